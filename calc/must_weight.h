@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+#include "calc/number_text.h"
+#include "calc/zucker_seite.h"
+
+namespace zarnikel {
+
+// Conversions between the must-weight scales; evaluated in extended precision,
+// rounded to double on return, OverflowFailure beyond the double range.
+double Oe2Brix(double oechsle);
+double Brix2Oe(double brix);
+double KMW2Oe(double kmw);
+double Oe2KMW(double oechsle);
+double KMW2Brix(double kmw);
+double Brix2KMW(double brix);
+
+// Sugar in grams per litre of a must of the given degrees Oechsle.
+double Oe2gl(double oechsle);
+
+// "Oe" fills BrixEdit from MostgewichtEdit, "Brix" the reverse, anything else
+// does nothing. Failures pass to the caller with both fields unchanged.
+void BrixKMWOe(TZuckerSeite& seite, std::string_view selector);
+void BrixKMWOe(TZuckerSeite& seite, std::string_view selector, Separators);
+
+}  // namespace zarnikel
