@@ -1,0 +1,15 @@
+#include "calc/failures.h"
+
+namespace zarnikel {
+
+ConversionFailure::ConversionFailure(const std::string& text)
+    : CalcFailure("'" + text + "' ist kein gültiger Gleitkommawert") {}
+
+OverflowFailure::OverflowFailure() : CalcFailure("Gleitkommaüberlauf") {}
+
+ZeroDivideFailure::ZeroDivideFailure() : CalcFailure("Gleitkommadivision durch Null") {}
+
+InvalidOperationFailure::InvalidOperationFailure()
+    : CalcFailure("Ungültige Gleitkommaoperation") {}
+
+}  // namespace zarnikel
