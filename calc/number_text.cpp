@@ -1,7 +1,6 @@
 #include "calc/number_text.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cerrno>
@@ -13,7 +12,8 @@
 namespace zarnikel {
 namespace {
 
-std::atomic<Separators> current_separators{kGermanSeparators};
+// Set and read on the user-interface thread only.
+Separators current_separators = kGermanSeparators;
 
 // Decodes text as exactly one UTF-8 character; anything else gives nothing.
 bool DecodeSingleUtf8(std::string_view text, char32_t& out) {
@@ -117,9 +117,9 @@ std::string NonFinite(double value) {
 
 }  // namespace
 
-void SetSeparators(Separators separators) { current_separators.store(separators); }
+void SetSeparators(Separators separators) { current_separators = separators; }
 
-Separators CurrentSeparators() { return current_separators.load(); }
+Separators CurrentSeparators() { return current_separators; }
 
 Separators SeparatorsFromSettings(std::string_view decimal, std::string_view thousands) {
     Separators separators{U'.', U','};
