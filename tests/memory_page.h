@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/acid.h"
 #include "calc/zucker_seite.h"
 
 namespace zarnikel::testing {
@@ -45,6 +46,26 @@ public:
     FontColor Color(std::string_view field) const {
         const auto it = colors.find(field);
         return it == colors.end() ? FontColor::WindowText : it->second;
+    }
+};
+
+// The acid page held in memory, with the page's texts at each box shown.
+class MemorySaeureSeite : public TSaeureSeite {
+public:
+    std::map<std::string, std::string, std::less<>> texts;
+    std::vector<ShownBox> boxes;
+    std::vector<std::map<std::string, std::string, std::less<>>> texts_at_box;
+
+    std::string Text(std::string_view field) const override {
+        const auto it = texts.find(field);
+        return it == texts.end() ? std::string() : it->second;
+    }
+    void SetText(std::string_view field, std::string_view text) override {
+        texts.insert_or_assign(std::string(field), std::string(text));
+    }
+    void ShowMessage(std::string_view text, std::string_view caption) override {
+        boxes.push_back({std::string(text), std::string(caption)});
+        texts_at_box.push_back(texts);
     }
 };
 

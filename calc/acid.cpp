@@ -1,0 +1,107 @@
+#include "calc/acid.h"
+
+#include <cmath>
+
+#include "calc/failures.h"
+
+namespace zarnikel {
+namespace {
+
+constexpr const char* kErrorText = "Fehler beim Berechnen. Bitte eingetragene Werte überprüfen !";
+
+// Grams of acid per litre raised with lactic acid at most; compared and
+// subtracted at extended precision.
+constexpr long double kLacticLimit = 2.8L;
+// The same limit where it multiplies the volume: the nearest double.
+constexpr double kLacticLimitDouble = 2.8;
+constexpr long double kLacticMlPerGram = 1.25L;
+constexpr long double kCarbonatePerGram = 0.67L;
+
+double Stored(const TSaeureSeite& seite, std::string_view field, Separators separators) {
+    return RoundToDouble(ParseNumber(seite.Text(field), separators));
+}
+
+}  // namespace
+
+bool SaeureDiffBerechnen(TSaeureWerte& w, TSaeureSeite& seite, Separators separators) {
+    try {
+        for (const char* field : {"EditMilchSaeure80", "EditZitSaeure", "EditAndereSaeure",
+                                  "EditCalziumcarbonat"})
+            seite.SetText(field, "0");
+        // Read in reverse page order; each value is kept as soon as it parses.
+        w.SaeureGewuenscht = Stored(seite, "EditSaeureGewuenscht", separators);
+        w.SaeureVorhanden = Stored(seite, "EditSaeureVorhanden", separators);
+        w.SaeureAnsatzMenge = Stored(seite, "EditSaeureAnsatzMenge", separators);
+        w.SaeureDifferenz =
+            RoundToDouble(static_cast<long double>(w.SaeureGewuenscht) - w.SaeureVorhanden);
+        w.SaeureDiffIns =
+            RoundToDouble(static_cast<long double>(w.SaeureDifferenz) * w.SaeureAnsatzMenge);
+        return true;
+    } catch (const CalcFailure&) {
+        seite.ShowMessage(kErrorText, "Fehler");
+        return false;
+    }
+}
+
+void SaeureDiffBerechnen(TSaeureWerte& w, TSaeureSeite& seite) {
+    SaeureDiffBerechnen(w, seite, CurrentSeparators());
+}
+
+void SaeureBerechnen(TSaeureWerte& w, TSaeureSeite& seite, Separators separators) {
+    double zitronensaeure = 0;
+    try {
+        if (w.SaeureDifferenz <= kLacticLimit) {
+            w.MilchSaeure80 = RoundToDouble(w.SaeureDiffIns * kLacticMlPerGram);
+        } else {
+            seite.ShowMessage(
+                "Weil mehr als 3,5 ml Milchäure pro 1l Wein den Geschmack verändern können, "
+                "sollte der Rest Säure z.B. mit Zitronensäure zugesetzt werden. Die Berechnung "
+                "erfolgte automatisch.",
+                "Säurealarm");
+            const double rest = RoundToDouble(w.SaeureDifferenz - kLacticLimit);
+            zitronensaeure = RoundToDouble(static_cast<long double>(rest) * w.SaeureAnsatzMenge);
+            const double milchsaeure_gramm =
+                RoundToDouble(static_cast<long double>(kLacticLimitDouble) * w.SaeureAnsatzMenge);
+            w.MilchSaeure80 = RoundToDouble(milchsaeure_gramm * kLacticMlPerGram);
+        }
+    } catch (const CalcFailure&) {
+        seite.ShowMessage(kErrorText, "Fehler");
+        return;
+    }
+    seite.SetText("EditSauereDifferenz", FormatNumber(w.SaeureDifferenz, separators));
+    seite.SetText("EditSauereDiffIns", FormatNumber(w.SaeureDiffIns, separators));
+    seite.SetText("EditMilchSaeure80", FormatNumber(w.MilchSaeure80, separators));
+    seite.SetText("EditZitSaeure", FormatNumber(zitronensaeure, separators));
+    seite.SetText("EditAndereSaeure", FormatNumber(w.SaeureDiffIns, separators));
+}
+
+void SaeureBerechnen(TSaeureWerte& w, TSaeureSeite& seite) {
+    SaeureBerechnen(w, seite, CurrentSeparators());
+}
+
+void SaeureWenigerBerechnen(TSaeureWerte& w, TSaeureSeite& seite, Separators separators) {
+    // From the two state fields, not from SaeureDiffIns, and unrounded inside.
+    w.Calziumcarbonat = RoundToDouble(static_cast<long double>(w.SaeureDifferenz) *
+                                      w.SaeureAnsatzMenge * kCarbonatePerGram);
+    seite.SetText("EditCalziumcarbonat", FormatNumber(std::fabs(w.Calziumcarbonat), separators));
+}
+
+void SaeureWenigerBerechnen(TSaeureWerte& w, TSaeureSeite& seite) {
+    SaeureWenigerBerechnen(w, seite, CurrentSeparators());
+}
+
+void btSaeureWenigerBerechnenClick(TSaeureWerte& w, TSaeureSeite& seite, Separators separators) {
+    // After a failed difference step the stored values mix this click's inputs
+    // with an earlier click's; nothing may be computed from them.
+    if (!SaeureDiffBerechnen(w, seite, separators)) return;
+    if (w.SaeureDifferenz > 0)
+        SaeureBerechnen(w, seite, separators);
+    else if (w.SaeureDifferenz < 0)
+        SaeureWenigerBerechnen(w, seite, separators);
+}
+
+void btSaeureWenigerBerechnenClick(TSaeureWerte& w, TSaeureSeite& seite) {
+    btSaeureWenigerBerechnenClick(w, seite, CurrentSeparators());
+}
+
+}  // namespace zarnikel
