@@ -1,0 +1,1 @@
+#include "yeast/hefestamm.h"
