@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QTest>
+
+#include "ui/application.h"
+
+// Runs a Qt Test class under the program's own application object (with its
+// top-level failure handler), on the offscreen platform unless told otherwise.
+#define ZARNIKEL_TEST_MAIN(TestClass)                                            \
+    int main(int argc, char** argv) {                                            \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                      \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                             \
+        zarnikel::TZarnikelApplication application(argc, argv);                  \
+        TestClass test;                                                          \
+        return QTest::qExec(&test, argc, argv);                                  \
+    }

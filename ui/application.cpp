@@ -1,0 +1,121 @@
+#include "ui/application.h"
+
+#include <QAction>
+#include <QFont>
+#include <QRegularExpression>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <exception>
+
+namespace zarnikel {
+
+namespace {
+
+// The forms are designed in "MS Sans Serif" 8 pt, which Linux lacks; this
+// narrow face keeps every caption within its designed width. A form file can
+// name only one family, so the fallback is registered before any window exists.
+constexpr const char* kDesignFont = "MS Sans Serif";
+constexpr const char* kFallbackFont = "Liberation Sans Narrow";
+
+}  // namespace
+
+TZarnikelApplication::TZarnikelApplication(int& argc, char** argv)
+    : QApplication(argc, argv), title_(ProgrammTitel(applicationFilePath())) {
+    QFont::insertSubstitution(kDesignFont, kFallbackFont);
+}
+
+bool TZarnikelApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& failure) {
+        ZeigeMeldung(activeWindow(), QString::fromUtf8(failure.what()) + u'.', title_,
+                     QMessageBox::Critical);
+        return true;
+    }
+}
+
+void ZeigeMeldung(QWidget* parent, const QString& text, const QString& caption,
+                  QMessageBox::Icon icon) {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.setObjectName("Meldung");
+    box.exec();
+}
+
+QString ProgrammTitel(const QString& programPath) {
+    QString name = programPath.mid(programPath.lastIndexOf(QRegularExpression("[/\\\\]")) + 1);
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0) name.truncate(dot);
+    return name.left(1) + name.mid(1).toLower();
+}
+
+namespace {
+
+// The key a caption marks with "&x" itself, or a null QChar.
+QChar OwnKey(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&') continue;
+        if (caption[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return caption[i + 1].toUpper();
+    }
+    return {};
+}
+
+bool Eligible(QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+}  // namespace
+
+QStringList ZugriffstastenVergeben(const QStringList& captions) {
+    QSet<QChar> taken;
+    for (const QString& caption : captions)
+        if (const QChar key = OwnKey(caption); !key.isNull()) taken.insert(key);
+
+    QStringList result;
+    for (const QString& caption : captions) {
+        QString marked = caption;
+        if (OwnKey(caption).isNull()) {
+            for (qsizetype i = 0; i < caption.size(); ++i) {
+                if (caption[i] == u'&') {  // a literal "&&"
+                    ++i;
+                    continue;
+                }
+                const QChar upper = caption[i].toUpper();
+                if (Eligible(upper) && !taken.contains(upper)) {
+                    taken.insert(upper);
+                    marked.insert(i, u'&');
+                    break;
+                }
+            }
+        }
+        result << marked;
+    }
+    return result;
+}
+
+namespace {
+
+void MarkLevel(const QList<QAction*>& actions) {
+    QList<QAction*> items;
+    QStringList captions;
+    for (QAction* action : actions) {
+        if (action->isSeparator() || !action->isVisible()) continue;
+        items << action;
+        captions << action->text();
+    }
+    const QStringList marked = ZugriffstastenVergeben(captions);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        items[i]->setText(marked[i]);
+        if (QMenu* menu = items[i]->menu()) MarkLevel(menu->actions());
+    }
+}
+
+}  // namespace
+
+void ZugriffstastenVergeben(QMenuBar* menuBar) { MarkLevel(menuBar->actions()); }
+
+}  // namespace zarnikel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+class QMenuBar;
+
+namespace zarnikel {
+
+// The application object: turns a failure that escapes an event handler into
+// the error box, and the program goes on with the next event.
+class TZarnikelApplication : public QApplication {
+    Q_OBJECT
+public:
+    TZarnikelApplication(int& argc, char** argv);
+
+    // Caption of the error box, derived from the program file's name.
+    QString Title() const { return title_; }
+    void SetTitle(const QString& title) { title_ = title; }
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    QString title_;
+};
+
+// The program's one modal message box: text, caption, a single "OK".
+void ZeigeMeldung(QWidget* parent, const QString& text, const QString& caption,
+                  QMessageBox::Icon icon = QMessageBox::NoIcon);
+
+// The file name without folders, cut before its first ".", with every
+// character after the first in lower case.
+QString ProgrammTitel(const QString& programPath);
+
+// Gives each caption of one menu level an access key: the first digit or
+// letter A to Z not yet taken on that level. Captions use Qt's syntax ("&&" is
+// a literal ampersand, "&x" an access key of its own, which is kept).
+QStringList ZugriffstastenVergeben(const QStringList& captions);
+
+// Applies the access keys to every level of a menu bar.
+void ZugriffstastenVergeben(QMenuBar* menuBar);
+
+}  // namespace zarnikel
