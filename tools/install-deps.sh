@@ -5,12 +5,18 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
+  qt6-base-dev fonts-liberation
   libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev
 )
-# The fuzzers need Clang with its libFuzzer runtime.
-if [[ "${1:-}" == "--fuzz" ]]; then
-  packages+=(clang libclang-rt-dev)
-fi
+for extra in "$@"; do
+  case "$extra" in
+    # The fuzzers need Clang with its libFuzzer runtime.
+    --fuzz) packages+=(clang libclang-rt-dev) ;;
+    # The start-up benchmark runs real windows on a virtual X server.
+    --xvfb) packages+=(xvfb x11-utils) ;;
+    *) echo "unknown option: $extra" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for package in "${packages[@]}"; do

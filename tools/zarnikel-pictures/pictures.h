@@ -1,0 +1,19 @@
+// The program's artwork, each picture drawn from scratch.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+namespace pictures {
+
+// A yellowish barrel on a pale yellow ground, at any size (the motif is
+// centred when the size is not square).
+QImage drawIcon(QSize size);
+// A wine barrel with a tap, lying on an X-shaped stand, on white (90 x 124).
+QImage drawBarrel();
+// Budding yeast cells under the microscope (47 x 47).
+QImage drawYeast();
+// A raised glass of red wine in a candle-lit vaulted cellar (398 x 270).
+QImage drawWine();
+
+} // namespace pictures
