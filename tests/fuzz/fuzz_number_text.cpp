@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/acid.h"
 #include "calc/enrichment.h"
 #include "calc/failures.h"
 #include "calc/must_weight.h"
@@ -61,6 +62,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Berechnen(page, separators);
     const bool failed = !page.boxes.empty() && page.boxes.front().caption == "Fehler";
     Check(failed ? page.writes == 0 && page.boxes.size() == 1 : page.writes == 18);
+
+    // The first three as the acid page's inputs, clicked twice so that the
+    // second click starts from the state the first one left.
+    testing::MemorySaeureSeite acid;
+    acid.texts["EditSaeureAnsatzMenge"] = page.texts["AlkTolMinEdit"];
+    acid.texts["EditSaeureVorhanden"] = page.texts["AlkTolMaxEdit"];
+    acid.texts["EditSaeureGewuenscht"] = page.texts["MostgewichtEdit"];
+    TSaeureWerte werte;
+    for (int click = 0; click < 2; ++click) {
+        btSaeureWenigerBerechnenClick(werte, acid, separators);
+        Check(std::isfinite(werte.SaeureDifferenz) && std::isfinite(werte.SaeureDiffIns) &&
+              std::isfinite(werte.MilchSaeure80) && std::isfinite(werte.Calziumcarbonat));
+        std::swap(acid.texts["EditSaeureVorhanden"], acid.texts["EditSaeureGewuenscht"]);
+    }
 
     for (const char* selector : {"Oe", "Brix"}) {
         const int before = page.writes;
