@@ -7,6 +7,7 @@
 #include <string>
 
 #include "calc/failures.h"
+#include "german_locale.h"
 
 namespace zarnikel {
 namespace {
@@ -169,6 +170,15 @@ TEST(Separators, GermanUntilSetAndThenTheSetOnes) {
     EXPECT_EQ(FormatAmount(1234.5), "1,234.50");
     EXPECT_EQ(ParseNumber("2.5"), 2.5L);
     SetSeparators(kGermanSeparators);
+}
+
+TEST(Separators, TheProcessLocaleNeverReachesTheTexts) {
+    if (!testing::UseGermanCLocale()) GTEST_SKIP() << "no German locale to be had";
+    EXPECT_EQ(ParseNumber("12.5", kEnglish), 12.5L);
+    EXPECT_THROW(ParseNumber("12,5", kEnglish), ConversionFailure);
+    EXPECT_EQ(FormatNumber(1234.5, kEnglish), "1234.5");
+    EXPECT_EQ(FormatAmount(1234.5, kEnglish), "1,234.50");
+    testing::UseCLocale();
 }
 
 TEST(RoundToDouble, OverflowsOnlyWhenTheRoundedValueLeavesTheDoubleRange) {

@@ -1,1 +1,276 @@
 #include "yeast/hefestamm.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "german_locale.h"
+
+#include <cfloat>
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+
+namespace zarnikel {
+
+void PrintTo(const THefestamm& hefe, std::ostream* out) {
+    *out << ::testing::PrintToString(hefe.Hefename) << ", " << hefe.AlkTolMin << ", "
+         << hefe.AlkTolMax << ", " << ::testing::PrintToString(hefe.HefeBeschreibung);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+THefestamm Hefe(std::string name, double min, double max, std::string beschreibung) {
+    return THefestamm{std::move(name), min, max, std::move(beschreibung)};
+}
+
+void ExpectGleich(const THefestamm& gelesen, const THefestamm& erwartet) {
+    EXPECT_EQ(gelesen.Hefename, erwartet.Hefename);
+    EXPECT_EQ(gelesen.AlkTolMin, erwartet.AlkTolMin);
+    EXPECT_EQ(std::signbit(gelesen.AlkTolMin), std::signbit(erwartet.AlkTolMin));
+    EXPECT_EQ(gelesen.AlkTolMax, erwartet.AlkTolMax);
+    EXPECT_EQ(std::signbit(gelesen.AlkTolMax), std::signbit(erwartet.AlkTolMax));
+    EXPECT_EQ(gelesen.HefeBeschreibung, erwartet.HefeBeschreibung);
+}
+
+// A fresh folder per test, so that tests can run in parallel.
+class HefestammDatei : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int nummer = 0;
+        ordner_ = fs::temp_directory_path() /
+                  ("zarnikel-yeast-" + std::to_string(::getpid()) + "-" + std::to_string(++nummer));
+        fs::create_directories(ordner_);
+    }
+    void TearDown() override { fs::remove_all(ordner_); }
+
+    fs::path Schreiben(const std::string& name, const std::string& bytes) {
+        const fs::path path = ordner_ / name;
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_TRUE(out.good()) << path;
+        return path;
+    }
+
+    fs::path ordner_;
+};
+
+// ---------------------------------------------------------------------------
+// File contents: bytes written to a file and read back, and the same bytes
+// through the in-memory reader.
+
+struct Fall {
+    const char* name;
+    std::string bytes;
+    std::optional<THefestamm> erwartet;  // none: the number is rejected
+};
+
+void PrintTo(const Fall& fall, std::ostream* out) { *out << fall.name; }
+
+class HefestammInhalt : public HefestammDatei, public ::testing::WithParamInterface<Fall> {};
+
+TEST_P(HefestammInhalt, GivesTheRecordOrRejectsTheNumber) {
+    const Fall& fall = GetParam();
+    const fs::path path = Schreiben("hefe.yea", fall.bytes);
+    if (!fall.erwartet) {
+        EXPECT_THROW(Hefestamm_lesen(path), HefestammZahlfehler);
+        EXPECT_THROW(HefestammAusBytes(fall.bytes), HefestammZahlfehler);
+        return;
+    }
+    const THefestamm gelesen = Hefestamm_lesen(path);
+    ExpectGleich(gelesen, *fall.erwartet);
+    EXPECT_EQ(HefestammAusBytes(fall.bytes), gelesen);
+}
+
+const std::string k64Stellen = "1" + std::string(63, '0');  // 10^63
+
+// Windows-1252: 0xE4 is "ä", 0xFC is "ü".
+const std::string kPortweinText = "Kr\xE4" "ftige Hefe f\xFC" "r schwere Rotweine.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Dateien, HefestammInhalt,
+    ::testing::Values(
+        Fall{"PortweinWithCrLf",
+             "Portwein\r\n15.5\r\n18\r\nKr\xE4" "ftige Hefe f\xFC" "r \r\nschwere Rotweine.\r\n",
+             Hefe("Portwein", 15.5, 18, kPortweinText)},
+        Fall{"PortweinWithCrAlone",
+             "Portwein\r15.5\r18\rKr\xE4" "ftige Hefe f\xFC" "r \rschwere Rotweine.",
+             Hefe("Portwein", 15.5, 18, kPortweinText)},
+        Fall{"LinesWithoutTrailingBlankRunTogether",
+             "Portwein\r\n15.5\r\n18\r\nHefe f\xFC" "r\r\nschwere",
+             Hefe("Portwein", 15.5, 18, "Hefe f\xFC" "rschwere")},
+        Fall{"EmptyFile", "", Hefe("", 0, 0, "")},
+        Fall{"NameLineOnly", "Portwein", Hefe("Portwein", 0, 0, "")},
+        Fall{"FileEndingBeforeMaximumGivesZero", "Portwein\r\n\r\n12 \r\n \t",
+             Hefe("Portwein", 12, 0, "")},
+        Fall{"EmptyLinesBeforeNumbers", "Portwein\r\n\r\n\r\n12\r\n14\r\nText",
+             Hefe("Portwein", 12, 14, "Text")},
+        Fall{"EmptyNameLine", "\r\n12\r\n14\r\nText", Hefe("", 12, 14, "Text")},
+        Fall{"ControlCharactersBeforeNumberAreSkipped", "Hefe\r\n\t\x01\x00 12\tProzent\r\n14"s,
+             Hefe("Hefe", 12, 14, "")},
+        Fall{"UnitAfterBlankIsSkipped", "Hefe\r\n12.5 % vol\r\n14", Hefe("Hefe", 12.5, 14, "")},
+        Fall{"SecondNumberOnLineIsSkipped", "Hefe\r\n12 14\r\n16\r\nText",
+             Hefe("Hefe", 12, 16, "Text")},
+        Fall{"LoneLfDoesNotEndTheNumbersLine", "Hefe\r\n12\n14\r\n16\r\nText",
+             Hefe("Hefe", 12, 16, "Text")},
+        Fall{"LoneLfLineEndsMakeTheWholeFileTheName", "Portwein\n15.5\n18\nText\n",
+             Hefe("Portwein\n15.5\n18\nText\n", 0, 0, "")},
+        Fall{"LfAfterCrLfStaysInDescription", "Hefe\r\n1\r\n2\r\nEins\r\n\nZwei\r\rDrei",
+             Hefe("Hefe", 1, 2, "Eins\nZweiDrei")},
+        Fall{"CtrlZAtStartOfLine4EndsTheFile", "Hefe\r\n12\r\n14\r\n\x1a" "Text\r\n",
+             Hefe("Hefe", 12, 14, "")},
+        Fall{"CtrlZInsideNameCutsIt", "Port\x1a" "wein\r\n12\r\n14", Hefe("Port", 0, 0, "")},
+        Fall{"LongNameIsReadWhole", std::string(1000, 'N') + "\r\n12\r\n14",
+             Hefe(std::string(1000, 'N'), 12, 14, "")},
+        Fall{"ByteOrderMarkStaysInName", "\xEF\xBB\xBF" "Hefe\r\n1\r\n2",
+             Hefe("\xEF\xBB\xBF" "Hefe", 1, 2, "")},
+        Fall{"TokenCountsWithFirst64Digits", "Hefe\r\n" + k64Stellen + "999999\r\n14",
+             Hefe("Hefe", 1e63, 14, "")},
+        Fall{"UnitBehind64thCharacterIsSkipped", "Hefe\r\n" + k64Stellen + "%\r\n14",
+             Hefe("Hefe", 1e63, 14, "")},
+        Fall{"LonePointIsZero", "Hefe\r\n.\r\n14", Hefe("Hefe", 0, 14, "")},
+        Fall{"TokenBeginningWithExponentIsZero", "Hefe\r\ne5\r\n14", Hefe("Hefe", 0, 14, "")},
+        Fall{"SignsPointsAndExponents", "Hefe\r\n+.25E+2\r\n-7.", Hefe("Hefe", 25, -7, "")},
+        Fall{"RoundsToNearestDouble", "Hefe\r\n9007199254740993.0000000000000000001\r\n2.5e-1",
+             Hefe("Hefe", 9007199254740994.0, 0.25, "")},
+        Fall{"LargestDoubleIsNoOverflow", "Hefe\r\n1.7976931348623158e308",
+             Hefe("Hefe", DBL_MAX, 0, "")},
+        Fall{"TinyMagnitudesGiveSubnormalOrZero", "Hefe\r\n4.9406564584124654e-324\r\n-1e-400",
+             Hefe("Hefe", std::numeric_limits<double>::denorm_min(), -0.0, "")},
+        Fall{"DecimalCommaFails", "Hefe\r\n12,5\r\n14", std::nullopt},
+        Fall{"UnitDirectlyAfterNumberFails", "Hefe\r\n12.5%\r\n14", std::nullopt},
+        Fall{"HighByteDirectlyAfterNumberFails", "Hefe\r\n12\xB0\r\n14", std::nullopt},
+        Fall{"DelDirectlyAfterNumberFails", "Hefe\r\n12\x7f\r\n14", std::nullopt},
+        Fall{"SecondPointFails", "Hefe\r\n1.2.3\r\n14", std::nullopt},
+        Fall{"ExponentWithoutDigitsFails", "Hefe\r\n12\r\n1e+\r\n", std::nullopt},
+        Fall{"LoneMinusFails", "Hefe\r\n-\r\n14", std::nullopt},
+        Fall{"MaximumOf1e400Fails", "Hefe\r\n12\r\n1e400", std::nullopt},
+        Fall{"JustAboveLargestDoubleFails", "Hefe\r\n1.7976931348623159e308", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HefestammZahlen, DecimalPointIsReadUnderGermanLocale) {
+    if (!zarnikel::testing::UseGermanCLocale()) GTEST_SKIP() << "no German locale to be had";
+    const THefestamm hefe = HefestammAusBytes("Hefe\r\n12.5\r\n1.25e1");
+    zarnikel::testing::UseCLocale();
+    EXPECT_EQ(hefe.AlkTolMin, 12.5);
+    EXPECT_EQ(hefe.AlkTolMax, 12.5);
+}
+
+// ---------------------------------------------------------------------------
+// What the user may pick besides a strain file.
+
+TEST_F(HefestammDatei, MissingFileFails) {
+    EXPECT_THROW(Hefestamm_lesen(ordner_ / "fehlt.yea"), HefestammOeffnenFehler);
+}
+
+TEST_F(HefestammDatei, DirectoryFailsLikeMissingFile) {
+    fs::create_directory(ordner_ / "ordner.yea");
+    EXPECT_THROW(Hefestamm_lesen(ordner_ / "ordner.yea"), HefestammOeffnenFehler);
+}
+
+TEST_F(HefestammDatei, NamedPipeFailsWithoutWaitingForAWriter) {
+    const fs::path pipe = ordner_ / "pipe.yea";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto lesen = std::async(std::launch::async, [&] {
+        try {
+            Hefestamm_lesen(pipe);
+            return "record"s;
+        } catch (const HefestammOeffnenFehler&) {
+            return "open failure"s;
+        } catch (const std::exception& fehler) {
+            return std::string(fehler.what());
+        }
+    });
+    if (lesen.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+        // Let the blocked reader go, so that the test ends.
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        ADD_FAILURE() << "the reader waits on the pipe";
+    }
+    EXPECT_EQ(lesen.get(), "open failure");
+}
+
+TEST_F(HefestammDatei, EndlessDevicesFailLikeMissingFile) {
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+        EXPECT_THROW(Hefestamm_lesen(device), HefestammOeffnenFehler) << device;
+    }
+}
+
+TEST_F(HefestammDatei, ReadErrorFails) {
+    // A regular file whose first read reports an I/O error: nothing is mapped at address 0.
+    EXPECT_THROW(Hefestamm_lesen("/proc/self/mem"), HefestammLesefehler);
+}
+
+TEST_F(HefestammDatei, FileThatReportsSizeZeroIsReadToItsEnd) {
+    // Its lines end in LF alone, so the name holds the whole file.
+    const THefestamm hefe = Hefestamm_lesen("/proc/self/status");
+    EXPECT_EQ(hefe.Hefename.rfind("Name:\t", 0), 0u);
+    EXPECT_NE(hefe.Hefename.find("\nPid:\t" + std::to_string(::getpid()) + "\n"), std::string::npos);
+}
+
+TEST_F(HefestammDatei, HugeFileFailsWithoutExhaustingMemory) {
+    const fs::path path = Schreiben("riesig.yea", "Hefe\r\n12\r\n14\r\n");
+    fs::resize_file(path, std::uintmax_t{64} << 30);  // sparse: no disk space used
+    EXPECT_THROW(Hefestamm_lesen(path), HefestammLesefehler);
+}
+
+TEST_F(HefestammDatei, HugeFileWithEarlyCtrlZIsReadUpToIt) {
+    const fs::path path = Schreiben("riesig.yea", "Hefe\r\n12\r\n14\r\nText\x1a");
+    fs::resize_file(path, std::uintmax_t{64} << 30);
+    ExpectGleich(Hefestamm_lesen(path), Hefe("Hefe", 12, 14, "Text"));
+}
+
+TEST_F(HefestammDatei, ReadAfterFailedReadBehavesLikeTheFirst) {
+    const fs::path schlecht = Schreiben("schlecht.yea", "Hefe\r\n12,5\r\n14\r\nText");
+    const fs::path gut = Schreiben("gut.yea", "Hefe\r\n12.5\r\n14\r\nText");
+    EXPECT_THROW(Hefestamm_lesen(schlecht), HefestammZahlfehler);
+    ExpectGleich(Hefestamm_lesen(gut), Hefe("Hefe", 12.5, 14, "Text"));
+    EXPECT_THROW(Hefestamm_lesen(ordner_ / "fehlt.yea"), HefestammOeffnenFehler);
+    ExpectGleich(Hefestamm_lesen(gut), Hefe("Hefe", 12.5, 14, "Text"));
+    EXPECT_THROW(Hefestamm_lesen(schlecht), HefestammZahlfehler);
+}
+
+TEST_F(HefestammDatei, FileGrowingAndShrinkingWhileReadGivesItsStartAndAPrefixOfTheRest) {
+    // The writer cuts the file back at a page boundary, so that no page is
+    // half zeroed under the reader: every byte behind the numbers is an 'x'.
+    constexpr std::size_t kKuerzen = 65536;
+    const std::string kopf = "Portwein\r\n15.5\r\n18\r\n";
+    const fs::path path = Schreiben("wachsend.yea", kopf + std::string(kKuerzen - kopf.size(), 'x'));
+
+    // Stopped and joined however the test body ends.
+    const std::jthread schreiber([&](std::stop_token halt) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        const std::string block(kKuerzen, 'x');
+        while (!halt.stop_requested()) {
+            for (int i = 0; i < 16 && !halt.stop_requested(); ++i) {
+                if (::write(fd, block.data(), block.size()) < 0) break;
+            }
+            if (::ftruncate(fd, kKuerzen) != 0) break;
+        }
+        ::close(fd);
+    });
+    for (int i = 0; i < 300 && !HasFailure(); ++i) {
+        const THefestamm hefe = Hefestamm_lesen(path);
+        EXPECT_EQ(hefe.Hefename, "Portwein");
+        EXPECT_EQ(hefe.AlkTolMin, 15.5);
+        EXPECT_EQ(hefe.AlkTolMax, 18);
+        EXPECT_EQ(hefe.HefeBeschreibung.find_first_not_of('x'), std::string::npos);
+        EXPECT_GE(hefe.HefeBeschreibung.size(), kKuerzen - kopf.size());
+    }
+}
+
+}  // namespace
+}  // namespace zarnikel

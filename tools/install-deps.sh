@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev fonts-liberation
+  qt6-base-dev fonts-liberation locales
   libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev
 )
 for extra in "$@"; do
