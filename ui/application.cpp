@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QSet>
 #include <exception>
 
@@ -18,11 +19,22 @@ namespace {
 constexpr const char* kDesignFont = "MS Sans Serif";
 constexpr const char* kFallbackFont = "Liberation Sans Narrow";
 
+// Field hints come up after half a second.
+class HintStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) return 500;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 }  // namespace
 
 TZarnikelApplication::TZarnikelApplication(int& argc, char** argv)
     : QApplication(argc, argv), title_(ProgrammTitel(applicationFilePath())) {
     QFont::insertSubstitution(kDesignFont, kFallbackFont);
+    setStyle(new HintStyle);
 }
 
 bool TZarnikelApplication::notify(QObject* receiver, QEvent* event) {

@@ -1,12 +1,21 @@
 #include "ui/main.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QHelpEvent>
+#include <QLocale>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QToolTip>
 #include <QWindow>
+#include <filesystem>
 
+#include "calc/enrichment.h"
+#include "calc/must_weight.h"
+#include "calc/number_text.h"
 #include "ui/about.h"
 #include "ui/application.h"
+#include "yeast/hefestamm.h"
 
 namespace zarnikel {
 
@@ -34,9 +43,102 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
     setFixedSize(kClientWidth, MainMenu1->sizeHint().height() + kClientHeight);
     move(299, 44);
 
+    zuckerSeite_.emplace(SeiteZucker);
+    SeparatorenUebernehmen(QLocale::system());
+    for (QWidget* feld : {static_cast<QWidget*>(BrixEdit), static_cast<QWidget*>(MostgewichtEdit),
+                          static_cast<QWidget*>(RestsuesseEdit)})
+        feld->installEventFilter(this);
+    DialogAusfuehren = [](QFileDialog& dialog) -> std::optional<QString> {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        return dialog.selectedFiles().constFirst();
+    };
+
     connect(Beenden1, &QAction::triggered, this, &THauptForm::Beenden1Click);
     connect(N1, &QAction::triggered, this, &THauptForm::N1Click);
+    connect(btBerechnen, &QPushButton::clicked, this, &THauptForm::btBerechnenClick);
+    connect(btBrix, &QPushButton::clicked, this, &THauptForm::btBrixClick);
+    connect(btOechsle, &QPushButton::clicked, this, &THauptForm::btOechsleClick);
+    connect(btHefeLaden, &QPushButton::clicked, this, &THauptForm::btHefeLadenClick);
+    // Queued, so that the handler runs as an event of its own: a failure in
+    // it then reaches the top-level error box like any handler's.
+    connect(this, &THauptForm::Activated, this, &THauptForm::FormActivate, Qt::QueuedConnection);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &THauptForm::FocusWindowChanged);
+}
+
+void THauptForm::SeparatorenUebernehmen(const QLocale& locale) {
+    SetSeparators(SeparatorsFromSettings(locale.decimalPoint().toStdString(),
+                                         locale.groupSeparator().toStdString()));
+}
+
+void THauptForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) SeparatorenUebernehmen(QLocale::system());
+    QMainWindow::changeEvent(event);
+}
+
+bool THauptForm::eventFilter(QObject* watched, QEvent* event) {
+    // The hints of the three must-weight and sweetness fields stay for two
+    // and a half seconds.
+    if (event->type() == QEvent::ToolTip) {
+        auto* feld = static_cast<QWidget*>(watched);
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), feld->toolTip(), feld,
+                           QRect(), 2500);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void THauptForm::FormActivate() {
+    BrixKMWOe(*zuckerSeite_, "Oe");
+    SetStatusText(AboutBox->Version->text());
+}
+
+void THauptForm::btBerechnenClick() { Berechnen(*zuckerSeite_); }
+
+void THauptForm::btBrixClick() {
+    BrixKMWOe(*zuckerSeite_, "Brix");
+    Berechnen(*zuckerSeite_);
+}
+
+void THauptForm::btOechsleClick() {
+    BrixKMWOe(*zuckerSeite_, "Oe");
+    Berechnen(*zuckerSeite_);
+}
+
+void THauptForm::btHefeLadenClick() { Hefe_laden(); }
+
+QFileDialog* THauptForm::OpenDialogHefe() {
+    if (!openDialogHefe_) {
+        openDialogHefe_ = new QFileDialog(this, "Hefe wählen");
+        openDialogHefe_->setObjectName("OpenDialogHefe");
+        openDialogHefe_->setAcceptMode(QFileDialog::AcceptOpen);
+        // A typed name is taken even if no such file exists; the reader fails then.
+        openDialogHefe_->setFileMode(QFileDialog::AnyFile);
+        openDialogHefe_->setNameFilter("Hefestamm (*.yea)");
+        openDialogHefe_->setDefaultSuffix("yea");
+        openDialogHefe_->selectFile("portwein.yea");
+    }
+    return openDialogHefe_;
+}
+
+void THauptForm::Hefe_laden() {
+    QFileDialog* dialog = OpenDialogHefe();
+    if (!letzteHefeDatei_.isEmpty()) dialog->selectFile(letzteHefeDatei_);
+    const std::optional<QString> datei = DialogAusfuehren(*dialog);
+    if (!datei) return;
+    letzteHefeDatei_ = QFileInfo(*datei).absoluteFilePath();
+
+    try {
+        const THefestamm hefe =
+            Hefestamm_lesen(std::filesystem::path(QFile::encodeName(letzteHefeDatei_).toStdString()));
+        LabelHefe->setText(StammText(hefe.Hefename));
+        LabelHefe->adjustSize();
+        AlkTolMinEdit->setText(QString::fromStdString(FormatNumber(hefe.AlkTolMin)));
+        AlkTolMaxEdit->setText(QString::fromStdString(FormatNumber(hefe.AlkTolMax)));
+        HefenDescr->setPlainText(StammText(hefe.HefeBeschreibung));
+    } catch (const HefestammFehler&) {
+        zuckerSeite_->ShowMessage("Fehler beim Öfnen. Datei üngültig", "Fehler");
+    }
+    Berechnen(*zuckerSeite_);
 }
 
 void THauptForm::SetStatusText(const QString& text) { statusText_->setText(text); }

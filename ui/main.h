@@ -3,9 +3,15 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "ui/zucker_seite_fenster.h"
 
 #include "ui_main.h"
 
+class QFileDialog;
 class QWindow;
 
 namespace zarnikel {
@@ -26,6 +32,16 @@ public:
     // back here, and that return counts as an activation.
     void InfoHiddenWhileActive();
 
+    // The open-file dialog of the yeast strain, made at its first use.
+    QFileDialog* OpenDialogHefe();
+
+    // Runs the dialog and gives the chosen path, or nothing when cancelled;
+    // tests put their own choice here instead of a user.
+    std::function<std::optional<QString>(QFileDialog&)> DialogAusfuehren;
+
+    // Takes the user's decimal and thousands separators.
+    static void SeparatorenUebernehmen(const QLocale& locale);
+
 signals:
     // The focus entered the main window from within the program: at the
     // first activation and on every return from the info window, but not from
@@ -34,14 +50,26 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void Beenden1Click();
     void N1Click();
     void FocusWindowChanged(QWindow* now);
+    void FormActivate();
+    void btBerechnenClick();
+    void btBrixClick();
+    void btOechsleClick();
+    void btHefeLadenClick();
 
 private:
+    void Hefe_laden();
+
     QLabel* statusText_ = nullptr;
+    std::optional<TZuckerSeiteFenster> zuckerSeite_;  // over the page made by setupUi
+    QFileDialog* openDialogHefe_ = nullptr;
+    QString letzteHefeDatei_;
     QPointer<QWindow> previousFocus_;
     bool activatedBefore_ = false;
     bool returnFromInfo_ = false;
