@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <filesystem>
 
+#include "calc/acid.h"
 #include "calc/enrichment.h"
 #include "calc/must_weight.h"
 #include "calc/number_text.h"
@@ -44,6 +45,7 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
     move(299, 44);
 
     zuckerSeite_.emplace(SeiteZucker);
+    saeureSeite_.emplace(SeiteSaeure);
     SeparatorenUebernehmen(QLocale::system());
     for (QWidget* feld : {static_cast<QWidget*>(BrixEdit), static_cast<QWidget*>(MostgewichtEdit),
                           static_cast<QWidget*>(RestsuesseEdit)})
@@ -59,6 +61,9 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
     connect(btBrix, &QPushButton::clicked, this, &THauptForm::btBrixClick);
     connect(btOechsle, &QPushButton::clicked, this, &THauptForm::btOechsleClick);
     connect(btHefeLaden, &QPushButton::clicked, this, &THauptForm::btHefeLadenClick);
+    connect(btSaeureWenigerBerechnen, &QPushButton::clicked, this,
+            &THauptForm::btSaeureWenigerBerechnenClick);
+    connect(TabbedNotebook1, &QTabWidget::currentChanged, this, &THauptForm::SeiteGezeigt);
     // Queued, so that the handler runs as an event of its own: a failure in
     // it then reaches the top-level error box like any handler's.
     connect(this, &THauptForm::Activated, this, &THauptForm::FormActivate, Qt::QueuedConnection);
@@ -105,6 +110,16 @@ void THauptForm::btOechsleClick() {
 }
 
 void THauptForm::btHefeLadenClick() { Hefe_laden(); }
+
+void THauptForm::btSaeureWenigerBerechnenClick() {
+    zarnikel::btSaeureWenigerBerechnenClick(saeureWerte_, *saeureSeite_);
+}
+
+void THauptForm::SeiteGezeigt(int index) {
+    // The cellar photograph is decoded when its page is first shown, not at start-up.
+    if (TabbedNotebook1->widget(index) == SeiteSaeure && ImageWein->pixmap().isNull())
+        ImageWein->setPixmap(QPixmap(":/pictures/wein.jpg"));
+}
 
 QFileDialog* THauptForm::OpenDialogHefe() {
     if (!openDialogHefe_) {

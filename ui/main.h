@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "ui/zucker_seite_fenster.h"
+#include "ui/seiten_fenster.h"
 
 #include "ui_main.h"
 
@@ -39,6 +39,10 @@ public:
     // tests put their own choice here instead of a user.
     std::function<std::optional<QString>(QFileDialog&)> DialogAusfuehren;
 
+    // The acid page's state and access, for the life of the window.
+    TSaeureWerte& SaeureWerte() { return saeureWerte_; }
+    TSaeureSeite& SaeureSeite() { return *saeureSeite_; }
+
     // Takes the user's decimal and thousands separators.
     static void SeparatorenUebernehmen(const QLocale& locale);
 
@@ -62,12 +66,17 @@ private slots:
     void btBrixClick();
     void btOechsleClick();
     void btHefeLadenClick();
+    void btSaeureWenigerBerechnenClick();
+    void SeiteGezeigt(int index);
 
 private:
     void Hefe_laden();
 
     QLabel* statusText_ = nullptr;
-    std::optional<TZuckerSeiteFenster> zuckerSeite_;  // over the page made by setupUi
+    // Over the pages that setupUi makes.
+    std::optional<TZuckerSeiteFenster> zuckerSeite_;
+    std::optional<TSaeureSeiteFenster> saeureSeite_;
+    TSaeureWerte saeureWerte_;
     QFileDialog* openDialogHefe_ = nullptr;
     QString letzteHefeDatei_;
     QPointer<QWindow> previousFocus_;

@@ -5,11 +5,13 @@
 #include "ui/application.h"
 
 // Runs a Qt Test class under the program's own application object (with its
-// top-level failure handler), on the offscreen platform unless told otherwise.
+// top-level failure handler), on the offscreen platform unless told otherwise,
+// for a user whose locale is German.
 #define ZARNIKEL_TEST_MAIN(TestClass)                                            \
     int main(int argc, char** argv) {                                            \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                      \
             qputenv("QT_QPA_PLATFORM", "offscreen");                             \
+        qputenv("LC_ALL", "de_DE.UTF-8");                                        \
         zarnikel::TZarnikelApplication application(argc, argv);                  \
         TestClass test;                                                          \
         return QTest::qExec(&test, argc, argv);                                  \

@@ -9,8 +9,9 @@
 
 #include "calc/number_text.h"
 #include "modal_boxes.h"
+#include "test_main.h"
 #include "ui/application.h"
-#include "ui/zucker_seite_fenster.h"
+#include "ui/seiten_fenster.h"
 #include "windows.h"
 
 using namespace zarnikel;
@@ -322,13 +323,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The user's locale in these tests is German.
-    qputenv("LC_ALL", "de_DE.UTF-8");
-    TZarnikelApplication application(argc, argv);
-    ZuckerSeiteTest test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+ZARNIKEL_TEST_MAIN(ZuckerSeiteTest)
 #include "zucker_seite_test.moc"

@@ -1,4 +1,4 @@
-#include "ui/zucker_seite_fenster.h"
+#include "ui/seiten_fenster.h"
 
 #include <QLineEdit>
 #include <QStringDecoder>
@@ -8,36 +8,36 @@
 
 namespace zarnikel {
 
-TZuckerSeiteFenster::TZuckerSeiteFenster(QWidget* seite) : seite_(seite) {
+TSeitenFelder::TSeitenFelder(QWidget* seite) : seite_(seite) {
     for (QLineEdit* feld : seite->findChildren<QLineEdit*>()) felder_.insert(feld->objectName(), feld);
 }
 
-QLineEdit* TZuckerSeiteFenster::Feld(std::string_view field) const {
+QLineEdit* TSeitenFelder::Feld(std::string_view field) const {
     QLineEdit* feld = felder_.value(QString::fromUtf8(field.data(), qsizetype(field.size())));
     if (!feld) throw std::invalid_argument("Unbekanntes Feld: " + std::string(field));
     return feld;
 }
 
-std::string TZuckerSeiteFenster::Text(std::string_view field) const {
+std::string TSeitenFelder::Text(std::string_view field) const {
     return Feld(field)->text().toStdString();
 }
 
-void TZuckerSeiteFenster::SetText(std::string_view field, std::string_view text) {
+void TSeitenFelder::SetText(std::string_view field, std::string_view text) {
     QLineEdit* feld = Feld(field);
     feld->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
     feld->setCursorPosition(0);  // show a long number from its start
 }
 
 void TZuckerSeiteFenster::SetFontColor(std::string_view field, FontColor color) {
-    QLineEdit* feld = Feld(field);
+    QLineEdit* feld = felder_.Feld(field);
     QPalette palette = feld->palette();
     palette.setColor(QPalette::Text, color == FontColor::Red
                                          ? QColor(255, 0, 0)
-                                         : seite_->palette().color(QPalette::WindowText));
+                                         : felder_.Seite()->palette().color(QPalette::WindowText));
     feld->setPalette(palette);
 }
 
-void TZuckerSeiteFenster::ShowMessage(std::string_view text, std::string_view caption) {
+void TSeitenFelder::ShowMessage(std::string_view text, std::string_view caption) {
     ZeigeMeldung(seite_->window(), QString::fromUtf8(text.data(), qsizetype(text.size())),
                  QString::fromUtf8(caption.data(), qsizetype(caption.size())));
 }

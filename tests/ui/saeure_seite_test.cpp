@@ -1,0 +1,173 @@
+#include <QLineEdit>
+#include <QTest>
+
+#include "calc/number_text.h"
+#include "modal_boxes.h"
+#include "test_main.h"
+#include "windows.h"
+
+using namespace zarnikel;
+
+namespace {
+
+const QString kAlarm =
+    "Weil mehr als 3,5 ml Milchäure pro 1l Wein den Geschmack verändern können, sollte der Rest "
+    "Säure z.B. mit Zitronensäure zugesetzt werden. Die Berechnung erfolgte automatisch.";
+const QString kFehler = "Fehler beim Berechnen. Bitte eingetragene Werte überprüfen !";
+const QStringList kErgebnisse{"EditSauereDifferenz", "EditSauereDiffIns", "EditMilchSaeure80",
+                              "EditZitSaeure",       "EditAndereSaeure",  "EditCalziumcarbonat"};
+
+}  // namespace
+
+class SaeureSeiteTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::ModalBoxes> boxes_;
+    std::unique_ptr<testing::Windows> windows_;
+
+    THauptForm* haupt() { return windows_->haupt.get(); }
+    QLineEdit* Feld(const QString& name) { return haupt()->SeiteSaeure->findChild<QLineEdit*>(name); }
+    QStringList Ergebnisse() {
+        QStringList texts;
+        for (const QString& name : kErgebnisse) texts << Feld(name)->text();
+        return texts;
+    }
+    void Tippe(const char* name, const QString& text) {
+        QLineEdit* feld = Feld(name);
+        feld->setFocus();
+        feld->selectAll();
+        QTest::keyClicks(feld, text);
+    }
+    void Berechne(const QString& menge, const QString& vorhanden, const QString& gewuenscht) {
+        Tippe("EditSaeureAnsatzMenge", menge);
+        Tippe("EditSaeureVorhanden", vorhanden);
+        Tippe("EditSaeureGewuenscht", gewuenscht);
+        QTest::mouseClick(haupt()->btSaeureWenigerBerechnen, Qt::LeftButton);
+    }
+
+private slots:
+    void init() {
+        SetSeparators(kGermanSeparators);
+        boxes_ = std::make_unique<testing::ModalBoxes>();
+        windows_ = std::make_unique<testing::Windows>();
+        QVERIFY(windows_->ShowAndActivate());
+        QTRY_COMPARE(haupt()->StatusText(), QString("Version 0.94"));
+        haupt()->TabbedNotebook1->setCurrentWidget(haupt()->SeiteSaeure);
+    }
+    void cleanup() {
+        windows_.reset();
+        boxes_->Verify();
+        boxes_.reset();
+    }
+
+    void startTextsAndLook() {
+        QCOMPARE(Feld("EditSaeureAnsatzMenge")->text(), QString("10"));
+        QCOMPARE(Feld("EditSaeureVorhanden")->text(), QString("0"));
+        QCOMPARE(Feld("EditSaeureGewuenscht")->text(), QString("0"));
+        QCOMPARE(Ergebnisse(), QStringList(6, "0"));
+        for (const QString& name : kErgebnisse) {
+            QVERIFY(Feld(name)->isReadOnly());
+            QCOMPARE(Feld(name)->palette().color(QPalette::Base), QColor(0xEE, 0xEE, 0xEE));
+        }
+        for (const char* name : {"EditSauereDifferenz", "EditSauereDiffIns"})
+            QCOMPARE(Feld(name)->palette().color(QPalette::Text), QColor(0, 0, 0));
+        QVERIFY(haupt()->LabelDoppelfaellung->font().italic());
+        QVERIFY(haupt()->btSaeureWenigerBerechnen->font().bold());
+        QCOMPARE(haupt()->ImageWein->size(), QSize(177, 113));
+        QVERIFY(haupt()->ImageWein->hasScaledContents());
+        QCOMPARE(haupt()->ImageWein->pixmap().size(), QSize(398, 270));
+    }
+
+    void photographIsNotDecodedBeforeItsPageIsShown() {
+        windows_.reset();  // a fresh start, with the first page in front
+        windows_ = std::make_unique<testing::Windows>();
+        QVERIFY(windows_->ShowAndActivate());
+        QVERIFY(haupt()->ImageWein->pixmap().isNull());
+        haupt()->TabbedNotebook1->setCurrentIndex(1);
+        QVERIFY(!haupt()->ImageWein->pixmap().isNull());
+    }
+
+    void raiseWithinTheLacticLimit() {
+        Berechne("10", "5", "6");
+        QCOMPARE(Ergebnisse(), (QStringList{"1", "10", "12,5", "0", "10", "0"}));
+    }
+
+    void raiseOverTheLimitWarnsBeforeTheResults() {
+        QStringList whileOpen;
+        boxes_->Expect(1, [&](const testing::SeenBox&) { whileOpen = Ergebnisse(); });
+        Berechne("10", "4", "8");
+        QCOMPARE(boxes_->Seen().size(), 1);
+        QCOMPARE(boxes_->Seen()[0].text, kAlarm);
+        QCOMPARE(boxes_->Seen()[0].caption, QString("Säurealarm"));
+        QCOMPARE(whileOpen, (QStringList{"0", "0", "0", "0", "0", "0"}));
+        QCOMPARE(Ergebnisse(), (QStringList{"4", "40", "35", "12", "40", "0"}));
+    }
+
+    void decreaseAfterIncreaseKeepsTheDifferenceTexts() {
+        Berechne("10", "5", "6");
+        Berechne("25", "8", "5,5");
+        QCOMPARE(Ergebnisse(), (QStringList{"1", "10", "0", "0", "0", "41,875"}));
+    }
+
+    void failingInputShowsTheErrorBoxOverZeroAmountsAndStops() {
+        Berechne("10", "7", "6");  // a decrease, 6,7 g of carbonate
+        QStringList whileOpen;
+        boxes_->Expect(1, [&](const testing::SeenBox&) { whileOpen = Ergebnisse(); });
+        Berechne("10", "7", "viel");
+        QCOMPARE(boxes_->Seen().size(), 1);
+        QCOMPARE(boxes_->Seen()[0].text, kFehler);
+        QCOMPARE(boxes_->Seen()[0].caption, QString("Fehler"));
+        QCOMPARE(whileOpen, (QStringList{"0", "0", "0", "0", "0", "0"}));
+        QCOMPARE(Ergebnisse(), (QStringList{"0", "0", "0", "0", "0", "0"}));
+    }
+
+    void decreaseOverflowReachesTheTopLevelErrorBox() {
+        // The click sequence stops after a failed difference step, so only a
+        // stored state this large can make the decrease overflow.
+        haupt()->SaeureWerte().SaeureDifferenz = -1e308;
+        haupt()->SaeureWerte().SaeureAnsatzMenge = 10;
+        boxes_->Expect(1);
+        QMetaObject::invokeMethod(
+            haupt(), [this] { SaeureWenigerBerechnen(haupt()->SaeureWerte(), haupt()->SaeureSeite()); },
+            Qt::QueuedConnection);
+        QTRY_COMPARE(boxes_->Seen().size(), 1);
+        QCOMPARE(boxes_->Seen()[0].text, QString("Gleitkommaüberlauf."));
+        QCOMPARE(boxes_->Seen()[0].icon, QMessageBox::Critical);
+        QCOMPARE(Feld("EditCalziumcarbonat")->text(), QString("0"));
+    }
+
+    void enterInAnInputRunsNothing() {
+        Tippe("EditSaeureGewuenscht", "6");
+        Tippe("EditSaeureVorhanden", "5");
+        QTest::keyClick(Feld("EditSaeureVorhanden"), Qt::Key_Return);
+        QCOMPARE(Ergebnisse(), QStringList(6, "0"));
+    }
+
+    void resultFieldsTakeNoTyping() {
+        Feld("EditZitSaeure")->setFocus();
+        QTest::keyClicks(Feld("EditZitSaeure"), "123");
+        QCOMPARE(Feld("EditZitSaeure")->text(), QString("0"));
+        QCOMPARE(QApplication::focusWidget(), Feld("EditZitSaeure"));
+    }
+
+    void tabOrderOfThePage() {
+        const QStringList expected{"EditSaeureAnsatzMenge", "EditSaeureVorhanden",
+                                   "EditSaeureGewuenscht",  "EditSauereDifferenz",
+                                   "EditMilchSaeure80",     "EditSauereDiffIns",
+                                   "EditZitSaeure",         "EditAndereSaeure",
+                                   "btSaeureWenigerBerechnen", "EditCalziumcarbonat"};
+        Feld("EditSaeureAnsatzMenge")->setFocus();
+        QStringList seen{QApplication::focusWidget()->objectName()};
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(seen, expected);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), haupt()->TabbedNotebook1->tabBar());
+    }
+};
+
+ZARNIKEL_TEST_MAIN(SaeureSeiteTest)
+#include "saeure_seite_test.moc"
