@@ -158,34 +158,14 @@ std::string RandomDigits(Rng& rng, int n) {
     return d;
 }
 
-std::string Utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
 // Writes an ASCII pattern in the given separators: '.' stands for the
 // decimal separator and 'T' for the thousands separator.
 std::string Localize(std::string_view pattern, Separators s) {
     std::string out;
     for (char c : pattern) {
         switch (c) {
-            case '.': out += Utf8(s.decimal); break;
-            case 'T': out += Utf8(s.thousands); break;
+            case '.': out += EncodeUtf8(s.decimal); break;
+            case 'T': out += EncodeUtf8(s.thousands); break;
             default: out += c;
         }
     }
@@ -400,7 +380,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // nor separator ("+", "e5", blanks only) is a number is not settled, so such
 // texts are Undecided and not compared.
 ReadText ReadFieldText(std::string_view text, Separators s) {
-    const std::string dec = Utf8(s.decimal);
+    const std::string dec = EncodeUtf8(s.decimal);
     const size_t first = text.find_first_not_of(' ');
     if (text.empty()) return {TextKind::NoNumber, ""};
     if (first == std::string_view::npos) return {TextKind::Undecided, ""};
@@ -493,7 +473,7 @@ std::string ExponentForm(const Rounded& r, const std::string& dec) {
 std::string ModelFormatNumber(double x, Separators s) {
     const Rounded r = RoundForText(x, [](int) { return 15; });
     if (r.digits.empty()) return "0";
-    const std::string dec = Utf8(s.decimal);
+    const std::string dec = EncodeUtf8(s.decimal);
     if (r.exponent >= 15 || r.exponent <= -5) return ExponentForm(r, dec);
     std::string t = r.negative ? "-" : "";
     if (r.exponent < 0) return t + "0" + dec + std::string(-r.exponent - 1, '0') + r.digits;
@@ -506,7 +486,7 @@ std::string ModelFormatNumber(double x, Separators s) {
 }
 
 std::string ModelFormatAmount(double x, Separators s) {
-    const std::string dec = Utf8(s.decimal);
+    const std::string dec = EncodeUtf8(s.decimal);
     // 8 significant digits, but none beyond the hundredths.
     const Rounded r = RoundForText(x, [](int e) { return std::min(8, e + 3); });
     if (r.digits.empty()) return "0" + dec + "00";
@@ -517,7 +497,7 @@ std::string ModelFormatAmount(double x, Separators s) {
     const std::string intPart = cents.substr(0, cents.size() - 2);
     std::string grouped;
     for (size_t i = 0; i < intPart.size(); ++i) {
-        if (i > 0 && (intPart.size() - i) % 3 == 0) grouped += Utf8(s.thousands);
+        if (i > 0 && (intPart.size() - i) % 3 == 0) grouped += EncodeUtf8(s.thousands);
         grouped += intPart[i];
     }
     return (r.negative ? "-" : "") + grouped + dec + cents.substr(cents.size() - 2);
@@ -840,8 +820,8 @@ std::vector<std::string> MidpointPatterns(uint64_t m, int k) {
 // space, letter, NUL, sign, exponent marker, digit), a deleted byte, or two
 // bytes swapped.
 std::string Mutate(Rng& rng, std::string text, Separators s) {
-    const std::string inserts[] = {Utf8(s.thousands),
-                                   Utf8(s.decimal),
+    const std::string inserts[] = {EncodeUtf8(s.thousands),
+                                   EncodeUtf8(s.decimal),
                                    "\t",
                                    " ",
                                    "x",

@@ -23,22 +23,16 @@ class SaeureSeiteTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::ModalBoxes> boxes_;
-    std::unique_ptr<testing::Windows> windows_;
+    testing::PageFixture fixture_;
 
-    THauptForm* haupt() { return windows_->haupt.get(); }
+    THauptForm* haupt() { return fixture_.windows->haupt.get(); }
     QLineEdit* Feld(const QString& name) { return haupt()->SeiteSaeure->findChild<QLineEdit*>(name); }
     QStringList Ergebnisse() {
         QStringList texts;
         for (const QString& name : kErgebnisse) texts << Feld(name)->text();
         return texts;
     }
-    void Tippe(const char* name, const QString& text) {
-        QLineEdit* feld = Feld(name);
-        feld->setFocus();
-        feld->selectAll();
-        QTest::keyClicks(feld, text);
-    }
+    void Tippe(const char* name, const QString& text) { testing::Tippe(Feld(name), text); }
     void Berechne(const QString& menge, const QString& vorhanden, const QString& gewuenscht) {
         Tippe("EditSaeureAnsatzMenge", menge);
         Tippe("EditSaeureVorhanden", vorhanden);
@@ -48,18 +42,10 @@ private:
 
 private slots:
     void init() {
-        SetSeparators(kGermanSeparators);
-        boxes_ = std::make_unique<testing::ModalBoxes>();
-        windows_ = std::make_unique<testing::Windows>();
-        QVERIFY(windows_->ShowAndActivate());
-        QTRY_COMPARE(haupt()->StatusText(), QString("Version 0.94"));
+        QVERIFY(fixture_.Start());
         haupt()->TabbedNotebook1->setCurrentWidget(haupt()->SeiteSaeure);
     }
-    void cleanup() {
-        windows_.reset();
-        boxes_->Verify();
-        boxes_.reset();
-    }
+    void cleanup() { fixture_.Stop(); }
 
     void startTextsAndLook() {
         QCOMPARE(Feld("EditSaeureAnsatzMenge")->text(), QString("10"));
@@ -80,9 +66,9 @@ private slots:
     }
 
     void photographIsNotDecodedBeforeItsPageIsShown() {
-        windows_.reset();  // a fresh start, with the first page in front
-        windows_ = std::make_unique<testing::Windows>();
-        QVERIFY(windows_->ShowAndActivate());
+        fixture_.windows.reset();  // a fresh start, with the first page in front
+        fixture_.windows = std::make_unique<testing::Windows>();
+        QVERIFY(fixture_.windows->ShowAndActivate());
         QVERIFY(haupt()->ImageWein->pixmap().isNull());
         haupt()->TabbedNotebook1->setCurrentIndex(1);
         QVERIFY(!haupt()->ImageWein->pixmap().isNull());
@@ -95,11 +81,11 @@ private slots:
 
     void raiseOverTheLimitWarnsBeforeTheResults() {
         QStringList whileOpen;
-        boxes_->Expect(1, [&](const testing::SeenBox&) { whileOpen = Ergebnisse(); });
+        fixture_.boxes->Expect(1, [&](const testing::SeenBox&) { whileOpen = Ergebnisse(); });
         Berechne("10", "4", "8");
-        QCOMPARE(boxes_->Seen().size(), 1);
-        QCOMPARE(boxes_->Seen()[0].text, kAlarm);
-        QCOMPARE(boxes_->Seen()[0].caption, QString("Säurealarm"));
+        QCOMPARE(fixture_.boxes->Seen().size(), 1);
+        QCOMPARE(fixture_.boxes->Seen()[0].text, kAlarm);
+        QCOMPARE(fixture_.boxes->Seen()[0].caption, QString("Säurealarm"));
         QCOMPARE(whileOpen, (QStringList{"0", "0", "0", "0", "0", "0"}));
         QCOMPARE(Ergebnisse(), (QStringList{"4", "40", "35", "12", "40", "0"}));
     }
@@ -113,11 +99,11 @@ private slots:
     void failingInputShowsTheErrorBoxOverZeroAmountsAndStops() {
         Berechne("10", "7", "6");  // a decrease, 6,7 g of carbonate
         QStringList whileOpen;
-        boxes_->Expect(1, [&](const testing::SeenBox&) { whileOpen = Ergebnisse(); });
+        fixture_.boxes->Expect(1, [&](const testing::SeenBox&) { whileOpen = Ergebnisse(); });
         Berechne("10", "7", "viel");
-        QCOMPARE(boxes_->Seen().size(), 1);
-        QCOMPARE(boxes_->Seen()[0].text, kFehler);
-        QCOMPARE(boxes_->Seen()[0].caption, QString("Fehler"));
+        QCOMPARE(fixture_.boxes->Seen().size(), 1);
+        QCOMPARE(fixture_.boxes->Seen()[0].text, kFehler);
+        QCOMPARE(fixture_.boxes->Seen()[0].caption, QString("Fehler"));
         QCOMPARE(whileOpen, (QStringList{"0", "0", "0", "0", "0", "0"}));
         QCOMPARE(Ergebnisse(), (QStringList{"0", "0", "0", "0", "0", "0"}));
     }
@@ -127,13 +113,13 @@ private slots:
         // stored state this large can make the decrease overflow.
         haupt()->SaeureWerte().SaeureDifferenz = -1e308;
         haupt()->SaeureWerte().SaeureAnsatzMenge = 10;
-        boxes_->Expect(1);
+        fixture_.boxes->Expect(1);
         QMetaObject::invokeMethod(
             haupt(), [this] { SaeureWenigerBerechnen(haupt()->SaeureWerte(), haupt()->SaeureSeite()); },
             Qt::QueuedConnection);
-        QTRY_COMPARE(boxes_->Seen().size(), 1);
-        QCOMPARE(boxes_->Seen()[0].text, QString("Gleitkommaüberlauf."));
-        QCOMPARE(boxes_->Seen()[0].icon, QMessageBox::Critical);
+        QTRY_COMPARE(fixture_.boxes->Seen().size(), 1);
+        QCOMPARE(fixture_.boxes->Seen()[0].text, QString("Gleitkommaüberlauf."));
+        QCOMPARE(fixture_.boxes->Seen()[0].icon, QMessageBox::Critical);
         QCOMPARE(Feld("EditCalziumcarbonat")->text(), QString("0"));
     }
 

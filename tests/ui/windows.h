@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QTest>
 #include <memory>
 
+#include "calc/number_text.h"
+#include "modal_boxes.h"
 #include "ui/about.h"
 #include "ui/main.h"
 
@@ -31,5 +34,33 @@ struct Windows {
         haupt.reset();
     }
 };
+
+// A page test's start: German separators, the box fixture, and the windows
+// after their first activation has filled the status bar.
+struct PageFixture {
+    std::unique_ptr<ModalBoxes> boxes;
+    std::unique_ptr<Windows> windows;
+
+    bool Start() {
+        SetSeparators(kGermanSeparators);
+        boxes = std::make_unique<ModalBoxes>();
+        windows = std::make_unique<Windows>();
+        return windows->ShowAndActivate() &&
+               QTest::qWaitFor([this] { return windows->haupt->StatusText() == "Version 0.94"; });
+    }
+    // Fails the test if a box came that it did not expect.
+    void Stop() {
+        windows.reset();
+        boxes->Verify();
+        boxes.reset();
+    }
+};
+
+// Replaces a field's text as a user types it.
+inline void Tippe(QLineEdit* feld, const QString& text) {
+    feld->setFocus();
+    feld->selectAll();
+    QTest::keyClicks(feld, text);
+}
 
 }  // namespace zarnikel::testing

@@ -29,22 +29,17 @@ class ZuckerSeiteTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::ModalBoxes> boxes_;
-    std::unique_ptr<testing::Windows> windows_;
+    testing::PageFixture fixture_;
     QTemporaryDir folder_;
     QList<QStringList> dialogSelections_;  // what the dialog had selected at each opening
 
-    THauptForm* haupt() { return windows_->haupt.get(); }
+    THauptForm* haupt() { return fixture_.windows->haupt.get(); }
     QLineEdit* Feld(const QString& name) { return haupt()->findChild<QLineEdit*>(name); }
     QString Text(const QString& name) { return Feld(name)->text(); }
     bool Rot(const QString& name) {
         return Feld(name)->palette().color(QPalette::Text) == QColor(255, 0, 0);
     }
-    void Tippe(QLineEdit* feld, const QString& text) {
-        feld->setFocus();
-        feld->selectAll();
-        QTest::keyClicks(feld, text);
-    }
+    void Tippe(QLineEdit* feld, const QString& text) { testing::Tippe(feld, text); }
     QString Datei(const char* name, const QByteArray& bytes) {
         const QString path = folder_.filePath(name);
         QFile file(path);
@@ -62,18 +57,10 @@ private:
 
 private slots:
     void init() {
-        SetSeparators(kGermanSeparators);
-        boxes_ = std::make_unique<testing::ModalBoxes>();
-        windows_ = std::make_unique<testing::Windows>();
-        QVERIFY(windows_->ShowAndActivate());
-        QTRY_COMPARE(haupt()->StatusText(), QString("Version 0.94"));
+        QVERIFY(fixture_.Start());
         dialogSelections_.clear();
     }
-    void cleanup() {
-        windows_.reset();
-        boxes_->Verify();
-        boxes_.reset();
-    }
+    void cleanup() { fixture_.Stop(); }
 
     void startUpTexts() {
         QCOMPARE(Text("BrixEdit"), QString("12,1020166073547"));
@@ -117,15 +104,15 @@ private slots:
 
     void berechnenOnStartUpTextsWarnsThenMarksRed() {
         bool redWhileOpen = true;
-        boxes_->Expect(1, [&](const testing::SeenBox&) {
+        fixture_.boxes->Expect(1, [&](const testing::SeenBox&) {
             redWhileOpen = std::any_of(kMarkFields.begin(), kMarkFields.end(),
                                        [&](const QString& f) { return Rot(f); });
         });
         QTest::mouseClick(haupt()->btBerechnen, Qt::LeftButton);
-        QCOMPARE(boxes_->Seen().size(), 1);
-        QCOMPARE(boxes_->Seen()[0].text, kRestsuesse);
-        QCOMPARE(boxes_->Seen()[0].caption, QString("Restsüße"));
-        QCOMPARE(boxes_->Seen()[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(fixture_.boxes->Seen().size(), 1);
+        QCOMPARE(fixture_.boxes->Seen()[0].text, kRestsuesse);
+        QCOMPARE(fixture_.boxes->Seen()[0].caption, QString("Restsüße"));
+        QCOMPARE(fixture_.boxes->Seen()[0].icon, QMessageBox::NoIcon);
         QVERIFY(!redWhileOpen);
         QCOMPARE(Text("Editzuckermindiff"), QString("-116,01"));
         QCOMPARE(Text("EditAufzuckerMin"), QString("-1.160,08"));
@@ -140,13 +127,13 @@ private slots:
 
     void setzenConvertsAndRecalculates() {
         Tippe(haupt()->BrixEdit, "12");
-        boxes_->Expect(1);  // the start-up tolerances of 0 warn
+        fixture_.boxes->Expect(1);  // the start-up tolerances of 0 warn
         QTest::mouseClick(haupt()->btBrix, Qt::LeftButton);
         QCOMPARE(Text("MostgewichtEdit"), QString("49,5356"));
         QVERIFY(Text("EditTatZuckerglMin") != "0");
 
         Tippe(haupt()->MostgewichtEdit, "60");
-        boxes_->Expect(1);
+        fixture_.boxes->Expect(1);
         QTest::mouseClick(haupt()->btOechsle, Qt::LeftButton);
         QCOMPARE(Text("BrixEdit"), QString("14,2987566451386"));
         QCOMPARE(Text("EditTatZuckerglMin"), QString("151,68"));
@@ -154,12 +141,12 @@ private slots:
 
     void failedOechsleSetzenReachesTheErrorBoxAndChangesNothing() {
         Tippe(haupt()->MostgewichtEdit, "abc");
-        boxes_->Expect(1);
+        fixture_.boxes->Expect(1);
         QTest::mouseClick(haupt()->btOechsle, Qt::LeftButton);
-        QCOMPARE(boxes_->Seen().size(), 1);
-        QCOMPARE(boxes_->Seen()[0].text, QString("'abc' ist kein gültiger Gleitkommawert."));
-        QCOMPARE(boxes_->Seen()[0].caption, qobject_cast<TZarnikelApplication*>(qApp)->Title());
-        QCOMPARE(boxes_->Seen()[0].icon, QMessageBox::Critical);
+        QCOMPARE(fixture_.boxes->Seen().size(), 1);
+        QCOMPARE(fixture_.boxes->Seen()[0].text, QString("'abc' ist kein gültiger Gleitkommawert."));
+        QCOMPARE(fixture_.boxes->Seen()[0].caption, qobject_cast<TZarnikelApplication*>(qApp)->Title());
+        QCOMPARE(fixture_.boxes->Seen()[0].icon, QMessageBox::Critical);
         QCOMPARE(Text("BrixEdit"), QString("12,1020166073547"));
         QCOMPARE(Text("EditTatZuckerglMin"), QString("0"));  // no calculation
     }
@@ -167,33 +154,33 @@ private slots:
     void brixSetzenOverwritesABadOechsleText() {
         Tippe(haupt()->MostgewichtEdit, "abc");
         Tippe(haupt()->BrixEdit, "12");
-        boxes_->Expect(1);
+        fixture_.boxes->Expect(1);
         QTest::mouseClick(haupt()->btBrix, Qt::LeftButton);
-        QCOMPARE(boxes_->Seen()[0].text, kRestsuesse);
+        QCOMPARE(fixture_.boxes->Seen()[0].text, kRestsuesse);
         QCOMPARE(Text("MostgewichtEdit"), QString("49,5356"));
     }
 
     void returnFromTheInfoWindowRefillsBrix() {
         Tippe(haupt()->BrixEdit, "13");
         haupt()->N1->trigger();
-        QVERIFY(QTest::qWaitForWindowActive(windows_->about.get()));
-        QTest::mouseClick(windows_->about->OKButton, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowActive(fixture_.windows->about.get()));
+        QTest::mouseClick(fixture_.windows->about->OKButton, Qt::LeftButton);
         QTRY_COMPARE(Text("BrixEdit"), QString("12,1020166073547"));
     }
 
     void badOechsleTextShowsTheErrorBoxOnEachReturnFromInfo() {
         Tippe(haupt()->MostgewichtEdit, "abc");
         for (int round = 1; round <= 2; ++round) {
-            boxes_->Expect(1);
+            fixture_.boxes->Expect(1);
             haupt()->N1->trigger();
-            QVERIFY(QTest::qWaitForWindowActive(windows_->about.get()));
-            QTest::mouseClick(windows_->about->OKButton, Qt::LeftButton);
-            QTRY_COMPARE(boxes_->Seen().size(), round);
-            QCOMPARE(boxes_->Seen().last().icon, QMessageBox::Critical);
+            QVERIFY(QTest::qWaitForWindowActive(fixture_.windows->about.get()));
+            QTest::mouseClick(fixture_.windows->about->OKButton, Qt::LeftButton);
+            QTRY_COMPARE(fixture_.boxes->Seen().size(), round);
+            QCOMPARE(fixture_.boxes->Seen().last().icon, QMessageBox::Critical);
         }
         haupt()->activateWindow();
         QTest::qWait(50);
-        QCOMPARE(boxes_->Seen().size(), 2);  // the box itself closing is no return from info
+        QCOMPARE(fixture_.boxes->Seen().size(), 2);  // the box itself closing is no return from info
     }
 
     void loadingAStrainShowsItAndRecalculates() {
@@ -226,12 +213,12 @@ private slots:
     }
 
     void missingFileGivesTheLoadErrorThenANormalCalculation() {
-        boxes_->Expect(2);
+        fixture_.boxes->Expect(2);
         WaehleDatei(folder_.filePath("fehlt.yea"));
-        QCOMPARE(boxes_->Seen().size(), 2);
-        QCOMPARE(boxes_->Seen()[0].text, kLadefehler);
-        QCOMPARE(boxes_->Seen()[0].caption, QString("Fehler"));
-        QCOMPARE(boxes_->Seen()[1].text, kRestsuesse);
+        QCOMPARE(fixture_.boxes->Seen().size(), 2);
+        QCOMPARE(fixture_.boxes->Seen()[0].text, kLadefehler);
+        QCOMPARE(fixture_.boxes->Seen()[0].caption, QString("Fehler"));
+        QCOMPARE(fixture_.boxes->Seen()[1].text, kRestsuesse);
         QCOMPARE(Text("EditTatZuckerglMin"), QString("127,24"));
         QCOMPARE(Text("AlkTolMinEdit"), QString("0"));
     }
@@ -266,7 +253,7 @@ private slots:
     void englishSeparatorsAndBackOnLocaleChange() {
         THauptForm::SeparatorenUebernehmen(QLocale(QLocale::English, QLocale::UnitedStates));
         Tippe(haupt()->MostgewichtEdit, "72.5");
-        boxes_->Expect(1);
+        fixture_.boxes->Expect(1);
         QTest::mouseClick(haupt()->btOechsle, Qt::LeftButton);
         const QString english = Text("EditAufzuckerMin");
         QVERIFY2(QRegularExpression("^-1,\\d{3}\\.\\d\\d$").match(english).hasMatch(),
@@ -277,7 +264,7 @@ private slots:
         QEvent change(QEvent::LocaleChange);
         QApplication::sendEvent(haupt(), &change);
         Tippe(haupt()->MostgewichtEdit, "72,5");
-        boxes_->Expect(1);
+        fixture_.boxes->Expect(1);
         QTest::mouseClick(haupt()->btOechsle, Qt::LeftButton);
         QString german = english;
         german.replace(',', '#').replace('.', ',').replace('#', '.');
