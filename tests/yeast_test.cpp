@@ -272,5 +272,28 @@ TEST_F(HefestammDatei, FileGrowingAndShrinkingWhileReadGivesItsStartAndAPrefixOf
     }
 }
 
+// ---------------------------------------------------------------------------
+// The strain files that ship with the program.
+
+TEST(MitgelieferteHefen, EveryShippedStrainLoadsWithPlausibleTolerances) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(ZARNIKEL_YEAST_DIR)) {
+        if (entry.path().extension() != ".yea") continue;
+        ++count;
+        SCOPED_TRACE(entry.path().filename().string());
+        const THefestamm hefe = Hefestamm_lesen(entry.path());
+        EXPECT_FALSE(hefe.Hefename.empty());
+        EXPECT_FALSE(hefe.HefeBeschreibung.empty());
+        EXPECT_GT(hefe.AlkTolMin, 0);
+        EXPECT_LE(hefe.AlkTolMin, hefe.AlkTolMax);
+        EXPECT_LE(hefe.AlkTolMax, 22);
+        // Written where the format was born: CR LF line ends only.
+        EXPECT_EQ(hefe.Hefename.find('\n'), std::string::npos);
+        EXPECT_EQ(hefe.HefeBeschreibung.find('\n'), std::string::npos);
+    }
+    EXPECT_GE(count, 11);
+    EXPECT_TRUE(fs::exists(fs::path(ZARNIKEL_YEAST_DIR) / "portwein.yea"));
+}
+
 }  // namespace
 }  // namespace zarnikel

@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
     zarnikel::TZarnikelApplication application(argc, argv);
+    zarnikel::BeendenBeiSignal();
     zarnikel::THauptForm hauptForm;
     zarnikel::HauptForm = &hauptForm;
     // Must exist before the main window's first activation reads its version.

@@ -26,6 +26,10 @@ private:
     QString title_;
 };
 
+// SIGTERM, SIGINT and SIGHUP end the event loop like "Beenden", so that a
+// session that logs out ends the program cleanly.
+void BeendenBeiSignal();
+
 // The program's one modal message box: text, caption, a single "OK".
 void ZeigeMeldung(QWidget* parent, const QString& text, const QString& caption,
                   QMessageBox::Icon icon = QMessageBox::NoIcon);

@@ -1,6 +1,8 @@
 #include "ui/main.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QLocale>
@@ -130,9 +132,19 @@ QFileDialog* THauptForm::OpenDialogHefe() {
         openDialogHefe_->setFileMode(QFileDialog::AnyFile);
         openDialogHefe_->setNameFilter("Hefestamm (*.yea)");
         openDialogHefe_->setDefaultSuffix("yea");
+        // A new user finds the shipped strains at the first opening.
+        const QString ordner = HefeOrdner(QCoreApplication::applicationDirPath());
+        if (!ordner.isEmpty()) openDialogHefe_->setDirectory(ordner);
         openDialogHefe_->selectFile("portwein.yea");
     }
     return openDialogHefe_;
+}
+
+QString THauptForm::HefeOrdner(const QString& programDir) {
+    const QString beside = QDir::cleanPath(programDir + "/../share/zarnikel/yeasts");
+    if (QFileInfo(beside).isDir()) return beside;
+    return QStandardPaths::locate(QStandardPaths::GenericDataLocation, "zarnikel/yeasts",
+                                  QStandardPaths::LocateDirectory);
 }
 
 void THauptForm::Hefe_laden() {

@@ -43,6 +43,11 @@ public:
     TSaeureWerte& SaeureWerte() { return saeureWerte_; }
     TSaeureSeite& SaeureSeite() { return *saeureSeite_; }
 
+    // The folder of the shipped yeast strains for a program in programDir:
+    // share/zarnikel/yeasts beside its bin/, or in the system's data folders;
+    // empty if there is none.
+    static QString HefeOrdner(const QString& programDir);
+
     // Takes the user's decimal and thousands separators.
     static void SeparatorenUebernehmen(const QLocale& locale);
 

@@ -7,7 +7,7 @@ build=${1:-build}
 runs=${2:-30}
 timer="$build/bench/startup/startup_timer"
 bare="$build/bench/startup/bench_bare_window"
-program="$build/zarnikel"
+program="$build/bin/zarnikel"
 
 number=90
 while [[ -e /tmp/.X$number-lock ]]; do number=$((number + 1)); done

@@ -1,3 +1,5 @@
+#include <QAccessible>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -248,6 +250,54 @@ private slots:
         QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
         QCOMPARE(dialog, haupt()->OpenDialogHefe());  // one dialog for the program's life
+    }
+
+    void firstOpeningStartsInTheShippedYeasts() {
+        // The build tree has the installed layout, so the test program in
+        // tests/ finds share/zarnikel/yeasts beside it as an installed one would.
+        const QString ordner = THauptForm::HefeOrdner(QCoreApplication::applicationDirPath());
+        QVERIFY(QFileInfo::exists(ordner + "/portwein.yea"));
+        QCOMPARE(QDir(haupt()->OpenDialogHefe()->directory()).canonicalPath(),
+                 QDir(ordner).canonicalPath());
+        WaehleDatei(std::nullopt);
+        QCOMPARE(QFileInfo(dialogSelections_.value(0).value(0)).canonicalFilePath(),
+                 QFileInfo(ordner + "/portwein.yea").canonicalFilePath());
+    }
+
+    void yeastFolderIsFoundBesideTheProgramOrNowhere() {
+        QTemporaryDir install;
+        QVERIFY(QDir(install.path()).mkpath("bin"));
+        QVERIFY(QDir(install.path()).mkpath("share/zarnikel/yeasts"));
+        QCOMPARE(THauptForm::HefeOrdner(install.filePath("bin")),
+                 install.filePath("share/zarnikel/yeasts"));
+        QTemporaryDir empty;
+        qputenv("XDG_DATA_DIRS", empty.path().toUtf8());
+        qputenv("XDG_DATA_HOME", empty.path().toUtf8());
+        QCOMPARE(THauptForm::HefeOrdner(empty.path()), QString());
+        qunsetenv("XDG_DATA_DIRS");
+        qunsetenv("XDG_DATA_HOME");
+    }
+
+    void everyFieldHasTheNameOfItsCaption() {
+        QSet<QString> names;
+        QList<QWidget*> felder;
+        for (QWidget* seite : {haupt()->SeiteZucker, haupt()->SeiteSaeure}) {
+            for (QLineEdit* feld : seite->findChildren<QLineEdit*>()) felder << feld;
+            for (QPlainTextEdit* memo : seite->findChildren<QPlainTextEdit*>()) felder << memo;
+        }
+        QCOMPARE(felder.size(), 24 + 9 + 1);
+        for (QWidget* feld : felder) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(feld);
+            QVERIFY(accessible);
+            const QString name = accessible->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(feld->objectName()));
+            QVERIFY2(!names.contains(name), qPrintable(name));
+            names << name;
+        }
+        QCOMPARE(haupt()->AlkTolMinEdit->accessibleName(), haupt()->LabelAlkTolMin->text());
+        QCOMPARE(haupt()->MengeEdit->accessibleName(), haupt()->LabelMenge->text());
+        QCOMPARE(haupt()->EditCalziumcarbonat->accessibleName(),
+                 haupt()->LabelCalziumcarbonat->text());
     }
 
     void englishSeparatorsAndBackOnLocaleChange() {

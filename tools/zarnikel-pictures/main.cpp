@@ -30,6 +30,8 @@ int main(int argc, char **argv)
     using namespace pictures;
     bool ok = true;
     ok &= savePng(drawIcon(QSize(31, 32)), file("zarnikel-icon.png"));
+    // Desktop icon themes want square sizes.
+    ok &= savePng(drawIcon(QSize(32, 32)), file("zarnikel-icon-32.png"));
     ok &= savePng(drawIcon(QSize(256, 256)), file("zarnikel-icon-256.png"));
     ok &= saveJpeg(drawBarrel(), file("fass.jpg"), 90);
     ok &= savePng(drawYeast(), file("hefe.png"));
