@@ -14,6 +14,8 @@ for extra in "$@"; do
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     # The start-up benchmark runs real windows on a virtual X server.
     --xvfb) packages+=(xvfb x11-utils) ;;
+    # Building and checking the Debian package and its desktop files.
+    --package) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
     *) echo "unknown option: $extra" >&2; exit 2 ;;
   esac
 done
