@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "calc/acid.h"
 #include "calc/enrichment.h"
 #include "calc/failures.h"
 #include "calc/must_weight.h"
@@ -1486,6 +1487,179 @@ TEST(CalcDifferential, BerechnenMatchesModel) {
         }
     }
     EXPECT_EQ(mismatches.count(), 0) << "of " << compared << " calculations";
+}
+
+// ---------------------------------------------------------------------------
+// The acid page: the three steps of one click, and clicks in a row on one state
+
+constexpr const char* kAcidResults[6] = {"EditSauereDifferenz", "EditSauereDiffIns",
+                                         "EditMilchSaeure80",   "EditZitSaeure",
+                                         "EditAndereSaeure",    "EditCalziumcarbonat"};
+const char* const kAcidError = "Fehler beim Berechnen. Bitte eingetragene Werte überprüfen !";
+const char* const kAcidAlarm =
+    "Weil mehr als 3,5 ml Milchäure pro 1l Wein den Geschmack verändern können, sollte der Rest "
+    "Säure z.B. mit Zitronensäure zugesetzt werden. Die Berechnung erfolgte automatisch.";
+
+// An acid page in memory that records every write and box in order.
+class RecordingAcidPage : public TSaeureSeite {
+public:
+    std::map<std::string, std::string> texts;
+    std::vector<std::string> events;
+
+    std::string Text(std::string_view field) const override {
+        const auto it = texts.find(std::string(field));
+        return it == texts.end() ? std::string() : it->second;
+    }
+    void SetText(std::string_view field, std::string_view text) override {
+        events.push_back(TextEvent(field, text));
+        texts[std::string(field)] = text;
+    }
+    void ShowMessage(std::string_view text, std::string_view caption) override {
+        events.push_back(BoxEvent(text, caption));
+    }
+};
+
+// The model of one click: writes the expected events, updates the state, and
+// says whether the decrease step overflowed (which the click passes on).
+bool ModelAcidClick(TSaeureWerte& w, const std::array<std::string, 3>& in, Separators s,
+                    std::vector<std::string>& events) {
+    static const Ext k2_8 = Ext::Decimal("2.8");
+    static const Ext k0_67 = Ext::Decimal("0.67");
+    const Ext k1_25(1.25);
+    const Ext k2_8Double(2.8);  // the nearest double, for the lactic acid grams
+
+    for (const char* field : {"EditMilchSaeure80", "EditZitSaeure", "EditAndereSaeure",
+                              "EditCalziumcarbonat"})
+        events.push_back(TextEvent(field, "0"));
+    try {
+        w.SaeureGewuenscht = Dbl(ModelParse(in[2], s));
+        w.SaeureVorhanden = Dbl(ModelParse(in[1], s));
+        w.SaeureAnsatzMenge = Dbl(ModelParse(in[0], s));
+        w.SaeureDifferenz = Dbl(Ext(w.SaeureGewuenscht) - Ext(w.SaeureVorhanden));
+        w.SaeureDiffIns = Dbl(Ext(w.SaeureDifferenz) * Ext(w.SaeureAnsatzMenge));
+    } catch (const ModelFailure&) {
+        events.push_back(BoxEvent(kAcidError, "Fehler"));
+        return false;
+    }
+    const Ext difference(w.SaeureDifferenz);
+    if (mpfr_sgn(difference.get()) > 0) {
+        double zitronensaeure = 0;
+        try {
+            if (mpfr_lessequal_p(difference.get(), k2_8.get())) {
+                w.MilchSaeure80 = Dbl(Ext(w.SaeureDiffIns) * k1_25);
+            } else {
+                events.push_back(BoxEvent(kAcidAlarm, "Säurealarm"));
+                const double rest = Dbl(difference - k2_8);
+                zitronensaeure = Dbl(Ext(rest) * Ext(w.SaeureAnsatzMenge));
+                const double gramm = Dbl(k2_8Double * Ext(w.SaeureAnsatzMenge));
+                w.MilchSaeure80 = Dbl(Ext(gramm) * k1_25);
+            }
+        } catch (const ModelFailure&) {
+            events.push_back(BoxEvent(kAcidError, "Fehler"));
+            return false;
+        }
+        events.push_back(TextEvent("EditSauereDifferenz", ModelFormatNumber(w.SaeureDifferenz, s)));
+        events.push_back(TextEvent("EditSauereDiffIns", ModelFormatNumber(w.SaeureDiffIns, s)));
+        events.push_back(TextEvent("EditMilchSaeure80", ModelFormatNumber(w.MilchSaeure80, s)));
+        events.push_back(TextEvent("EditZitSaeure", ModelFormatNumber(zitronensaeure, s)));
+        events.push_back(TextEvent("EditAndereSaeure", ModelFormatNumber(w.SaeureDiffIns, s)));
+    } else if (mpfr_sgn(difference.get()) < 0) {
+        try {
+            w.Calziumcarbonat =
+                Dbl(difference * Ext(w.SaeureAnsatzMenge) * k0_67);
+        } catch (const ModelFailure&) {
+            return true;
+        }
+        events.push_back(
+            TextEvent("EditCalziumcarbonat", ModelFormatNumber(std::fabs(w.Calziumcarbonat), s)));
+    }
+    return false;
+}
+
+bool SameAcidState(const TSaeureWerte& a, const TSaeureWerte& b) {
+    const double TSaeureWerte::*fields[] = {
+        &TSaeureWerte::SaeureDifferenz, &TSaeureWerte::SaeureDiffIns,
+        &TSaeureWerte::SaeureAnsatzMenge, &TSaeureWerte::SaeureGewuenscht,
+        &TSaeureWerte::SaeureVorhanden, &TSaeureWerte::MilchSaeure80,
+        &TSaeureWerte::Calziumcarbonat};
+    return std::all_of(std::begin(fields), std::end(fields),
+                       [&](auto f) { return Bits(a.*f) == Bits(b.*f); });
+}
+
+std::string AcidInput(Rng& rng) {
+    const int kind = Uniform(rng, 0, 19);
+    if (kind == 0) return "";
+    if (kind == 1) {
+        static const char* const extremes[] = {"1e308",  "-1e308", "1.7976931348623157e308",
+                                               "1e-320", "1e400",  "2.8",
+                                               "4e307",  "abc",    "-0"};
+        return extremes[Uniform(rng, 0, static_cast<int>(std::size(extremes)) - 1)];
+    }
+    std::string t = std::to_string(Uniform(rng, 0, kind < 10 ? 12 : 500));
+    if (Chance(rng, 0.7)) t += "." + RandomDigits(rng, Uniform(rng, 1, 3));
+    if (Chance(rng, 0.05)) t = "-" + t;
+    return t;
+}
+
+TEST(CalcDifferential, AcidClicksMatchModel) {
+    ExtendedRange range;
+    Rng rng(0x5A524E4B454C0006ull);
+    Mismatches mismatches;
+    size_t compared = 0;
+    for (Separators s : {kGerman, kEnglish}) {
+        for (int run = 0; run < 800; ++run) {
+            TSaeureWerte state;
+            TSaeureWerte modelState;
+            RecordingAcidPage page;
+            for (const char* field : kAcidResults) page.texts[field] = "0";
+            for (int click = 0; click < 4; ++click) {
+                std::array<std::string, 3> in;
+                for (std::string& t : in) t = Localize(AcidInput(rng), s);
+                // Often differences of whole hundredths around the lactic acid limit.
+                if (Chance(rng, 0.2)) {
+                    char wanted[16];
+                    std::snprintf(wanted, sizeof wanted, "%d.%02d", 4 + Uniform(rng, 0, 4),
+                                  Uniform(rng, 0, 99));
+                    in = {Localize(std::to_string(Uniform(rng, 1, 50)), s), Localize("4", s),
+                          Localize(wanted, s)};
+                }
+                page.texts["EditSaeureAnsatzMenge"] = in[0];
+                page.texts["EditSaeureVorhanden"] = in[1];
+                page.texts["EditSaeureGewuenscht"] = in[2];
+                page.events.clear();
+
+                std::vector<std::string> expected;
+                const bool modelOverflows = ModelAcidClick(modelState, in, s, expected);
+                bool overflowed = false;
+                try {
+                    btSaeureWenigerBerechnenClick(state, page, s);
+                } catch (const OverflowFailure&) {
+                    overflowed = true;
+                }
+                ++compared;
+                mismatches.Expect(page.events == expected && overflowed == modelOverflows &&
+                                      SameAcidState(state, modelState),
+                                  [&] {
+                                      std::string d = "acid click, volume " + Quote(in[0]) +
+                                                      ", measured " + Quote(in[1]) +
+                                                      ", wanted " + Quote(in[2]) + " (" + Show(s) +
+                                                      ")\n";
+                                      for (size_t i = 0;
+                                           i < std::max(expected.size(), page.events.size()); ++i)
+                                          d += "  expected " +
+                                               (i < expected.size() ? expected[i] : "(nothing)") +
+                                               "\n  got      " +
+                                               (i < page.events.size() ? page.events[i]
+                                                                       : "(nothing)") +
+                                               "\n";
+                                      if (!SameAcidState(state, modelState)) d += "  states differ\n";
+                                      return d;
+                                  });
+                state = modelState;  // keep comparing from the same state
+            }
+        }
+    }
+    EXPECT_EQ(mismatches.count(), 0) << "of " << compared << " clicks";
 }
 
 }  // namespace
