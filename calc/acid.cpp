@@ -1,6 +1,7 @@
 #include "calc/acid.h"
 
 #include <cmath>
+#include <exception>
 
 #include "calc/failures.h"
 
@@ -37,7 +38,7 @@ bool SaeureDiffBerechnen(TSaeureWerte& w, TSaeureSeite& seite, Separators separa
         w.SaeureDiffIns =
             RoundToDouble(static_cast<long double>(w.SaeureDifferenz) * w.SaeureAnsatzMenge);
         return true;
-    } catch (const CalcFailure&) {
+    } catch (const std::exception&) {  // every failure, not only the arithmetic
         seite.ShowMessage(kErrorText, "Fehler");
         return false;
     }
@@ -64,7 +65,7 @@ void SaeureBerechnen(TSaeureWerte& w, TSaeureSeite& seite, Separators separators
                 RoundToDouble(static_cast<long double>(kLacticLimitDouble) * w.SaeureAnsatzMenge);
             w.MilchSaeure80 = RoundToDouble(milchsaeure_gramm * kLacticMlPerGram);
         }
-    } catch (const CalcFailure&) {
+    } catch (const std::exception&) {  // every failure, not only the arithmetic
         seite.ShowMessage(kErrorText, "Fehler");
         return;
     }

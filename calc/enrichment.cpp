@@ -1,6 +1,7 @@
 #include "calc/enrichment.h"
 
 #include <array>
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -58,7 +59,7 @@ void Berechnen(TZuckerSeite& seite, Separators separators) {
     TZuckerWerte w;
     try {
         w = ZuckerWerteBerechnen(seite, separators);
-    } catch (const CalcFailure&) {
+    } catch (const std::exception&) {  // every failure, not only the arithmetic
         seite.ShowMessage("Fehler beim Berechnen. Bitte eingetragene Werte überprüfen !", "Fehler");
         return;
     }

@@ -135,7 +135,15 @@ QFileDialog* THauptForm::OpenDialogHefe() {
         // A new user finds the shipped strains at the first opening.
         const QString ordner = HefeOrdner(QCoreApplication::applicationDirPath());
         if (!ordner.isEmpty()) openDialogHefe_->setDirectory(ordner);
+        hefeStartOrdner_ = openDialogHefe_->directory().absolutePath();
+    }
+    // Whatever the user did in a cancelled dialog, the next opening offers the
+    // file chosen last, or the first one's "portwein.yea".
+    if (letzteHefeDatei_.isEmpty()) {
+        openDialogHefe_->setDirectory(hefeStartOrdner_);
         openDialogHefe_->selectFile("portwein.yea");
+    } else {
+        openDialogHefe_->selectFile(letzteHefeDatei_);
     }
     return openDialogHefe_;
 }
@@ -148,9 +156,7 @@ QString THauptForm::HefeOrdner(const QString& programDir) {
 }
 
 void THauptForm::Hefe_laden() {
-    QFileDialog* dialog = OpenDialogHefe();
-    if (!letzteHefeDatei_.isEmpty()) dialog->selectFile(letzteHefeDatei_);
-    const std::optional<QString> datei = DialogAusfuehren(*dialog);
+    const std::optional<QString> datei = DialogAusfuehren(*OpenDialogHefe());
     if (!datei) return;
     letzteHefeDatei_ = QFileInfo(*datei).absoluteFilePath();
 
@@ -162,7 +168,7 @@ void THauptForm::Hefe_laden() {
         AlkTolMinEdit->setText(QString::fromStdString(FormatNumber(hefe.AlkTolMin)));
         AlkTolMaxEdit->setText(QString::fromStdString(FormatNumber(hefe.AlkTolMax)));
         HefenDescr->setPlainText(StammText(hefe.HefeBeschreibung));
-    } catch (const HefestammFehler&) {
+    } catch (const std::exception&) {  // every failure of the read, memory included
         zuckerSeite_->ShowMessage("Fehler beim Öfnen. Datei üngültig", "Fehler");
     }
     Berechnen(*zuckerSeite_);
@@ -188,20 +194,36 @@ void THauptForm::N1Click() {
 }
 
 void THauptForm::InfoHiddenWhileActive() {
-    returnFromInfo_ = true;
+    // The focus goes back to the main window; that return is the activation,
+    // whichever way the window system then hands the focus over.
+    previousFocus_ = nullptr;
     activateWindow();
+    emit Activated();
+}
+
+void THauptForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (activatedBefore_) return;
+    // The first showing activates the window even where the window system
+    // does not hand it the focus (no window manager, focus-stealing prevention).
+    activateWindow();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (activatedBefore_) return;
+            activatedBefore_ = true;
+            emit Activated();
+        },
+        Qt::QueuedConnection);
 }
 
 void THauptForm::FocusWindowChanged(QWindow* now) {
     QWindow* const mine = windowHandle();
     QWindow* const info = AboutBox ? AboutBox->windowHandle() : nullptr;
-    if (now && now == info) returnFromInfo_ = false;
     if (now && now == mine) {
-        const bool fromInfo =
-            (previousFocus_ && previousFocus_ == info) || (returnFromInfo_ && !previousFocus_);
+        const bool fromInfo = previousFocus_ && previousFocus_ == info;
         const bool first = !activatedBefore_;
         activatedBefore_ = true;
-        returnFromInfo_ = false;
         previousFocus_ = now;
         if (first || fromInfo) emit Activated();
         return;

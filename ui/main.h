@@ -59,6 +59,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -86,7 +87,7 @@ private:
     QString letzteHefeDatei_;
     QPointer<QWindow> previousFocus_;
     bool activatedBefore_ = false;
-    bool returnFromInfo_ = false;
+    QString hefeStartOrdner_;
 };
 
 extern THauptForm* HauptForm;

@@ -48,10 +48,15 @@ private:
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return {};
         return path;
     }
-    // The dialog of the window answers with `choice` (nothing: cancelled).
+    // The dialog of the window answers with `choice`; when it cancels
+    // (nothing), the user has first wandered off to another folder and name.
     void WaehleDatei(std::optional<QString> choice) {
         haupt()->DialogAusfuehren = [this, choice](QFileDialog& dialog) {
             dialogSelections_ << dialog.selectedFiles();
+            if (!choice) {
+                dialog.setDirectory(QDir::tempPath());
+                dialog.selectFile("anders.yea");
+            }
             return choice;
         };
         QTest::mouseClick(haupt()->btHefeLaden, Qt::LeftButton);
@@ -236,9 +241,19 @@ private slots:
         QCOMPARE(dialogSelections_[1].value(0), QFileInfo(portwein).absoluteFilePath());
     }
 
-    void cancelledFirstDialogComputesNothing() {
+    void cancelledFirstDialogComputesNothingAndOffersPortweinAgain() {
+        WaehleDatei(std::nullopt);
         WaehleDatei(std::nullopt);
         QCOMPARE(Text("EditTatZuckerglMin"), QString("0"));
+        QCOMPARE(dialogSelections_.size(), 2);
+        QCOMPARE(dialogSelections_[1], dialogSelections_[0]);
+        QCOMPARE(QFileInfo(dialogSelections_[0].value(0)).fileName(), QString("portwein.yea"));
+    }
+
+    void strainNameIsShownAsItStands() {
+        WaehleDatei(Datei("html.yea", "<b>Riesling</b> &amp;\r\n11\r\n14\r\n"));
+        QCOMPARE(haupt()->LabelHefe->text(), QString("<b>Riesling</b> &amp;"));
+        QCOMPARE(haupt()->LabelHefe->textFormat(), Qt::PlainText);
     }
 
     void fileDialogSettings() {
