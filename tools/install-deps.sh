@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev fonts-liberation locales
-  libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev
+  libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev libxcb1-dev
 )
 for extra in "$@"; do
   case "$extra" in
