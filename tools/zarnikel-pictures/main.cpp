@@ -35,6 +35,8 @@ int main(int argc, char **argv)
     ok &= savePng(drawIcon(QSize(256, 256)), file("zarnikel-icon-256.png"));
     ok &= saveJpeg(drawBarrel(), file("fass.jpg"), 90);
     ok &= savePng(drawYeast(), file("hefe.png"));
+    // Picked by the button's icon on screens with a device pixel ratio of 2.
+    ok &= savePng(drawYeast(2), file("hefe@2x.png"));
     ok &= saveJpeg(drawWine(), file("wein.jpg"), 90);
     return ok ? 0 : 1;
 }

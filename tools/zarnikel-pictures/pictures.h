@@ -11,8 +11,8 @@ namespace pictures {
 QImage drawIcon(QSize size);
 // A wine barrel with a tap, lying on an X-shaped stand, on white (90 x 124).
 QImage drawBarrel();
-// Budding yeast cells under the microscope (47 x 47).
-QImage drawYeast();
+// Budding yeast cells under the microscope (47 x 47 times scale).
+QImage drawYeast(int scale = 1);
 // A raised glass of red wine in a candle-lit vaulted cellar (398 x 270).
 QImage drawWine();
 

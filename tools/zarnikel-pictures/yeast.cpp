@@ -61,11 +61,13 @@ void drawCell(QPainter &p, QPointF c, double r, const QColor &colour, Rng &rng)
 
 } // namespace
 
-QImage drawYeast()
+QImage drawYeast(int scale)
 {
-    const QSize size(47, 47);
-    const int ss = 8;
-    QImage canvas = makeCanvas(size, ss, QColor(200, 165, 110));
+    // Drawn in units of the 47 x 47 picture; scale 2 is the HiDPI variant.
+    const QSize size(47 * scale, 47 * scale);
+    const int supersample = 8;
+    const int ss = supersample * scale;  // canvas pixels per unit
+    QImage canvas = makeCanvas(size, supersample, QColor(200, 165, 110));
     Rng rng(777);
     {
         QPainter p(&canvas);
