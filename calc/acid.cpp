@@ -18,10 +18,6 @@ constexpr double kLacticLimitDouble = 2.8;
 constexpr long double kLacticMlPerGram = 1.25L;
 constexpr long double kCarbonatePerGram = 0.67L;
 
-double Stored(const TSaeureSeite& seite, std::string_view field, Separators separators) {
-    return RoundToDouble(ParseNumber(seite.Text(field), separators));
-}
-
 }  // namespace
 
 bool SaeureDiffBerechnen(TSaeureWerte& w, TSaeureSeite& seite, Separators separators) {
@@ -30,9 +26,9 @@ bool SaeureDiffBerechnen(TSaeureWerte& w, TSaeureSeite& seite, Separators separa
                                   "EditCalziumcarbonat"})
             seite.SetText(field, "0");
         // Read in reverse page order; each value is kept as soon as it parses.
-        w.SaeureGewuenscht = Stored(seite, "EditSaeureGewuenscht", separators);
-        w.SaeureVorhanden = Stored(seite, "EditSaeureVorhanden", separators);
-        w.SaeureAnsatzMenge = Stored(seite, "EditSaeureAnsatzMenge", separators);
+        w.SaeureGewuenscht = ParseDouble(seite.Text("EditSaeureGewuenscht"), separators);
+        w.SaeureVorhanden = ParseDouble(seite.Text("EditSaeureVorhanden"), separators);
+        w.SaeureAnsatzMenge = ParseDouble(seite.Text("EditSaeureAnsatzMenge"), separators);
         w.SaeureDifferenz =
             RoundToDouble(static_cast<long double>(w.SaeureGewuenscht) - w.SaeureVorhanden);
         w.SaeureDiffIns =

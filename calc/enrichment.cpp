@@ -20,21 +20,17 @@ constexpr long double kSaccharinPower = 425.0L;
 constexpr std::array<std::string_view, 4> kMarkFields{
     "Editzuckermindiff", "Editzuckermaxdiff", "EditAufzuckerMin", "EditAufzuckerMax"};
 
-double Parsed(const TZuckerSeite& seite, std::string_view field, Separators separators) {
-    return RoundToDouble(ParseNumber(seite.Text(field), separators));
-}
-
 }  // namespace
 
 TZuckerWerte ZuckerWerteBerechnen(TZuckerSeite& seite, Separators separators) {
     TZuckerWerte w;
-    w.AlkTolMin = Parsed(seite, "AlkTolMinEdit", separators);
-    w.AlkTolMax = Parsed(seite, "AlkTolMaxEdit", separators);
+    w.AlkTolMin = ParseDouble(seite.Text("AlkTolMinEdit"), separators);
+    w.AlkTolMax = ParseDouble(seite.Text("AlkTolMaxEdit"), separators);
     w.MinOe = RoundToDouble(kOechslePerVolPercent * w.AlkTolMin);
     w.MaxOe = RoundToDouble(kOechslePerVolPercent * w.AlkTolMax);
     w.ZuckerMinGl = Oe2gl(w.MinOe);
     w.ZuckerMaxGl = Oe2gl(w.MaxOe);
-    w.Mostgewicht = Parsed(seite, "MostgewichtEdit", separators);
+    w.Mostgewicht = ParseDouble(seite.Text("MostgewichtEdit"), separators);
     w.TatZuckerGl = Oe2gl(w.Mostgewicht);
     w.ZuckerMinDiff = RoundToDouble(static_cast<long double>(w.ZuckerMinGl) - w.TatZuckerGl);
     w.ZuckerMaxDiff = RoundToDouble(static_cast<long double>(w.ZuckerMaxGl) - w.TatZuckerGl);

@@ -54,11 +54,11 @@ void BrixKMWOe(TZuckerSeite& seite, std::string_view selector, Separators separa
     // The target is written only once its text exists, so a failure leaves
     // both fields as they were.
     if (selector == "Oe") {
-        const double oechsle = RoundToDouble(ParseNumber(seite.Text("MostgewichtEdit"), separators));
+        const double oechsle = ParseDouble(seite.Text("MostgewichtEdit"), separators);
         const std::string brix = FormatNumber(Oe2Brix(oechsle), separators);
         seite.SetText("BrixEdit", brix);
     } else if (selector == "Brix") {
-        const double brix = RoundToDouble(ParseNumber(seite.Text("BrixEdit"), separators));
+        const double brix = ParseDouble(seite.Text("BrixEdit"), separators);
         const std::string oechsle = FormatNumber(Brix2Oe(brix), separators);
         seite.SetText("MostgewichtEdit", oechsle);
     }

@@ -213,6 +213,10 @@ double RoundToDouble(long double value) {
     return rounded;
 }
 
+double ParseDouble(std::string_view text, Separators separators) {
+    return RoundToDouble(ParseNumber(text, separators));
+}
+
 std::string FormatNumber(double value, Separators separators) {
     if (!std::isfinite(value)) return NonFinite(value);
     Decimal d = EighteenDigits(value);

@@ -37,6 +37,9 @@ std::string FormatAmount(double, Separators = CurrentSeparators());
 // throws OverflowFailure, a NaN throws InvalidOperationFailure.
 double RoundToDouble(long double);
 
+// A field text as a stored double: ParseNumber, then RoundToDouble.
+double ParseDouble(std::string_view text, Separators = CurrentSeparators());
+
 // UTF-8 encoding of one character.
 std::string EncodeUtf8(char32_t);
 
