@@ -91,10 +91,16 @@ void btSaeureWenigerBerechnenClick(TSaeureWerte& w, TSaeureSeite& seite, Separat
     // After a failed difference step the stored values mix this click's inputs
     // with an earlier click's; nothing may be computed from them.
     if (!SaeureDiffBerechnen(w, seite, separators)) return;
-    if (w.SaeureDifferenz > 0)
+    if (w.SaeureDifferenz > 0) {
         SaeureBerechnen(w, seite, separators);
-    else if (w.SaeureDifferenz < 0)
-        SaeureWenigerBerechnen(w, seite, separators);
+        return;
+    }
+    // The increase step shows the difference after its box; every other
+    // outcome shows it here, so that no earlier click's figure stays beside
+    // the new inputs.
+    seite.SetText("EditSauereDifferenz", FormatNumber(w.SaeureDifferenz, separators));
+    seite.SetText("EditSauereDiffIns", FormatNumber(w.SaeureDiffIns, separators));
+    if (w.SaeureDifferenz < 0) SaeureWenigerBerechnen(w, seite, separators);
 }
 
 void btSaeureWenigerBerechnenClick(TSaeureWerte& w, TSaeureSeite& seite) {

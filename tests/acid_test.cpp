@@ -82,8 +82,9 @@ TEST_P(AcidTable, OneClick) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, AcidTable,
     ::testing::Values(
-        AcidCase{"StartValuesNoDifference", "10", "0", "0", false,
-                 {kUnchanged, kUnchanged, "0", "0", "0", "0"}},
+        AcidCase{"StartValuesNoDifference", "10", "0", "0", false, {"0", "0", "0", "0", "0", "0"}},
+        AcidCase{"EqualAcidsInNegativeVolumeShowNoSignedZero", "-10", "5", "5", false,
+                 {"0", "0", "0", "0", "0", "0"}},
         AcidCase{"RaiseByOne", "10", "5", "6", false, {"1", "10", "12,5", "0", "10", "0"}},
         AcidCase{"RaiseByOneIn25Litres", "25", "6,5", "7,5", false,
                  {"1", "25", "31,25", "0", "25", "0"}},
@@ -94,22 +95,26 @@ INSTANTIATE_TEST_SUITE_P(
         AcidCase{"OverTheLimitIn5Litres", "5", "4,5", "8,5", true,
                  {"4", "20", "17,5", "6", "20", "0"}},
         AcidCase{"NoVolume", "0", "5", "6", false, {"1", "0", "0", "0", "0", "0"}},
-        AcidCase{"Lower", "10", "7", "6", false, {kUnchanged, kUnchanged, "0", "0", "0", "6,7"}},
+        AcidCase{"Lower", "10", "7", "6", false, {"-1", "-10", "0", "0", "0", "6,7"}},
         AcidCase{"LowerIn25Litres", "25", "8", "5,5", false,
-                 {kUnchanged, kUnchanged, "0", "0", "0", "41,875"}},
+                 {"-2,5", "-62,5", "0", "0", "0", "41,875"}},
         AcidCase{"NegativeVolumeShowsNoSign", "-10", "7", "6", false,
-                 {kUnchanged, kUnchanged, "0", "0", "0", "6,7"}}),
+                 {"-1", "10", "0", "0", "0", "6,7"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AcidPage, DecreaseAfterIncreaseKeepsTheIncreaseDifferences) {
-    Type("10", "5", "6");
+TEST_F(AcidPage, RaiseThenLowerThenZeroEachShowTheirOwnDifference) {
+    Type("10", "4", "8");
     Click();
-    Type("25", "8", "5,5");
+    EXPECT_EQ(Results(), (std::array<std::string, 6>{"4", "40", "35", "12", "40", "0"}));
+    Type("20", "9", "7");
     Click();
-    EXPECT_EQ(Results(), (std::array<std::string, 6>{"1", "10", "0", "0", "0", "41,875"}));
-    EXPECT_EQ(werte.SaeureDifferenz, -2.5);
-    EXPECT_EQ(werte.Calziumcarbonat, -41.875);
-    EXPECT_EQ(werte.MilchSaeure80, 12.5);
+    EXPECT_EQ(Results(), (std::array<std::string, 6>{"-2", "-40", "0", "0", "0", "26,8"}));
+    EXPECT_EQ(werte.Calziumcarbonat, -26.8);
+    EXPECT_EQ(werte.MilchSaeure80, 35);  // the state keeps the last increase
+    Type("20", "7", "7");
+    Click();
+    EXPECT_EQ(Results(), (std::array<std::string, 6>{"0", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(page.boxes, std::vector<testing::ShownBox>{kAlarm});
 }
 
 TEST_F(AcidPage, InputsAreReadWantedMeasuredVolumeAndStoredAsTheyParse) {

@@ -1563,7 +1563,12 @@ bool ModelAcidClick(TSaeureWerte& w, const std::array<std::string, 3>& in, Separ
         events.push_back(TextEvent("EditMilchSaeure80", ModelFormatNumber(w.MilchSaeure80, s)));
         events.push_back(TextEvent("EditZitSaeure", ModelFormatNumber(zitronensaeure, s)));
         events.push_back(TextEvent("EditAndereSaeure", ModelFormatNumber(w.SaeureDiffIns, s)));
-    } else if (mpfr_sgn(difference.get()) < 0) {
+        return false;
+    }
+    // Every other outcome shows its difference before anything else.
+    events.push_back(TextEvent("EditSauereDifferenz", ModelFormatNumber(w.SaeureDifferenz, s)));
+    events.push_back(TextEvent("EditSauereDiffIns", ModelFormatNumber(w.SaeureDiffIns, s)));
+    if (mpfr_sgn(difference.get()) < 0) {
         try {
             w.Calziumcarbonat =
                 Dbl(difference * Ext(w.SaeureAnsatzMenge) * k0_67);

@@ -126,10 +126,19 @@ INSTANTIATE_TEST_SUITE_P(
              Hefe("Hefe", 12, 16, "Text")},
         Fall{"LoneLfDoesNotEndTheNumbersLine", "Hefe\r\n12\n14\r\n16\r\nText",
              Hefe("Hefe", 12, 16, "Text")},
-        Fall{"LoneLfLineEndsMakeTheWholeFileTheName", "Portwein\n15.5\n18\nText\n",
-             Hefe("Portwein\n15.5\n18\nText\n", 0, 0, "")},
         Fall{"LfAfterCrLfStaysInDescription", "Hefe\r\n1\r\n2\r\nEins\r\n\nZwei\r\rDrei",
              Hefe("Hefe", 1, 2, "Eins\nZweiDrei")},
+        Fall{"LoneLfInsideCrLfDescriptionLineStays", "Hefe\r\n1\r\n2\r\nEins\nZwei \r\nDrei\r\n",
+             Hefe("Hefe", 1, 2, "Eins\nZwei Drei")},
+        // Without any CR the file was saved with Linux line ends.
+        Fall{"PortweinWithLfAlone",
+             "Portwein\n15.5\n18\nKr\xE4" "ftige Hefe f\xFC" "r \nschwere Rotweine.\n",
+             Hefe("Portwein", 15.5, 18, kPortweinText)},
+        Fall{"LfFileWithEmptyLinesAndUnit", "Hefe\n\n\n12.5 % vol\n\n14\n\nText",
+             Hefe("Hefe", 12.5, 14, "Text")},
+        Fall{"LfFileCtrlZOnLine3EndsTheFile", "Hefe\n12\n\x1a" "14\nText\n", Hefe("Hefe", 12, 0, "")},
+        Fall{"CrBehindCtrlZDoesNotCount", "Hefe\n12\n14\nText\x1a\r\n", Hefe("Hefe", 12, 14, "Text")},
+        Fall{"LfFileDecimalCommaFails", "Hefe\n12,5\n14\n", std::nullopt},
         Fall{"CtrlZAtStartOfLine4EndsTheFile", "Hefe\r\n12\r\n14\r\n\x1a" "Text\r\n",
              Hefe("Hefe", 12, 14, "")},
         Fall{"CtrlZInsideNameCutsIt", "Port\x1a" "wein\r\n12\r\n14", Hefe("Port", 0, 0, "")},
@@ -215,10 +224,23 @@ TEST_F(HefestammDatei, ReadErrorFails) {
 }
 
 TEST_F(HefestammDatei, FileThatReportsSizeZeroIsReadToItsEnd) {
-    // Its lines end in LF alone, so the name holds the whole file.
-    const THefestamm hefe = Hefestamm_lesen("/proc/self/status");
-    EXPECT_EQ(hefe.Hefename.rfind("Name:\t", 0), 0u);
-    EXPECT_NE(hefe.Hefename.find("\nPid:\t" + std::to_string(::getpid()) + "\n"), std::string::npos);
+    // The arguments, separated by NUL bytes and without any line end, are
+    // all the name.
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string erwartet{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(erwartet.empty());
+    EXPECT_EQ(Hefestamm_lesen("/proc/self/cmdline").Hefename, erwartet);
+}
+
+TEST_F(HefestammDatei, ShippedStrainRewrittenWithLfReadsTheSameRecord) {
+    std::ifstream in(fs::path(ZARNIKEL_YEAST_DIR) / "tokajer.yea", std::ios::binary);
+    const std::string crlf{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_NE(crlf.find("\r\n"), std::string::npos);
+    std::string lf;
+    for (const char c : crlf)
+        if (c != '\r') lf += c;
+    ExpectGleich(Hefestamm_lesen(Schreiben("tokajer.yea", lf)),
+                 Hefestamm_lesen(fs::path(ZARNIKEL_YEAST_DIR) / "tokajer.yea"));
 }
 
 TEST_F(HefestammDatei, HugeFileFailsWithoutExhaustingMemory) {

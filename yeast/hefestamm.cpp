@@ -107,21 +107,23 @@ double ZahlAusToken(std::string_view token) {
 }
 
 // Lines end at CR, and an LF right after the CR belongs to the line end; any
-// other LF is an ordinary character of its line.
+// other LF is an ordinary character of its line. A text without any CR was
+// saved with Linux line ends: there each LF ends a line.
 class Zeilenleser {
 public:
-    explicit Zeilenleser(std::string_view text) : text_(text) {}
+    explicit Zeilenleser(std::string_view text)
+        : text_(text), zeilenende_(text.find(kCr) == std::string_view::npos ? kLf : kCr) {}
 
     bool Ende() const { return pos_ == text_.size(); }
 
     // The rest of the current line without its line end; steps past the end.
     std::string_view Zeile() {
-        const std::size_t cr = std::min(text_.find(kCr, pos_), text_.size());
-        const std::string_view zeile = text_.substr(pos_, cr - pos_);
-        pos_ = cr;
+        const std::size_t ende = std::min(text_.find(zeilenende_, pos_), text_.size());
+        const std::string_view zeile = text_.substr(pos_, ende - pos_);
+        pos_ = ende;
         if (!Ende()) {
             ++pos_;
-            if (!Ende() && text_[pos_] == kLf) ++pos_;
+            if (zeilenende_ == kCr && !Ende() && text_[pos_] == kLf) ++pos_;
         }
         return zeile;
     }
@@ -140,6 +142,7 @@ public:
 
 private:
     std::string_view text_;
+    char zeilenende_;
     std::size_t pos_ = 0;
 };
 

@@ -90,10 +90,15 @@ private slots:
         QCOMPARE(Ergebnisse(), (QStringList{"4", "40", "35", "12", "40", "0"}));
     }
 
-    void decreaseAfterIncreaseKeepsTheDifferenceTexts() {
-        Berechne("10", "5", "6");
-        Berechne("25", "8", "5,5");
-        QCOMPARE(Ergebnisse(), (QStringList{"1", "10", "0", "0", "0", "41,875"}));
+    void raiseLowerAndZeroEachShowTheirOwnDifference() {
+        fixture_.boxes->Expect(1);  // the raise is over the limit
+        Berechne("10", "4", "8");
+        QCOMPARE(Ergebnisse(), (QStringList{"4", "40", "35", "12", "40", "0"}));
+        Berechne("20", "9", "7");
+        QCOMPARE(Ergebnisse(), (QStringList{"-2", "-40", "0", "0", "0", "26,8"}));
+        Berechne("20", "7", "7");
+        QCOMPARE(Ergebnisse(), QStringList(6, "0"));
+        QCOMPARE(fixture_.boxes->Seen().size(), 1);
     }
 
     void failingInputShowsTheErrorBoxOverZeroAmountsAndStops() {
@@ -104,8 +109,9 @@ private slots:
         QCOMPARE(fixture_.boxes->Seen().size(), 1);
         QCOMPARE(fixture_.boxes->Seen()[0].text, kFehler);
         QCOMPARE(fixture_.boxes->Seen()[0].caption, QString("Fehler"));
-        QCOMPARE(whileOpen, (QStringList{"0", "0", "0", "0", "0", "0"}));
-        QCOMPARE(Ergebnisse(), (QStringList{"0", "0", "0", "0", "0", "0"}));
+        // The failed click writes no difference: the last one stays.
+        QCOMPARE(whileOpen, (QStringList{"-1", "-10", "0", "0", "0", "0"}));
+        QCOMPARE(Ergebnisse(), (QStringList{"-1", "-10", "0", "0", "0", "0"}));
     }
 
     void decreaseOverflowReachesTheTopLevelErrorBox() {
