@@ -2,12 +2,16 @@
 
 #include <QAction>
 #include <QFont>
+#include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <csignal>
 #include <exception>
 #include <fcntl.h>
@@ -39,6 +43,15 @@ TZarnikelApplication::TZarnikelApplication(int& argc, char** argv)
     : QApplication(argc, argv), title_(ProgrammTitel(applicationFilePath())) {
     QFont::insertSubstitution(kDesignFont, kFallbackFont);
     setStyle(new HintStyle);
+    // The menu entry's name, so that desktops tie the window (and the Wayland
+    // app id) to it: its StartupWMClass is the window class Qt derives from
+    // the program file's name.
+    setDesktopFileName(kDesktopFileName);
+    // Qt's own texts (file dialog, context menus) are German like everything
+    // else, whatever the user's language; without the file they stay English.
+    auto* deutsch = new QTranslator(this);
+    if (deutsch->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(deutsch);
 }
 
 bool TZarnikelApplication::notify(QObject* receiver, QEvent* event) {
@@ -77,6 +90,33 @@ void BeendenBeiSignal() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+namespace {
+
+class Eingabetaste : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+        auto* taste = static_cast<QKeyEvent*>(event);
+        const bool eingabe = taste->key() == Qt::Key_Return || taste->key() == Qt::Key_Enter;
+        if (!eingabe || (taste->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        auto* knopf = static_cast<QPushButton*>(watched);
+        // Held down, it presses once, not at the keyboard's repeat rate.
+        if (event->type() == QEvent::KeyPress && !taste->isAutoRepeat() && knopf->isEnabled())
+            knopf->click();
+        return true;
+    }
+};
+
+}  // namespace
+
+void EingabetasteDrueckt(QWidget* fenster) {
+    auto* filter = new Eingabetaste(fenster);
+    for (QPushButton* knopf : fenster->findChildren<QPushButton*>()) knopf->installEventFilter(filter);
 }
 
 void ZeigeMeldung(QWidget* parent, const QString& text, const QString& caption,

@@ -26,6 +26,14 @@ private:
     QString title_;
 };
 
+// The menu entry's file name without ".desktop", which is also the app id.
+inline constexpr char kDesktopFileName[] = "de.zarnikel.Zarnikel";
+
+// Enter and the keypad's Enter press the focused push button of `fenster`,
+// as Space does: a button is pressed by mouse or, while it has the focus, by
+// keyboard. Qt leaves Enter to default buttons, and the window has none.
+void EingabetasteDrueckt(QWidget* fenster);
+
 // SIGTERM, SIGINT and SIGHUP end the event loop like "Beenden", so that a
 // session that logs out ends the program cleanly.
 void BeendenBeiSignal();

@@ -18,6 +18,8 @@
 #include "calc/number_text.h"
 #include "ui/about.h"
 #include "ui/application.h"
+#include "ui/farbschema.h"
+#include "ui/hefe_dialog.h"
 #include "yeast/hefestamm.h"
 
 namespace zarnikel {
@@ -70,6 +72,8 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
     // it then reaches the top-level error box like any handler's.
     connect(this, &THauptForm::Activated, this, &THauptForm::FormActivate, Qt::QueuedConnection);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &THauptForm::FocusWindowChanged);
+    new TFarbschema(this);
+    EingabetasteDrueckt(this);
 }
 
 void THauptForm::SeparatorenUebernehmen(const QLocale& locale) {
@@ -125,7 +129,7 @@ void THauptForm::SeiteGezeigt(int index) {
 
 QFileDialog* THauptForm::OpenDialogHefe() {
     if (!openDialogHefe_) {
-        openDialogHefe_ = new QFileDialog(this, "Hefe wählen");
+        openDialogHefe_ = new THefeDialog(this, "Hefe wählen");
         openDialogHefe_->setObjectName("OpenDialogHefe");
         openDialogHefe_->setAcceptMode(QFileDialog::AcceptOpen);
         // A typed name is taken even if no such file exists; the reader fails then.

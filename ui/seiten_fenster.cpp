@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "ui/application.h"
+#include "ui/farbschema.h"
 
 namespace zarnikel {
 
@@ -29,12 +30,8 @@ void TSeitenFelder::SetText(std::string_view field, std::string_view text) {
 }
 
 void TZuckerSeiteFenster::SetFontColor(std::string_view field, FontColor color) {
-    QLineEdit* feld = felder_.Feld(field);
-    QPalette palette = feld->palette();
-    palette.setColor(QPalette::Text, color == FontColor::Red
-                                         ? QColor(255, 0, 0)
-                                         : felder_.Seite()->palette().color(QPalette::WindowText));
-    feld->setPalette(palette);
+    Markieren(felder_.Feld(field),
+              color == FontColor::Red ? Markierung::Rot : Markierung::Fenstertext);
 }
 
 void TSeitenFelder::ShowMessage(std::string_view text, std::string_view caption) {

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# End to end on a real X server with a window manager, as a user sees the
+# program: the yeast dialog typed into, Enter on a focused button, the window
+# tied to its menu entry, and a dark desktop theme read off a screenshot.
+#   tests/e2e/desktop.sh BUILD_DIR
+# Needs Xvfb, openbox, xdotool, xprop, ImageMagick and the GTK platform theme
+# (bash tools/install-deps.sh --xvfb).
+set -euo pipefail
+build=$(realpath "${1:?usage: $0 BUILD_DIR}")
+source_dir=$(realpath "$(dirname "$0")/../..")
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  cat "$work/program.log" "$work/openbox.log" >&2 2>/dev/null || true
+  import -window root "${E2E_SHOTS:-/tmp}/e2e-failure.png" 2>/dev/null &&
+    echo "screen: ${E2E_SHOTS:-/tmp}/e2e-failure.png" >&2
+  exit 1
+}
+
+# Waits up to 30 s for a command to succeed: never a blind sleep.
+wait_for() {
+  local what=$1; shift
+  for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "waited in vain for $what (visible: $(xdotool search --onlyvisible --name Zarnikel | tr "\n" " "); by pid: $(xdotool search --pid "$program" | tr "\n" " "); display $DISPLAY)"
+}
+# The program's windows that are mapped, dialogs and popups included.
+visible_windows() { xdotool search --onlyvisible --pid "$program" 2>/dev/null | sort; }
+window_named() { xdotool search --all --onlyvisible --pid "$program" --name "$1" 2>/dev/null | head -1; }
+
+# An installed layout of our own, with a subfolder beside the strains.
+mkdir -p "$work/bin" "$work/share/zarnikel/yeasts/Unterordner" "$work/home"
+cp "$build/bin/zarnikel" "$work/bin/"
+cp "$source_dir"/yeasts/*.yea "$work/share/zarnikel/yeasts/"
+
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+wait_for "the X server" test -s "$work/display"
+export DISPLAY=:$(cat "$work/display")
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wm_ready() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*window id # //p')
+  [[ -n "$check" ]] && xprop -id "$check" _NET_WM_NAME | grep -q Openbox
+}
+wait_for "the window manager" wm_ready
+# A user with no settings of their own, who reads English.
+export HOME=$work/home XDG_RUNTIME_DIR=$work/home LANG=C.UTF-8 LC_ALL=C.UTF-8
+chmod 700 "$work/home"
+
+start_program() {
+  env "$@" "$work/bin/zarnikel" >>"$work/program.log" 2>&1 &
+  program=$!
+  pids+=("$program")
+  wait_for "the main window" window_named '^Zarnikel$'
+  main=$(window_named '^Zarnikel$')
+  # The first activation fills the status bar; give the window its focus.
+  xdotool windowactivate --sync "$main"
+}
+stop_program() { kill "$program"; wait "$program" || true; }
+
+echo "-- window class and menu entry"
+start_program
+class=$(xprop -id "$main" WM_CLASS | sed -n 's/.*= "\([^"]*\)", "\([^"]*\)"/\2/p')
+wmclass=$(sed -n 's/^StartupWMClass=//p' "$source_dir/pkg/de.zarnikel.Zarnikel.desktop")
+[[ -n "$class" && "$class" == "$wmclass" ]] || fail "window class '$class', menu entry StartupWMClass '$wmclass'"
+
+echo "-- Enter on the focused Berechnen"
+# The design's tab order from the tab strip: six inputs and the memo, the 14
+# visible result fields, then "Berechnen".
+xdotool key --delay 30 $(printf 'Tab %.0s' $(seq 21)) Return
+wait_for "the residual-sweetness box that Berechnen shows" window_named '^Restsüße$'
+xdotool key Return   # the box has the focus
+wait_for "the box to close" bash -c "! xdotool search --onlyvisible --name '^Restsüße$'"
+
+echo "-- the yeast dialog: a typed subfolder opens, a typed name loads"
+xdotool mousemove --window "$main" 60 75 click 1   # "Hefestamm laden"
+wait_for "the file dialog" window_named '^Hefe wählen$'
+dialog=$(window_named '^Hefe wählen$')
+xdotool type --delay 40 Unterordner
+xdotool key Return
+# A folder opens inside the dialog: it must neither close nor report a failure.
+for _ in $(seq 10); do
+  sleep 0.1
+  [[ -n "$(window_named '^Hefe wählen$')" ]] || fail "the dialog closed on a typed folder name"
+  [[ -z "$(window_named '^Fehler$')" ]] || fail "a typed folder name was read as a strain file"
+done
+xdotool type --delay 40 ..
+xdotool key Return
+before=$(visible_windows | wc -l)
+xdotool type --delay 40 tokajer
+wait_for "the suggestion list" bash -c "(( \$(xdotool search --onlyvisible --pid $program | wc -l) > $before ))"
+xdotool key Return
+wait_for "the dialog to close" bash -c "! xdotool search --onlyvisible --name '^Hefe wählen$'"
+# Nothing of the dialog may stay, also a moment later.
+for _ in $(seq 10); do
+  sleep 0.1
+  left=$(visible_windows | grep -vx "$main" || true)
+  [[ -z "$left" ]] || fail "left on screen: $(for w in $left; do xwininfo -id "$w" | sed -n 2p; done)"
+done
+[[ -z "$(window_named '^Fehler$')" ]] || fail "the chosen strain did not load"
+stop_program
+
+echo "-- dark desktop theme"
+start_program QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
+eval "$(xwininfo -id "$main" | awk -F: '/Absolute upper-left X/ {gsub(/ /,"",$2); print "x=" $2}
+                                     /Absolute upper-left Y/ {gsub(/ /,"",$2); print "y=" $2}
+                                     /Height/ {gsub(/ /,"",$2); print "h=" $2}')"
+menu=$((h - 585))   # the client area below the menu bar is 585 pixels high
+import -window root "$work/shot.png"
+# Regions of the first page (page origin 4, menu + 24): result fields and headings.
+python3 "$source_dir/tests/e2e/contrast.py" "$work/shot.png" $((x + 4)) $((y + menu + 24)) \
+  "EditMinOe 240 104 49 21 4.5" "EditZuckermaxgl 360 128 57 21 4.5" \
+  "MengeEdit 80 256 65 21 4.5" "LabelMin 304 64 29 20 3" "LabelMax 376 64 33 20 3" \
+  || fail "a text of the dark scheme is too faint"
+stop_program
+echo "end to end: all passed"
