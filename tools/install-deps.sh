@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev fonts-liberation locales
+  qt6-base-dev fonts-liberation qt6-translations-l10n locales
   libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev libxcb1-dev
 )
 for extra in "$@"; do
@@ -15,7 +15,7 @@ for extra in "$@"; do
     # The start-up benchmark runs real windows on a virtual X server.
     --xvfb) packages+=(xvfb x11-utils) ;;
     # Building and checking the Debian package and its desktop files.
-    --package) packages+=(dpkg-dev file desktop-file-utils appstream) ;;
+    --package) packages+=(dpkg-dev file desktop-file-utils appstream lintian man-db) ;;
     *) echo "unknown option: $extra" >&2; exit 2 ;;
   esac
 done
