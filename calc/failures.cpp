@@ -12,4 +12,7 @@ ZeroDivideFailure::ZeroDivideFailure() : CalcFailure("Gleitkommadivision durch N
 InvalidOperationFailure::InvalidOperationFailure()
     : CalcFailure("Ungültige Gleitkommaoperation") {}
 
+RangeFailure::RangeFailure(const char* argument, const std::string& message)
+    : CalcFailure(message), argument_(argument) {}
+
 }  // namespace zarnikel

@@ -33,4 +33,16 @@ public:
     InvalidOperationFailure();
 };
 
+// A value outside the range its calculation allows. Argument() is the name of
+// the parameter as the function declares it, so that the window can mark the
+// field that holds the value.
+class RangeFailure : public CalcFailure {
+public:
+    RangeFailure(const char* argument, const std::string& message);
+    const char* Argument() const noexcept { return argument_; }
+
+private:
+    const char* argument_;  // a literal: copying the failure must not throw
+};
+
 }  // namespace zarnikel

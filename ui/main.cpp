@@ -50,6 +50,8 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
 
     zuckerSeite_.emplace(SeiteZucker);
     saeureSeite_.emplace(SeiteSaeure);
+    SeiteAusbau = new TAusbauSeite;
+    TabbedNotebook1->addTab(SeiteAusbau, "Gärung && Ausbau");
     SeparatorenUebernehmen(QLocale::system());
     for (QWidget* feld : {static_cast<QWidget*>(BrixEdit), static_cast<QWidget*>(MostgewichtEdit),
                           static_cast<QWidget*>(RestsuesseEdit)})
@@ -67,6 +69,8 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
     connect(btHefeLaden, &QPushButton::clicked, this, &THauptForm::btHefeLadenClick);
     connect(btSaeureWenigerBerechnen, &QPushButton::clicked, this,
             &THauptForm::btSaeureWenigerBerechnenClick);
+    connect(SeiteAusbau->btUebernehmen, &QPushButton::clicked, this,
+            &THauptForm::btUebernehmenClick);
     connect(TabbedNotebook1, &QTabWidget::currentChanged, this, &THauptForm::SeiteGezeigt);
     // Queued, so that the handler runs as an event of its own: a failure in
     // it then reaches the top-level error box like any handler's.
@@ -119,6 +123,14 @@ void THauptForm::btHefeLadenClick() { Hefe_laden(); }
 
 void THauptForm::btSaeureWenigerBerechnenClick() {
     zarnikel::btSaeureWenigerBerechnenClick(saeureWerte_, *saeureSeite_);
+}
+
+void THauptForm::btUebernehmenClick() {
+    // From the juice on to the sugar: the diluted must is the batch now.
+    zuckerSeite_->SetText("MostgewichtEdit", SeiteAusbau->MostgewichtZumUebernehmen());
+    zuckerSeite_->SetText("MengeEdit", SeiteAusbau->MengeZumUebernehmen());
+    BrixKMWOe(*zuckerSeite_, "Oe");
+    TabbedNotebook1->setCurrentWidget(SeiteZucker);
 }
 
 void THauptForm::SeiteGezeigt(int index) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "ui/ausbau_seite.h"
 #include "ui/seiten_fenster.h"
 
 #include "ui_main.h"
@@ -43,6 +44,9 @@ public:
     TSaeureWerte& SaeureWerte() { return saeureWerte_; }
     TSaeureSeite& SaeureSeite() { return *saeureSeite_; }
 
+    // The third page, owned by the notebook.
+    TAusbauSeite* SeiteAusbau = nullptr;
+
     // The folder of the shipped yeast strains for a program in programDir:
     // share/zarnikel/yeasts beside its bin/, or in the system's data folders;
     // empty if there is none.
@@ -73,6 +77,7 @@ private slots:
     void btOechsleClick();
     void btHefeLadenClick();
     void btSaeureWenigerBerechnenClick();
+    void btUebernehmenClick();
     void SeiteGezeigt(int index);
 
 private:

@@ -1,6 +1,7 @@
 // Renders the program's windows to PNG files, so that anyone can look at them
 // without a display: zarnikel-shots OUTDIR [SCALE]
-// Writes hauptform-zucker.png, hauptform-saeure.png and info.png.
+// Writes hauptform-zucker.png, hauptform-saeure.png, hauptform-ausbau.png and
+// info.png.
 #include <QDir>
 #include <QPixmap>
 #include <QTest>
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     save(&hauptForm, "hauptform-zucker.png");
     hauptForm.TabbedNotebook1->setCurrentIndex(1);
     save(&hauptForm, "hauptform-saeure.png");
+    hauptForm.TabbedNotebook1->setCurrentWidget(hauptForm.SeiteAusbau);
+    save(&hauptForm, "hauptform-ausbau.png");
     hauptForm.TabbedNotebook1->setCurrentIndex(0);
     hauptForm.N1->trigger();
     if (!QTest::qWaitForWindowExposed(&aboutBox)) return 1;

@@ -1,0 +1,329 @@
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include "calc/must_weight.h"
+#include "calc/number_text.h"
+#include "modal_boxes.h"
+#include "test_main.h"
+#include "ui/ausbau_seite.h"
+#include "ui/farbschema.h"
+#include "windows.h"
+
+using namespace zarnikel;
+
+namespace {
+
+// Inputs and results of the four sections, in page order.
+const QList<QStringList> kEingaben{
+    {"EditOeVorher", "EditOeJetzt"},
+    {"EditOeGemessen", "EditMosttemperatur", "EditEichtemperatur"},
+    {"EditSaftmenge", "EditSaftSaeure", "EditZielSaeure", "EditSaftOe"},
+    {"EditWeinmenge", "EditSo2", "EditSorbatDosis"}};
+const QList<QStringList> kErgebnisse{
+    {"EditAlkoholJetzt", "EditAlkoholMoeglich"},
+    {"EditOeKorrigiert"},
+    {"EditWasser", "EditGesamtmenge", "EditOeDanach"},
+    {"EditKaliumpyrosulfit", "EditKaliumsorbat"}};
+const QList<QStringList> kStartErgebnisse{
+    {"11,39", "11,39"}, {"80,00"}, {"13,75", "18,75", "16,00"}, {"0,87", "2,00"}};
+
+const QColor kRot(255, 0, 0);
+
+QStringList Alle(const QList<QStringList>& abschnitte) {
+    QStringList alle;
+    for (const QStringList& abschnitt : abschnitte) alle << abschnitt;
+    return alle;
+}
+
+}  // namespace
+
+class AusbauSeiteTest : public QObject {
+    Q_OBJECT
+
+private:
+    testing::PageFixture fixture_;
+
+    THauptForm* haupt() { return fixture_.windows->haupt.get(); }
+    TAusbauSeite* seite() { return haupt()->SeiteAusbau; }
+    QLineEdit* Feld(const QString& name) { return seite()->findChild<QLineEdit*>(name); }
+    QStringList Texte(const QStringList& namen) {
+        QStringList texte;
+        for (const QString& name : namen) texte << Feld(name)->text();
+        return texte;
+    }
+    QList<QStringList> AlleErgebnisse() {
+        QList<QStringList> alle;
+        for (const QStringList& abschnitt : kErgebnisse) alle << Texte(abschnitt);
+        return alle;
+    }
+    void Tippe(const QString& name, const QString& text) {
+        testing::Tippe(Feld(name), text);
+        if (text.isEmpty()) QTest::keyClick(Feld(name), Qt::Key_Backspace);
+    }
+    bool Rot(const QString& name) { return Feld(name)->palette().color(QPalette::Text) == kRot; }
+
+private slots:
+    void init() {
+        QVERIFY(fixture_.Start());
+        haupt()->TabbedNotebook1->setCurrentWidget(seite());
+    }
+    void cleanup() { fixture_.Stop(); }
+
+    void thirdTabAfterTheAcidPage() {
+        QTabWidget* notebook = haupt()->TabbedNotebook1;
+        QCOMPARE(notebook->count(), 3);
+        QCOMPARE(notebook->indexOf(haupt()->SeiteSaeure), 1);
+        QCOMPARE(notebook->indexOf(seite()), 2);
+        QCOMPARE(notebook->tabText(2), QString("Gärung && Ausbau"));
+        QCOMPARE(seite()->mapTo(notebook, QPoint(0, 0)), QPoint(4, 24));
+        QCOMPARE(seite()->size(), QSize(417, 538));
+    }
+
+    void startTextsShowTheirResults() {
+        QCOMPARE(Texte(Alle(kEingaben)), (QStringList{"90", "0", "80", "20", "20", "5", "30", "8",
+                                                      "60", "10", "50", "200"}));
+        QCOMPARE(AlleErgebnisse(), kStartErgebnisse);
+        for (const QString& name : Alle(kErgebnisse)) {
+            QVERIFY2(Feld(name)->isReadOnly(), qPrintable(name));
+            QCOMPARE(Feld(name)->palette().color(QPalette::Base), QColor(0xEE, 0xEE, 0xEE));
+        }
+        for (const QString& name : Alle(kEingaben)) QVERIFY(!Feld(name)->isReadOnly());
+        QVERIFY(seite()->btUebernehmen->isEnabled());
+    }
+
+    void resultsFollowTheTyping_data() {
+        QTest::addColumn<QStringList>("felder");
+        QTest::addColumn<QStringList>("texte");
+        QTest::addColumn<int>("abschnitt");
+        QTest::addColumn<QStringList>("ergebnisse");
+        QTest::newRow("dry wine below 0 °Oe")
+            << QStringList{"EditOeVorher", "EditOeJetzt"} << QStringList{"80", "-3"} << 0
+            << QStringList{"10,51", "10,13"};
+        QTest::newRow("decimal comma")
+            << QStringList{"EditOeJetzt"} << QStringList{"12,5"} << 0
+            << QStringList{"9,81", "11,39"};
+        QTest::newRow("warm must, other calibration")
+            << QStringList{"EditOeGemessen", "EditMosttemperatur", "EditEichtemperatur"}
+            << QStringList{"95", "25", "15"} << 1 << QStringList{"97,17"};
+        QTest::newRow("cold must")
+            << QStringList{"EditMosttemperatur"} << QStringList{"10"} << 1
+            << QStringList{"78,42"};
+        QTest::newRow("dilution")
+            << QStringList{"EditSaftmenge", "EditSaftSaeure", "EditZielSaeure", "EditSaftOe"}
+            << QStringList{"10", "12", "7", "55"} << 2 << QStringList{"7,14", "17,14", "32,08"};
+        QTest::newRow("juice no sourer than wanted")
+            << QStringList{"EditSaftSaeure"} << QStringList{"6"} << 2
+            << QStringList{"0,00", "5,00", "60,00"};
+        QTest::newRow("totals grouped in thousands")
+            << QStringList{"EditSaftmenge", "EditSaftSaeure"} << QStringList{"500", "20"} << 2
+            << QStringList{"750,00", "1.250,00", "24,00"};
+        QTest::newRow("sulphur and sorbate")
+            << QStringList{"EditWeinmenge", "EditSo2", "EditSorbatDosis"}
+            << QStringList{"20", "50", "200"} << 3 << QStringList{"1,74", "4,00"};
+        QTest::newRow("no wine")
+            << QStringList{"EditWeinmenge"} << QStringList{"0"} << 3
+            << QStringList{"0,00", "0,00"};
+    }
+    void resultsFollowTheTyping() {
+        QFETCH(QStringList, felder);
+        QFETCH(QStringList, texte);
+        QFETCH(int, abschnitt);
+        QFETCH(QStringList, ergebnisse);
+        for (qsizetype i = 0; i < felder.size(); ++i) Tippe(felder[i], texte[i]);
+        QList<QStringList> erwartet = kStartErgebnisse;
+        erwartet[abschnitt] = ergebnisse;
+        QCOMPARE(AlleErgebnisse(), erwartet);
+        for (const QString& name : Alle(kEingaben)) QCOMPARE(Feld(name)->toolTip(), QString());
+    }
+
+    void badFieldIsMarkedAndEmptiesOnlyItsSection_data() {
+        QTest::addColumn<QString>("feld");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("abschnitt");
+        QTest::addColumn<QString>("grund");
+        QTest::newRow("letters as must weight")
+            << "EditOeJetzt" << "abc" << 0 << "'abc' ist kein gültiger Gleitkommawert";
+        QTest::newRow("heavier than before fermentation")
+            << "EditOeJetzt" << "95" << 0
+            << "Mostgewicht jetzt 95 °Oe liegt über dem Mostgewicht vor der Gärung 90 °Oe";
+        QTest::newRow("calibration at 45 °C")
+            << "EditEichtemperatur" << "45" << 1
+            << "Eichtemperatur 45 °C liegt außerhalb von 0 bis 40 °C";
+        QTest::newRow("must at 45 °C")
+            << "EditMosttemperatur" << "45" << 1
+            << "Mosttemperatur 45 °C liegt außerhalb von 0 bis 40 °C";
+        QTest::newRow("no juice volume")
+            << "EditSaftmenge" << "" << 2 << "'' ist kein gültiger Gleitkommawert";
+        QTest::newRow("no wanted acid")
+            << "EditZielSaeure" << "0" << 2 << "gewünschte Säure 0 g/l muss größer als 0 g/l sein";
+        QTest::newRow("decimal point in a German setting")
+            << "EditWeinmenge" << "1.5" << 3 << "'1.5' ist kein gültiger Gleitkommawert";
+        QTest::newRow("negative sorbate dose")
+            << "EditSorbatDosis" << "-5" << 3 << "Kaliumsorbat -5 mg/l muss mindestens 0 mg/l sein";
+    }
+    void badFieldIsMarkedAndEmptiesOnlyItsSection() {
+        QFETCH(QString, feld);
+        QFETCH(QString, text);
+        QFETCH(int, abschnitt);
+        QFETCH(QString, grund);
+        const QString start = Feld(feld)->text();
+        const QColor normal = Feld(feld)->palette().color(QPalette::Text);
+
+        Tippe(feld, text);
+        QVERIFY(Rot(feld));
+        QCOMPARE(Feld(feld)->toolTip(), grund);
+        for (const QString& name : Alle(kEingaben)) {
+            if (name == feld) continue;
+            QVERIFY2(!Rot(name) && Feld(name)->toolTip().isEmpty(), qPrintable(name));
+        }
+        QList<QStringList> erwartet = kStartErgebnisse;
+        erwartet[abschnitt] = QStringList(erwartet[abschnitt].size(), QString());
+        QCOMPARE(AlleErgebnisse(), erwartet);
+        QCOMPARE(seite()->btUebernehmen->isEnabled(), abschnitt != 2);
+
+        Tippe(feld, start);
+        QCOMPARE(Feld(feld)->palette().color(QPalette::Text), normal);
+        QCOMPARE(Feld(feld)->toolTip(), QString());
+        QCOMPARE(AlleErgebnisse(), kStartErgebnisse);
+        QVERIFY(seite()->btUebernehmen->isEnabled());
+    }
+
+    void overflowMarksEveryInputOfItsSection() {
+        Tippe("EditSaftmenge", "1e308");
+        Tippe("EditSaftSaeure", "1e308");
+        for (const QString& name : kEingaben[2]) {
+            QVERIFY2(Rot(name), qPrintable(name));
+            QCOMPARE(Feld(name)->toolTip(), QString("Gleitkommaüberlauf"));
+        }
+        QCOMPARE(Texte(kErgebnisse[2]), QStringList(3, QString()));
+        QVERIFY(!seite()->btUebernehmen->isEnabled());
+        QCOMPARE(Texte(kErgebnisse[3]), kStartErgebnisse[3]);
+    }
+
+    void uebernehmenCarriesTheDilutionToTheSugarPage_data() {
+        QTest::addColumn<QStringList>("saft");  // litres, acid, wanted acid, °Oe
+        QTest::addColumn<QString>("oechsle");
+        QTest::addColumn<QString>("menge");
+        QTest::newRow("start texts") << QStringList{"5", "30", "8", "60"} << "16" << "18,75";
+        QTest::newRow("rounded as shown")
+            << QStringList{"10", "12", "7", "55"} << "32,08" << "17,14";
+        QTest::newRow("thousands without separator")
+            << QStringList{"500", "20", "8", "60"} << "24" << "1250";
+        QTest::newRow("no water needed") << QStringList{"10", "6", "7", "55"} << "55" << "10";
+    }
+    void uebernehmenCarriesTheDilutionToTheSugarPage() {
+        QFETCH(QStringList, saft);
+        QFETCH(QString, oechsle);
+        QFETCH(QString, menge);
+        for (qsizetype i = 0; i < saft.size(); ++i) Tippe(kEingaben[2][i], saft[i]);
+        const QString zucker = haupt()->EditAufzuckerMin->text();
+        haupt()->BrixEdit->setText("alt");
+
+        QTest::mouseClick(seite()->btUebernehmen, Qt::LeftButton);
+        QCOMPARE(haupt()->TabbedNotebook1->currentWidget(), haupt()->SeiteZucker);
+        QCOMPARE(haupt()->MostgewichtEdit->text(), oechsle);
+        QCOMPARE(haupt()->MengeEdit->text(), menge);
+        const double oe = ParseDouble(oechsle.toStdString(), kGermanSeparators);
+        QCOMPARE(haupt()->BrixEdit->text(),
+                 QString::fromStdString(FormatNumber(Oe2Brix(oe), kGermanSeparators)));
+        QCOMPARE(haupt()->EditAufzuckerMin->text(), zucker);  // not computed yet
+    }
+
+    void uebernehmenIsDisabledWithoutADilution() {
+        Tippe("EditSaftOe", "viel");
+        QVERIFY(!seite()->btUebernehmen->isEnabled());
+        const QString oechsle = haupt()->MostgewichtEdit->text();
+        QTest::mouseClick(seite()->btUebernehmen, Qt::LeftButton);
+        QCOMPARE(haupt()->TabbedNotebook1->currentWidget(), seite());
+        QCOMPARE(haupt()->MostgewichtEdit->text(), oechsle);
+    }
+
+    void resultsUseTheCurrentSeparators() {
+        const Separators english{U'.', U','};
+        SetSeparators(english);
+        QEvent change(QEvent::LocaleChange);
+        QApplication::sendEvent(seite(), &change);
+        QTRY_COMPARE(Feld("EditAlkoholJetzt")->text(), QString("11.39"));
+        Tippe("EditSaftmenge", "500");
+        Tippe("EditSaftSaeure", "20");
+        QCOMPARE(Feld("EditGesamtmenge")->text(), QString("1,250.00"));
+
+        // The page is made before the window reads the user's setting; it
+        // shows its results in the setting of the moment it is shown.
+        SetSeparators(kGermanSeparators);
+        haupt()->TabbedNotebook1->setCurrentWidget(haupt()->SeiteZucker);
+        haupt()->TabbedNotebook1->setCurrentWidget(seite());
+        QCOMPARE(Feld("EditAlkoholJetzt")->text(), QString("11,39"));
+        QCOMPARE(Feld("EditGesamtmenge")->text(), QString("1.250,00"));
+    }
+
+    void tabOrderOfThePage() {
+        QStringList expected;
+        for (qsizetype i = 0; i < kEingaben.size(); ++i) {
+            expected << kEingaben[i] << kErgebnisse[i];
+            if (i == 2) expected << "btUebernehmen";
+        }
+        expected << "tab strip";
+        const auto name = [this](QWidget* widget) {
+            return widget == haupt()->TabbedNotebook1->tabBar() ? QString("tab strip")
+                                                                : widget->objectName();
+        };
+        Feld("EditOeVorher")->setFocus();
+        QStringList seen{name(QApplication::focusWidget())};
+        for (qsizetype i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << name(QApplication::focusWidget());
+        }
+        QCOMPARE(seen, expected);
+    }
+
+    void everyControlFitsWithoutOverlap() {
+        const QRect page = seite()->rect();
+        const QList<QWidget*> controls = seite()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        // Inputs and results with their labels, headings, lines, the button:
+        // all of them, so that no control escapes the checks below.
+        QCOMPARE(controls.size(), 2 * 12 + 2 * 8 + 4 + 3 + 1);
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            const QWidget* a = controls[i];
+            QVERIFY2(page.contains(a->geometry()), qPrintable(a->objectName()));
+            QCOMPARE(a->font().family(), QString("MS Sans Serif"));
+            for (qsizetype j = i + 1; j < controls.size(); ++j)
+                QVERIFY2(!a->geometry().intersects(controls[j]->geometry()),
+                         qPrintable(a->objectName() + " overlaps " + controls[j]->objectName()));
+        }
+        for (const QLabel* label : seite()->findChildren<QLabel*>()) {
+            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+            QVERIFY2(label->sizeHint().height() <= label->height(), qPrintable(label->text()));
+        }
+        QVERIFY(seite()->btUebernehmen->sizeHint().width() <= seite()->btUebernehmen->width());
+        for (const QString& name : Alle(kEingaben) + Alle(kErgebnisse)) {
+            const auto* label = seite()->findChild<QLabel*>("Label" + name.mid(4));
+            QVERIFY2(label, qPrintable(name));
+            QCOMPARE(Feld(name)->accessibleName(), label->text());
+        }
+    }
+
+    void darkPaletteKeepsResultsAndMarksReadable() {
+        Tippe("EditEichtemperatur", "45");
+        QPalette dunkel;
+        dunkel.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+        dunkel.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+        dunkel.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dunkel.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+        haupt()->setPalette(dunkel);
+        const QStringList felder = Alle(kErgebnisse) << "EditEichtemperatur";
+        for (const QString& name : felder) {
+            const QPalette p = Feld(name)->palette();
+            QVERIFY2(Kontrast(p.color(QPalette::Text), p.color(QPalette::Base)) >= 4.5,
+                     qPrintable(name));
+        }
+        QVERIFY(Feld("EditOeKorrigiert")->palette().color(QPalette::Base) != QColor(0xEE, 0xEE, 0xEE));
+    }
+};
+
+ZARNIKEL_TEST_MAIN(AusbauSeiteTest)
+#include "ausbau_seite_test.moc"

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "calc/ausbau.h"
+
+#include "ui_ausbau.h"
+
+namespace zarnikel {
+
+// The page "Gärung & Ausbau": four small calculations whose results follow
+// the inputs as they are typed. A section with an input that is no number or
+// out of range shows no results and marks that field red, the reason as its
+// hint; the other sections go on.
+class TAusbauSeite : public QWidget, public Ui::TAusbauSeite {
+    Q_OBJECT
+public:
+    explicit TAusbauSeite(QWidget* parent = nullptr);
+
+    // The dilution's must weight and total volume as shown, written for the
+    // sugar page's fields; only while the dilution has a result (the
+    // "übernehmen" button is enabled then).
+    std::string MostgewichtZumUebernehmen() const;
+    std::string MengeZumUebernehmen() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void AllesBerechnen();
+    void AlkoholBerechnen();
+    void TemperaturBerechnen();
+    void VerduennungBerechnen();
+    void SchwefelnBerechnen();
+
+    std::optional<TVerduennung> verduennung_;
+};
+
+}  // namespace zarnikel
