@@ -12,8 +12,10 @@ for extra in "$@"; do
   case "$extra" in
     # The fuzzers need Clang with its libFuzzer runtime.
     --fuzz) packages+=(clang libclang-rt-dev) ;;
-    # The start-up benchmark runs real windows on a virtual X server.
-    --xvfb) packages+=(xvfb x11-utils) ;;
+    # Real windows on a virtual X server: the start-up benchmark, and the
+    # end-to-end test with a window manager, a dark desktop theme, simulated
+    # input and screenshots.
+    --xvfb) packages+=(xvfb x11-utils openbox xdotool imagemagick qt6-gtk-platformtheme python3) ;;
     # Building and checking the Debian package and its desktop files.
     --package) packages+=(dpkg-dev file desktop-file-utils appstream lintian man-db) ;;
     *) echo "unknown option: $extra" >&2; exit 2 ;;
