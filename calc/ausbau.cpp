@@ -68,8 +68,9 @@ double Endlich(double ergebnis) {
     return ergebnis;
 }
 
-// Relative density of water at t °C, a cubic fit in degrees Fahrenheit; only
-// its ratio between two temperatures is used.
+// A hydrometer's reading correction at t °C, a cubic fit in degrees
+// Fahrenheit that grows with the temperature; only its ratio between two
+// temperatures is used.
 double Wasserdichte(double t) {
     const double f = t * 9 / 5 + 32;
     return 1.00130346 - 0.000134722124 * f + 0.00000204052596 * (f * f) -

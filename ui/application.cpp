@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSet>
@@ -105,11 +106,20 @@ protected:
         const bool eingabe = taste->key() == Qt::Key_Return || taste->key() == Qt::Key_Enter;
         if (!eingabe || (taste->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
         auto* knopf = static_cast<QPushButton*>(watched);
-        // Held down, it presses once, not at the keyboard's repeat rate.
-        if (event->type() == QEvent::KeyPress && !taste->isAutoRepeat() && knopf->isEnabled())
-            knopf->click();
+        // Pressed when the key comes up, as with Space: held down, the key
+        // presses once, and its repeats cannot reach a box the click opens.
+        if (taste->isAutoRepeat()) return true;
+        if (event->type() == QEvent::KeyPress) {
+            gedrueckt_ = knopf;
+        } else if (gedrueckt_ == knopf) {
+            gedrueckt_ = nullptr;
+            if (knopf->isEnabled()) knopf->click();
+        }
         return true;
     }
+
+private:
+    QPointer<QPushButton> gedrueckt_;
 };
 
 }  // namespace

@@ -78,7 +78,7 @@ QPalette Farben(QWidget* w) {
                     feldGrund = farbe;
                     break;
                 case QPalette::Text:
-                    farbe = palette.color(QPalette::Text);
+                    farbe = Lesbar(palette.color(QPalette::Text), feldGrund, kTextKontrast);
                     break;
                 default:  // coloured headings keep their hue
                     farbe = Lesbar(entworfen, palette.color(QPalette::Window), kUeberschriftKontrast);
@@ -87,13 +87,19 @@ QPalette Farben(QWidget* w) {
         }
         farben.setColor(rolle, farbe);
     }
+    // The theme's text on the derived field colour, where the form sets none.
+    if (dunkel && farben.isBrushSet(QPalette::Active, QPalette::Base) &&
+        !farben.isBrushSet(QPalette::Active, QPalette::Text))
+        farben.setColor(QPalette::Text, Lesbar(palette.color(QPalette::Text), feldGrund, kTextKontrast));
     switch (static_cast<Markierung>(w->property(kMarkierung).toInt())) {
         case Markierung::Rot:
             farben.setColor(QPalette::Text, dunkel ? Lesbar(QColor(255, 0, 0), feldGrund, kTextKontrast)
                                                    : QColor(255, 0, 0));
             break;
         case Markierung::Fenstertext:
-            farben.setColor(QPalette::Text, palette.color(QPalette::WindowText));
+            farben.setColor(QPalette::Text, dunkel ? Lesbar(palette.color(QPalette::WindowText),
+                                                             feldGrund, kTextKontrast)
+                                                   : palette.color(QPalette::WindowText));
             break;
         case Markierung::Keine: break;
     }

@@ -55,9 +55,10 @@ void THefeDialog::accept() {
     // before it appends the default suffix; a folder here then became
     // "folder.yea" and was accepted as a file.
     if (auto* name = findChild<QLineEdit*>("fileNameEdit")) {
-        const QString getippt = name->text().trimmed();
+        QString getippt = QDir::fromNativeSeparators(name->text().trimmed());
+        if (getippt == u'~' || getippt.startsWith(u"~/")) getippt.replace(0, 1, QDir::homePath());
         if (!getippt.isEmpty()) {
-            const QFileInfo ziel(directory().absoluteFilePath(QDir::fromNativeSeparators(getippt)));
+            const QFileInfo ziel(directory().absoluteFilePath(getippt));
             if (ziel.isDir()) {
                 setDirectory(ziel.absoluteFilePath());
                 name->clear();
@@ -82,10 +83,10 @@ void THefeDialog::VorschlaegeSchliessen() {
 bool THefeDialog::eventFilter(QObject* watched, QEvent* event) {
     // The suggestion list can be asked to open again while the dialog closes;
     // left over the main window, it would swallow the user's next click.
-    if (event->type() == QEvent::Show && !isVisible()) {
-        static_cast<QWidget*>(watched)->hide();
-        return true;
-    }
+    // Hidden while it is being shown, Qt would still map it and keep it as
+    // the active popup; hidden right after, it is gone for good.
+    if (event->type() == QEvent::Show && !isVisible())
+        QMetaObject::invokeMethod(static_cast<QWidget*>(watched), &QWidget::hide, Qt::QueuedConnection);
     return QFileDialog::eventFilter(watched, event);
 }
 

@@ -1,8 +1,9 @@
 """Reads the contrast of a text on its background from a screenshot.
 
-contrast.py SHOT ORIGIN_X ORIGIN_Y "NAME X Y W H MINIMUM"...
+contrast.py [--dark] SHOT ORIGIN_X ORIGIN_Y "NAME X Y W H MINIMUM"...
 Each region's background is its most frequent colour, its text the pixel that
-stands out most from it; the region fails below MINIMUM (WCAG contrast ratio).
+stands out most from it; the region fails below MINIMUM (WCAG contrast ratio),
+and with --dark also where its background is not dark.
 """
 import subprocess
 import sys
@@ -32,17 +33,22 @@ def region(shot, x, y, w, h):
 
 
 def main():
-    shot, ox, oy = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+    args = sys.argv[1:]
+    dark = args[0] == "--dark"
+    if dark:
+        args = args[1:]
+    shot, ox, oy = args[0], int(args[1]), int(args[2])
     ok = True
-    for spec in sys.argv[4:]:
+    for spec in args[3:]:
         name, x, y, w, h, minimum = spec.split()
         pixels = region(shot, ox + int(x), oy + int(y), int(w), int(h))
         background = Counter(pixels).most_common(1)[0][0]
         text = max(pixels, key=lambda p: contrast(p, background))
         ratio = contrast(text, background)
-        passed = ratio >= float(minimum)
+        passed = ratio >= float(minimum) and not (dark and luminance(background) >= 0.2)
         ok &= passed
-        print(f"{name}: text {text} on {background}: {ratio:.2f} (at least {minimum})"
+        print(f"{name}: text {text} on {background}: {ratio:.2f} (at least {minimum}"
+              f"{', on a dark background' if dark else ''})"
               f"{'' if passed else '  TOO LOW'}")
     sys.exit(0 if ok else 1)
 

@@ -27,11 +27,13 @@ fail() {
 wait_for() {
   local what=$1; shift
   for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "waited in vain for $what (visible: $(xdotool search --onlyvisible --name Zarnikel | tr "\n" " "); by pid: $(xdotool search --pid "$program" | tr "\n" " "); display $DISPLAY)"
+  fail "waited in vain for $what (display ${DISPLAY:-none}, program ${program:-none})"
 }
 # The program's windows that are mapped, dialogs and popups included.
 visible_windows() { xdotool search --onlyvisible --pid "$program" 2>/dev/null | sort; }
 window_named() { xdotool search --all --onlyvisible --pid "$program" --name "$1" 2>/dev/null | head -1; }
+# Keys go to the active window: type only once the window manager gave it the focus.
+has_focus() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
 
 # An installed layout of our own, with a subfolder beside the strains.
 mkdir -p "$work/bin" "$work/share/zarnikel/yeasts/Unterordner" "$work/home"
@@ -61,9 +63,10 @@ start_program() {
   wait_for "the main window" window_named '^Zarnikel$'
   main=$(window_named '^Zarnikel$')
   # The first activation fills the status bar; give the window its focus.
-  xdotool windowactivate --sync "$main"
+  xdotool windowactivate "$main"
+  wait_for "the main window's focus" has_focus "$main"
 }
-stop_program() { kill "$program"; wait "$program" || true; }
+stop_program() { kill "$program" || fail "the program ended on its own"; wait "$program" || true; }
 
 echo "-- window class and menu entry"
 start_program
@@ -76,6 +79,7 @@ echo "-- Enter on the focused Berechnen"
 # visible result fields, then "Berechnen".
 xdotool key --delay 30 $(printf 'Tab %.0s' $(seq 21)) Return
 wait_for "the residual-sweetness box that Berechnen shows" window_named '^Restsüße$'
+wait_for "the box's focus" has_focus "$(window_named '^Restsüße$')"
 xdotool key Return   # the box has the focus
 wait_for "the box to close" bash -c "! xdotool search --onlyvisible --name '^Restsüße$'"
 
@@ -83,6 +87,7 @@ echo "-- the yeast dialog: a typed subfolder opens, a typed name loads"
 xdotool mousemove --window "$main" 60 75 click 1   # "Hefestamm laden"
 wait_for "the file dialog" window_named '^Hefe wählen$'
 dialog=$(window_named '^Hefe wählen$')
+wait_for "the dialog's focus" has_focus "$dialog"
 xdotool type --delay 40 Unterordner
 xdotool key Return
 # A folder opens inside the dialog: it must neither close nor report a failure.
@@ -113,11 +118,18 @@ eval "$(xwininfo -id "$main" | awk -F: '/Absolute upper-left X/ {gsub(/ /,"",$2)
                                      /Absolute upper-left Y/ {gsub(/ /,"",$2); print "y=" $2}
                                      /Height/ {gsub(/ /,"",$2); print "h=" $2}')"
 menu=$((h - 585))   # the client area below the menu bar is 585 pixels high
-import -window root "$work/shot.png"
-# Regions of the first page (page origin 4, menu + 24): result fields and headings.
-python3 "$source_dir/tests/e2e/contrast.py" "$work/shot.png" $((x + 4)) $((y + menu + 24)) \
-  "EditMinOe 240 104 49 21 4.5" "EditZuckermaxgl 360 128 57 21 4.5" \
-  "MengeEdit 80 256 65 21 4.5" "LabelMin 304 64 29 20 3" "LabelMax 376 64 33 20 3" \
-  || fail "a text of the dark scheme is too faint"
+# Regions of the first page (page origin 4, menu + 24): the insides of two
+# result fields and an input field, and the two headings; every background
+# must be dark, or the theme did not take. Read again until the window has
+# painted, for at most 30 s.
+dark_and_readable() {
+  import -window root "$work/shot.png" &&
+    python3 "$source_dir/tests/e2e/contrast.py" --dark "$work/shot.png" $((x + 4)) $((y + menu + 24)) \
+      "EditMinOe 243 107 43 15 4.5" "EditZuckermaxgl 363 131 51 15 4.5" \
+      "MengeEdit 83 259 59 15 4.5" "LabelMin 304 64 29 20 3" "LabelMax 376 64 33 20 3" >"$work/contrast.txt"
+}
+for _ in $(seq 30); do dark_and_readable && break; sleep 1; done
+cat "$work/contrast.txt"
+dark_and_readable || fail "the dark scheme did not take, or a text of it is too faint"
 stop_program
 echo "end to end: all passed"

@@ -56,10 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     THefestamm wieder;
     Check(Lesen(hefe.Hefename + zahlen + hefe.HefeBeschreibung, wieder));
     Check(wieder == hefe);
-    // Without a line end the whole file (up to a Ctrl-Z) is the name.
-    if (bytes.find('\r') == std::string_view::npos) {
-        Check(hefe.Hefename == bytes.substr(0, bytes.find('\x1a')));
-        Check(hefe.AlkTolMin == 0 && hefe.AlkTolMax == 0 && hefe.HefeBeschreibung.empty());
+    // Without any CR before the Ctrl-Z, each LF ends a line: the name is the
+    // first line, and no LF is left in the texts.
+    const std::string_view text = bytes.substr(0, bytes.find('\x1a'));
+    if (text.find('\r') == std::string_view::npos) {
+        Check(hefe.Hefename == text.substr(0, text.find('\n')));
+        Check(hefe.Hefename.find('\n') == std::string::npos &&
+              hefe.HefeBeschreibung.find('\n') == std::string::npos);
     }
     return 0;
 }

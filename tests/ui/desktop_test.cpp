@@ -91,10 +91,15 @@ private:
         QWidget* ziel = QApplication::activePopupWidget();
         QTest::keyClick(ziel ? ziel : dialog.findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
     }
+    // What the window system shows besides the main window; a popup can be
+    // mapped and grab the mouse although Qt counts it as hidden.
     QStringList SichtbareFensterAusserHaupt() {
         QStringList sichtbar;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != haupt()) sichtbar << w->metaObject()->className();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            const bool gezeigt = w->isVisible() || (w->windowHandle() && w->windowHandle()->isVisible());
+            if (gezeigt && w != haupt()) sichtbar << w->metaObject()->className();
+        }
+        if (QApplication::activePopupWidget()) sichtbar << "active popup";
         return sichtbar;
     }
 
@@ -159,18 +164,29 @@ private slots:
         }
     }
 
-    void heldEnterPressesOnceAndModifiedEnterNotAtAll() {
+    void enterPressesWhenItComesUpOnceHowEverLongItIsHeld() {
         int dialoge = 0;
         haupt()->DialogAusfuehren = [&](QFileDialog&) -> std::optional<QString> {
             ++dialoge;
             return {};
         };
-        haupt()->btHefeLaden->setFocus();
-        QKeyEvent gehalten(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
-        QApplication::sendEvent(haupt()->btHefeLaden, &gehalten);
-        QTest::keyClick(haupt()->btHefeLaden, Qt::Key_Return, Qt::ControlModifier);
+        QPushButton* knopf = haupt()->btHefeLaden;
+        knopf->setFocus();
+        const auto taste = [knopf](QEvent::Type type, bool wiederholt,
+                                   Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QKeyEvent event(type, Qt::Key_Return, modifiers, QString(), wiederholt);
+            QApplication::sendEvent(knopf, &event);
+        };
+        taste(QEvent::KeyPress, false);
+        for (int i = 0; i < 3; ++i) {  // the keyboard's repeats
+            taste(QEvent::KeyRelease, true);
+            taste(QEvent::KeyPress, true);
+        }
         QCOMPARE(dialoge, 0);
-        QTest::keyClick(haupt()->btHefeLaden, Qt::Key_Return);
+        taste(QEvent::KeyRelease, false);
+        QCOMPARE(dialoge, 1);
+        taste(QEvent::KeyRelease, false);  // a release without its press
+        QTest::keyClick(knopf, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(dialoge, 1);
     }
 
@@ -259,6 +275,12 @@ private slots:
         QCOMPARE(SichtbareFensterAusserHaupt(), QStringList());
         QTest::qWait(50);  // anything the closing dialog still queued
         QCOMPARE(SichtbareFensterAusserHaupt(), QStringList());
+
+        // The suggestion list asked to open once more after the dialog closed,
+        // as a folder listing that finishes late does.
+        for (QCompleter* ergaenzung : haupt()->OpenDialogHefe()->findChildren<QCompleter*>())
+            ergaenzung->popup()->show();
+        QTRY_COMPARE(SichtbareFensterAusserHaupt(), QStringList());
     }
 
     void typedNameThatIsNoFolderGetsTheSuffixAndReachesTheReader() {
