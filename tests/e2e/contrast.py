@@ -39,8 +39,8 @@ def main():
         args = args[1:]
     shot, ox, oy = args[0], int(args[1]), int(args[2])
     ok = True
-    for spec in args[3:]:
-        name, x, y, w, h, minimum = spec.split()
+    for wanted in args[3:]:
+        name, x, y, w, h, minimum = wanted.split()
         pixels = region(shot, ox + int(x), oy + int(y), int(w), int(h))
         background = Counter(pixels).most_common(1)[0][0]
         text = max(pixels, key=lambda p: contrast(p, background))
