@@ -4,8 +4,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <utility>
-#include <vector>
 
 namespace zarnikel {
 namespace {
@@ -38,11 +36,9 @@ QColor Mischen(const QColor& a, const QColor& b, double anteilB) {
     return QColor(mix(x.red(), y.red()), mix(x.green(), y.green()), mix(x.blue(), y.blue()));
 }
 
-using Entwurf = std::vector<std::pair<QPalette::ColorRole, QColor>>;
-
-// Recorded once, before the scheme changes anything on the control: a
-// palette in which only the designed roles are set.
-Entwurf GespeicherterEntwurf(QWidget* w) {
+// The colours the form gives a control: a palette in which only the designed
+// roles are set. Recorded once, before the scheme changes anything on it.
+QPalette Entwurf(QWidget* w) {
     if (!w->property(kEntwurf).isValid()) {
         QPalette entworfen;
         if (w->testAttribute(Qt::WA_SetPalette)) {
@@ -52,23 +48,19 @@ Entwurf GespeicherterEntwurf(QWidget* w) {
         }
         w->setProperty(kEntwurf, entworfen);
     }
-    const QPalette entworfen = w->property(kEntwurf).value<QPalette>();
-    Entwurf entwurf;
-    for (const QPalette::ColorRole rolle : kRollen)
-        if (entworfen.isBrushSet(QPalette::Active, rolle))
-            entwurf.emplace_back(rolle, entworfen.color(QPalette::Active, rolle));
-    return entwurf;
+    return w->property(kEntwurf).value<QPalette>();
 }
 
 // The colours of one control. They come from the window's palette: when the
 // palette changes, the window hears of it before its controls take it over.
-QPalette Farben(QWidget* w) {
+QPalette Farben(const QWidget* w, const QPalette& entwurf) {
     const QPalette palette = w->window()->palette();
-    const Entwurf entwurf = GespeicherterEntwurf(w);
     const bool dunkel = IstDunkel(palette);
     QPalette farben;  // only the roles set here override the inherited ones
     QColor feldGrund = palette.color(QPalette::Base);
-    for (const auto& [rolle, entworfen] : entwurf) {
+    for (const QPalette::ColorRole rolle : kRollen) {
+        if (!entwurf.isBrushSet(QPalette::Active, rolle)) continue;
+        const QColor entworfen = entwurf.color(QPalette::Active, rolle);
         QColor farbe = entworfen;
         if (dunkel) {
             switch (rolle) {
@@ -107,9 +99,9 @@ QPalette Farben(QWidget* w) {
 }
 
 void FarbenSetzen(QWidget* w) {
-    const Entwurf entwurf = GespeicherterEntwurf(w);
-    if (entwurf.empty() && !w->property(kMarkierung).isValid()) return;
-    const QPalette neu = Farben(w);
+    const QPalette entwurf = Entwurf(w);
+    if (entwurf.resolveMask() == 0 && !w->property(kMarkierung).isValid()) return;
+    const QPalette neu = Farben(w, entwurf);
     // Only the roles that the scheme sets; a control without any keeps
     // following its parent, as it did before.
     if (neu.resolveMask() == 0) {
@@ -145,7 +137,6 @@ QColor Lesbar(const QColor& farbe, const QColor& hintergrund, double mindestens)
 }
 
 void Markieren(QWidget* feld, Markierung markierung) {
-    GespeicherterEntwurf(feld);
     feld->setProperty(kMarkierung, static_cast<int>(markierung));
     FarbenSetzen(feld);
 }
