@@ -23,47 +23,40 @@ public:
     std::string Text(std::string_view field) const;
     void SetText(std::string_view field, std::string_view text);
     void ShowMessage(std::string_view text, std::string_view caption);
-    QWidget* Seite() const { return seite_; }
 
 private:
     QWidget* seite_;
     QHash<QString, QLineEdit*> felder_;
 };
 
-// The sugar page access over the first page.
-class TZuckerSeiteFenster : public TZuckerSeite {
+// What both page accesses do alike, over the fields of one page: `Zugriff`
+// is the page access that the calculations use.
+template <class Zugriff>
+class TFelderZugriff : public Zugriff {
 public:
-    explicit TZuckerSeiteFenster(QWidget* seite) : felder_(seite) {}
+    explicit TFelderZugriff(QWidget* seite) : felder_(seite) {}
 
     std::string Text(std::string_view field) const override { return felder_.Text(field); }
     void SetText(std::string_view field, std::string_view text) override {
         felder_.SetText(field, text);
     }
-    void SetFontColor(std::string_view field, FontColor color) override;
     void ShowMessage(std::string_view text, std::string_view caption) override {
         felder_.ShowMessage(text, caption);
     }
 
-private:
+protected:
     TSeitenFelder felder_;
+};
+
+// The sugar page access over the first page.
+class TZuckerSeiteFenster : public TFelderZugriff<TZuckerSeite> {
+public:
+    using TFelderZugriff::TFelderZugriff;
+    void SetFontColor(std::string_view field, FontColor color) override;
 };
 
 // The acid page access over the second page.
-class TSaeureSeiteFenster : public TSaeureSeite {
-public:
-    explicit TSaeureSeiteFenster(QWidget* seite) : felder_(seite) {}
-
-    std::string Text(std::string_view field) const override { return felder_.Text(field); }
-    void SetText(std::string_view field, std::string_view text) override {
-        felder_.SetText(field, text);
-    }
-    void ShowMessage(std::string_view text, std::string_view caption) override {
-        felder_.ShowMessage(text, caption);
-    }
-
-private:
-    TSeitenFelder felder_;
-};
+using TSaeureSeiteFenster = TFelderZugriff<TSaeureSeite>;
 
 // Text of a strain file for display: UTF-8 where the bytes are valid UTF-8
 // (files written on Linux), otherwise Windows-1252 (files written on a
