@@ -268,17 +268,7 @@ private slots:
             if (i == 2) expected << "btUebernehmen";
         }
         expected << "tab strip";
-        const auto name = [this](QWidget* widget) {
-            return widget == haupt()->TabbedNotebook1->tabBar() ? QString("tab strip")
-                                                                : widget->objectName();
-        };
-        Feld("EditOeVorher")->setFocus();
-        QStringList seen{name(QApplication::focusWidget())};
-        for (qsizetype i = 1; i < expected.size(); ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            seen << name(QApplication::focusWidget());
-        }
-        QCOMPARE(seen, expected);
+        QCOMPARE(testing::TabFolge(Feld("EditOeVorher"), expected.size()), expected);
     }
 
     void everyControlFitsWithoutOverlap() {

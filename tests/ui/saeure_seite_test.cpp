@@ -149,13 +149,7 @@ private slots:
                                    "EditMilchSaeure80",     "EditSauereDiffIns",
                                    "EditZitSaeure",         "EditAndereSaeure",
                                    "btSaeureWenigerBerechnen", "EditCalziumcarbonat"};
-        Feld("EditSaeureAnsatzMenge")->setFocus();
-        QStringList seen{QApplication::focusWidget()->objectName()};
-        for (int i = 1; i < expected.size(); ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            seen << QApplication::focusWidget()->objectName();
-        }
-        QCOMPARE(seen, expected);
+        QCOMPARE(testing::TabFolge(Feld("EditSaeureAnsatzMenge"), expected.size()), expected);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), haupt()->TabbedNotebook1->tabBar());
     }

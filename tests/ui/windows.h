@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 #include <memory>
 
@@ -61,6 +63,21 @@ inline void Tippe(QLineEdit* feld, const QString& text) {
     feld->setFocus();
     feld->selectAll();
     QTest::keyClicks(feld, text);
+}
+
+// The controls the focus visits from `start` on, `count` of them with `start`,
+// pressing Tab in between; the notebook's tab strip reads "tab strip".
+inline QStringList TabFolge(QWidget* start, qsizetype count) {
+    const auto name = [](QWidget* widget) {
+        return qobject_cast<QTabBar*>(widget) ? QString("tab strip") : widget->objectName();
+    };
+    start->setFocus();
+    QStringList seen{name(QApplication::focusWidget())};
+    while (seen.size() < count) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen << name(QApplication::focusWidget());
+    }
+    return seen;
 }
 
 }  // namespace zarnikel::testing

@@ -345,17 +345,7 @@ private slots:
             "EditRestsuesseCyclamatMengeMax", "EditRestsuesseAspartamMengeMax",
             "EditRestsuesseSaccharinMengeMax", "btBerechnen", "BrixEdit", "btBrix", "btOechsle",
             "btHefeLaden", "tab strip"};
-        const auto name = [this](QWidget* widget) {
-            return widget == haupt()->TabbedNotebook1->tabBar() ? QString("tab strip")
-                                                                : widget->objectName();
-        };
-        haupt()->AlkTolMinEdit->setFocus();
-        QStringList seen{name(QApplication::focusWidget())};
-        for (int i = 1; i < expected.size(); ++i) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            seen << name(QApplication::focusWidget());
-        }
-        QCOMPARE(seen, expected);
+        QCOMPARE(testing::TabFolge(haupt()->AlkTolMinEdit, expected.size()), expected);
     }
 
     void strainTexts_data() {
