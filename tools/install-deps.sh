@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev fonts-liberation qt6-translations-l10n locales
+  libsqlite3-dev libsqlitecpp-dev
   libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev libxcb1-dev
 )
 for extra in "$@"; do

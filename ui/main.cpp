@@ -62,6 +62,7 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
     };
 
     connect(Beenden1, &QAction::triggered, this, &THauptForm::Beenden1Click);
+    connect(Gaerprotokoll1, &QAction::triggered, this, &THauptForm::Gaerprotokoll1Click);
     connect(N1, &QAction::triggered, this, &THauptForm::N1Click);
     connect(btBerechnen, &QPushButton::clicked, this, &THauptForm::btBerechnenClick);
     connect(btBrix, &QPushButton::clicked, this, &THauptForm::btBrixClick);
@@ -195,6 +196,53 @@ void THauptForm::SetStatusText(const QString& text) { statusText_->setText(text)
 QString THauptForm::StatusText() const { return statusText_->text(); }
 
 void THauptForm::Beenden1Click() { QCoreApplication::quit(); }
+
+THauptForm::~THauptForm() { delete gaerprotokoll_; }
+
+void THauptForm::Gaerprotokoll1Click() {
+    // The journal file is opened only now, never at start-up.
+    if (!gaerprotokoll_)
+        gaerprotokoll_ = new TGaerprotokollFenster(StandardPfad(), [this] { return RechnerStand(); });
+    gaerprotokoll_->show();
+    gaerprotokoll_->raise();
+    gaerprotokoll_->activateWindow();
+}
+
+TRechnerStand THauptForm::RechnerStand() const {
+    TRechnerStand stand;
+    stand.Mostgewicht = MostgewichtEdit->text();
+    stand.Menge = MengeEdit->text();
+    stand.Saeure = EditSaeureVorhanden->text();
+    stand.HefeName = LabelHefe->text();
+    stand.AlkMin = AlkTolMinEdit->text();
+    stand.AlkMax = AlkTolMaxEdit->text();
+
+    // Only what a page shows as a positive amount is something to add.
+    const auto angebot = [&](const QString& was, const QLineEdit* feld, const char* einheit,
+                             TMassnahme art, const QString& notiz = {}) {
+        const std::optional<double> menge = AngezeigteZahl(feld->text());
+        if (!menge || !(*menge > 0)) return;
+        const QString text = was + ": " + feld->text().trimmed() + ' ' + QString::fromUtf8(einheit);
+        if (art == TMassnahme::Sonstiges)
+            stand.Angebote.push_back({text, art, std::nullopt, text});
+        else
+            stand.Angebote.push_back({text, art, menge, notiz});
+    };
+    angebot("Zucker für min. Alkohol", EditAufzuckerMin, "g", TMassnahme::Zucker);
+    angebot("Zucker für max. Alkohol", EditAufzuckerMax, "g", TMassnahme::Zucker);
+    // Lactic acid is measured in millilitres, which the Maßnahme "Säure g"
+    // cannot hold: it goes in as a note.
+    angebot("Milchsäure 80 %", EditMilchSaeure80, "ml", TMassnahme::Sonstiges);
+    angebot("Zitronen-/Apfelsäure zur Milchsäure", EditZitSaeure, "g", TMassnahme::Saeure,
+            "Zitronen-/Apfelsäure zur Milchsäure");
+    angebot("Zitronen-/Apfelsäure allein", EditAndereSaeure, "g", TMassnahme::Saeure,
+            "Zitronen-/Apfelsäure");
+    angebot("Calciumcarbonat", EditCalziumcarbonat, "g", TMassnahme::Kalk);
+    angebot("Kaliumpyrosulfit", SeiteAusbau->EditKaliumpyrosulfit, "g", TMassnahme::Kaliumpyrosulfit);
+    angebot("Kaliumsorbat", SeiteAusbau->EditKaliumsorbat, "g", TMassnahme::Kaliumsorbat);
+    angebot("Wasser zum Verdünnen", SeiteAusbau->EditWasser, "l", TMassnahme::Wasser);
+    return stand;
+}
 
 void THauptForm::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);

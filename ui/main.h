@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ui/ausbau_seite.h"
+#include "ui/gaerprotokoll_fenster.h"
 #include "ui/seiten_fenster.h"
 
 #include "ui_main.h"
@@ -24,6 +25,7 @@ class THauptForm : public QMainWindow, public Ui::THauptForm {
     Q_OBJECT
 public:
     explicit THauptForm(QWidget* parent = nullptr);
+    ~THauptForm() override;
 
     // The one text area of the status bar.
     void SetStatusText(const QString& text);
@@ -52,6 +54,12 @@ public:
     // empty if there is none.
     static QString HefeOrdner(const QString& programDir);
 
+    // The pages as they stand, for the journal's new batches and entries.
+    TRechnerStand RechnerStand() const;
+
+    // The journal window while it is open.
+    TGaerprotokollFenster* Gaerprotokoll() const { return gaerprotokoll_; }
+
     // Takes the user's decimal and thousands separators.
     static void SeparatorenUebernehmen(const QLocale& locale);
 
@@ -69,6 +77,7 @@ protected:
 
 private slots:
     void Beenden1Click();
+    void Gaerprotokoll1Click();
     void N1Click();
     void FocusWindowChanged(QWindow* now);
     void FormActivate();
@@ -93,6 +102,7 @@ private:
     QPointer<QWindow> previousFocus_;
     bool activatedBefore_ = false;
     QString hefeStartOrdner_;
+    QPointer<TGaerprotokollFenster> gaerprotokoll_;
 };
 
 extern THauptForm* HauptForm;

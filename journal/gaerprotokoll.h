@@ -1,0 +1,184 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+namespace zarnikel {
+
+// A failure of the journal file; what() is the German message, naming the file.
+class JournalFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class TStand { InGaerung, ImAusbau, Abgefuellt };
+
+// "in Gärung", "im Ausbau", "abgefüllt": shown and stored alike.
+std::string_view StandText(TStand);
+std::optional<TStand> StandAusText(std::string_view);
+
+enum class TMassnahme {
+    Keine,
+    Zucker,
+    Saeure,
+    Kalk,
+    Kaliumpyrosulfit,
+    Kaliumsorbat,
+    Wasser,
+    Abstich,
+    Abfuellung,
+    Sonstiges
+};
+inline constexpr TMassnahme kAlleMassnahmen[] = {
+    TMassnahme::Zucker,       TMassnahme::Saeure, TMassnahme::Kalk,    TMassnahme::Kaliumpyrosulfit,
+    TMassnahme::Kaliumsorbat, TMassnahme::Wasser, TMassnahme::Abstich, TMassnahme::Abfuellung,
+    TMassnahme::Sonstiges};
+
+// The stored name ("Zucker", "Säure", …; empty for Keine), and how the kind
+// is shown with its unit ("Zucker g", "Abstich").
+std::string_view MassnahmeName(TMassnahme);
+std::string_view MassnahmeText(TMassnahme);
+std::optional<TMassnahme> MassnahmeAusName(std::string_view);
+// "g", "l" or empty where the kind has no amount.
+std::string_view MassnahmeEinheit(TMassnahme);
+inline bool HatMenge(TMassnahme m) { return !MassnahmeEinheit(m).empty(); }
+
+struct TAnsatz {
+    std::int64_t Id = 0;
+    std::string Name;
+    std::string AngesetztAm;  // YYYY-MM-DD
+    std::string Obst;
+    std::optional<double> Menge;        // l
+    std::optional<double> Mostgewicht;  // °Oe before fermentation
+    std::optional<double> Saeure;       // g/l
+    std::string HefeName;
+    std::optional<double> HefeAlkMin;  // % vol
+    std::optional<double> HefeAlkMax;
+    std::string Notiz;
+    TStand Stand = TStand::InGaerung;
+
+    bool operator==(const TAnsatz&) const = default;
+};
+
+struct TEintrag {
+    std::int64_t Id = 0;
+    std::int64_t AnsatzId = 0;
+    std::string Zeitpunkt;  // YYYY-MM-DD HH:MM, local time
+    std::optional<double> Mostgewicht;  // °Oe
+    std::optional<double> Temperatur;   // °C
+    std::optional<double> Saeure;       // g/l
+    std::optional<double> Ph;
+    std::optional<double> So2Frei;  // mg/l
+    TMassnahme Massnahme = TMassnahme::Keine;
+    std::optional<double> Menge;  // in the kind's unit
+    std::string Notiz;
+
+    bool operator==(const TEintrag&) const = default;
+};
+
+// What an entry tells about its batch; computed for display, never stored.
+struct TAbgeleitet {
+    std::optional<int> Tage;                 // since the batch was set up
+    std::optional<double> Alkohol;           // % vol formed so far
+    std::optional<double> Vergaerungsgrad;   // % of the starting weight fermented
+};
+TAbgeleitet Ableiten(const TAnsatz&, const TEintrag&);
+
+// Checks a date "YYYY-MM-DD" and a time "YYYY-MM-DD HH:MM".
+bool IstDatum(std::string_view);
+bool IstZeitpunkt(std::string_view);
+
+// Today as YYYY-MM-DD in local time.
+std::string HeuteLokal();
+
+// $XDG_DATA_HOME/zarnikel/gaerprotokoll.sqlite, or under ~/.local/share.
+std::filesystem::path StandardPfad();
+
+// The batch journal in one SQLite file. Every change is one transaction,
+// committed before the call returns. A file that is not a journal of ours, or
+// fails its check, is never written; one of a newer schema is only read.
+class TGaerprotokoll {
+public:
+    enum class TZugang {
+        Schreiben,  // read and write
+        NurLesen,   // shown, never written: newer schema, no write permission
+        Gesperrt,   // not our journal, damaged or unreadable: nothing read or written
+    };
+
+    static constexpr int kSchemaVersion = 1;
+    static constexpr std::int32_t kApplicationId = 0x5a61724b;  // "ZarK"
+    static constexpr int kSicherungenBehalten = 14;
+
+    // Opens `datei`, creating it and its folder when it does not exist yet,
+    // and makes the day's backup on the first opening of `heute`. Never
+    // throws for the state of the file: Zugang() and Hinweis() tell.
+    explicit TGaerprotokoll(std::filesystem::path datei, std::string heute = HeuteLokal(),
+                            int wartezeitMs = 5000);
+    ~TGaerprotokoll();
+    TGaerprotokoll(const TGaerprotokoll&) = delete;
+    TGaerprotokoll& operator=(const TGaerprotokoll&) = delete;
+
+    const std::filesystem::path& Datei() const { return datei_; }
+    TZugang Zugang() const { return zugang_; }
+    // Why the journal is not writable, or what went wrong with the backup.
+    const std::string& Hinweis() const { return hinweis_; }
+
+    // Running batches first, then the newest.
+    std::vector<TAnsatz> Ansaetze() const;
+    std::optional<TAnsatz> Ansatz(std::int64_t id) const;
+    // Oldest first.
+    std::vector<TEintrag> Eintraege(std::int64_t ansatzId) const;
+    int AnzahlEintraege(std::int64_t ansatzId) const;
+
+    // Each throws JournalFailure, with nothing written, on a value the journal
+    // does not take or a file it cannot write.
+    std::int64_t AnsatzAnlegen(const TAnsatz&);
+    void AnsatzAendern(const TAnsatz&);
+    void AnsatzLoeschen(std::int64_t id);  // with its entries
+    std::int64_t EintragAnlegen(const TEintrag&);
+    void EintragAendern(const TEintrag&);
+    void EintragLoeschen(std::int64_t id);
+
+    // Whether another connection has committed since the last call.
+    bool VonAussenGeaendert();
+
+    std::filesystem::path SicherungsOrdner() const;
+    // Newest first.
+    std::vector<std::filesystem::path> Sicherungen() const;
+    // Checks that `sicherung` is a journal of ours, saves the current file as
+    // a backup named after `jetzt` (YYYY-MM-DD-HHMMSS), and puts the backup
+    // back in one transaction.
+    void SicherungWiederherstellen(const std::filesystem::path& sicherung,
+                                   const std::string& jetzt);
+
+private:
+    void Oeffnen(const std::string& heute);
+    void Anlegen();
+    void Einrichten();
+    void TagesSicherung(const std::string& heute);
+    void SichernNach(const std::filesystem::path& ziel);
+    void Aufraeumen();
+    void Schreibbar() const;
+    [[noreturn]] void Fehler(const std::exception& e) const;
+    std::string Genannt() const;
+
+    std::filesystem::path datei_;
+    int wartezeitMs_;
+    TZugang zugang_ = TZugang::Gesperrt;
+    std::string hinweis_;
+    std::unique_ptr<SQLite::Database> db_;
+    std::int64_t datenVersion_ = -1;
+};
+
+}  // namespace zarnikel

@@ -1,0 +1,336 @@
+#include "ui/gaerprotokoll_fenster.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+
+#include "ui/application.h"
+
+namespace zarnikel {
+
+namespace {
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString MitEinheit(const char* name, const std::optional<double>& zahl, const char* einheit) {
+    return zahl ? QString::fromUtf8(name) + ' ' + ZahlText(zahl) + ' ' + QString::fromUtf8(einheit)
+                : QString();
+}
+
+QString Daten(const TAnsatz& a) {
+    QStringList zeilen;
+    zeilen << "Angesetzt am " + QDate::fromString(Text(a.AngesetztAm), Qt::ISODate).toString("dd.MM.yyyy") +
+                  " · " + Text(StandText(a.Stand));
+    if (!a.Obst.empty()) zeilen << "Obst/Sorte: " + Text(a.Obst);
+    QStringList werte;
+    for (const QString& wert : {MitEinheit("Menge", a.Menge, "l"),
+                                MitEinheit("Mostgewicht", a.Mostgewicht, "°Oe"),
+                                MitEinheit("Säure", a.Saeure, "g/l")})
+        if (!wert.isEmpty()) werte << wert;
+    if (!werte.isEmpty()) zeilen << werte.join(" · ");
+    if (!a.HefeName.empty() || a.HefeAlkMin || a.HefeAlkMax) {
+        QString hefe = "Hefestamm: " + (a.HefeName.empty() ? QString("–") : Text(a.HefeName));
+        if (a.HefeAlkMin || a.HefeAlkMax)
+            hefe += " (" + ZahlText(a.HefeAlkMin) + " bis " + ZahlText(a.HefeAlkMax) + " Vol%)";
+        zeilen << hefe;
+    }
+    if (!a.Notiz.empty()) zeilen << "Notiz: " + Text(a.Notiz);
+    return zeilen.join('\n');
+}
+
+bool IstEingabe(QEvent* event) {
+    const auto* taste = static_cast<QKeyEvent*>(event);
+    return taste->key() == Qt::Key_Return || taste->key() == Qt::Key_Enter;
+}
+
+}  // namespace
+
+TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
+                                             std::function<TRechnerStand()> rechner,
+                                             QWidget* parent)
+    : QMainWindow(parent), rechner_(std::move(rechner)) {
+    setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowIcon(QIcon(":/pictures/zarnikel-icon.png"));
+    Teiler->setStretchFactor(1, 1);
+    Teiler->setSizes({250, 650});
+
+    protokoll_ = std::make_unique<TGaerprotokoll>(
+        datei, QDate::currentDate().toString(Qt::ISODate).toStdString());
+    const bool schreiben = protokoll_->Zugang() == TGaerprotokoll::TZugang::Schreiben;
+    const QString hinweis = QString::fromUtf8(protokoll_->Hinweis());
+    if (!schreiben) {
+        LabelHinweis->setText(hinweis);
+        LabelHinweis->setVisible(true);
+    } else if (!hinweis.isEmpty()) {
+        statusBar()->showMessage(hinweis);
+    }
+
+    filter_.setSourceModel(&ansaetze_);
+    filter_.setFilterRole(TAnsatzListe::FilterRolle);
+    filter_.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    ListeAnsaetze->setModel(&filter_);
+    TabelleEintraege->setModel(&eintraege_);
+    TabelleEintraege->verticalHeader()->hide();
+    TabelleEintraege->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TabelleEintraege->horizontalHeader()->setSectionResizeMode(TEintragTabelle::Notiz,
+                                                               QHeaderView::Stretch);
+
+    connect(EditFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        filter_.setFilterFixedString(text);
+        if (!ListeAnsaetze->currentIndex().isValid() && filter_.rowCount() > 0)
+            ListeAnsaetze->setCurrentIndex(filter_.index(0, 0));
+    });
+    connect(ListeAnsaetze->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& jetzt) {
+                if (!jetzt.isValid()) return;
+                gewaehlt_ = jetzt.data(TAnsatzListe::IdRolle).toLongLong();
+                AnsatzZeigen();
+            });
+    connect(ListeAnsaetze, &QListView::doubleClicked, this, &TGaerprotokollFenster::AnsatzBearbeiten);
+    connect(TabelleEintraege, &QTableView::doubleClicked, this,
+            &TGaerprotokollFenster::EintragBearbeiten);
+    ListeAnsaetze->installEventFilter(this);
+    TabelleEintraege->installEventFilter(this);
+
+    connect(AnsatzNeu, &QAction::triggered, this, &TGaerprotokollFenster::AnsatzNeuClick);
+    connect(EintragNeu, &QAction::triggered, this, &TGaerprotokollFenster::EintragNeuClick);
+    connect(AnsatzLoeschen, &QAction::triggered, this, &TGaerprotokollFenster::AnsatzLoeschenClick);
+    connect(SicherungWiederherstellen, &QAction::triggered, this,
+            &TGaerprotokollFenster::SicherungWiederherstellenClick);
+    connect(Schliessen, &QAction::triggered, this, &QWidget::close);
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+
+    Fragen = [this](const QString& text) {
+        QMessageBox frage(QMessageBox::Question, "Gärprotokoll", text,
+                          QMessageBox::Yes | QMessageBox::No, this);
+        frage.setObjectName("Frage");
+        frage.setDefaultButton(QMessageBox::No);
+        return frage.exec() == QMessageBox::Yes;
+    };
+    SicherungWaehlen = [this]() -> std::optional<QString> {
+        QFileDialog dialog(this, "Sicherung wählen",
+                           QString::fromStdString(protokoll_->SicherungsOrdner().string()),
+                           "Sicherung (*.sqlite)");
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        return dialog.selectedFiles().constFirst();
+    };
+
+    Neuladen();
+    ListeAnsaetze->setFocus();
+}
+
+TGaerprotokollFenster::~TGaerprotokollFenster() = default;
+
+bool TGaerprotokollFenster::event(QEvent* event) {
+    // Another running copy may have written meanwhile.
+    if (event->type() == QEvent::WindowActivate && protokoll_ && protokoll_->VonAussenGeaendert())
+        Neuladen();
+    return QMainWindow::event(event);
+}
+
+bool TGaerprotokollFenster::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int taste = static_cast<QKeyEvent*>(event)->key();
+        if (watched == TabelleEintraege && TabelleEintraege->currentIndex().isValid()) {
+            if (IstEingabe(event)) return EintragBearbeiten(), true;
+            if (taste == Qt::Key_Delete) return EintragLoeschen(), true;
+        }
+        if (watched == ListeAnsaetze && ListeAnsaetze->currentIndex().isValid()) {
+            if (IstEingabe(event)) return AnsatzBearbeiten(), true;
+            if (taste == Qt::Key_Delete) return AnsatzLoeschenClick(), true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TGaerprotokollFenster::Fehler(const std::exception& failure) {
+    ZeigeMeldung(this, QString::fromUtf8(failure.what()), "Fehler");
+}
+
+void TGaerprotokollFenster::Neuladen() {
+    try {
+        ansaetze_.Setzen(protokoll_->Ansaetze());
+    } catch (const std::exception& failure) {
+        ansaetze_.Setzen({});
+        Fehler(failure);
+    }
+    QModelIndex zeile;
+    for (int i = 0; i < filter_.rowCount(); ++i)
+        if (gewaehlt_ && filter_.index(i, 0).data(TAnsatzListe::IdRolle).toLongLong() == *gewaehlt_)
+            zeile = filter_.index(i, 0);
+    if (!zeile.isValid() && filter_.rowCount() > 0) zeile = filter_.index(0, 0);
+    gewaehlt_.reset();
+    if (zeile.isValid()) {
+        gewaehlt_ = zeile.data(TAnsatzListe::IdRolle).toLongLong();
+        ListeAnsaetze->setCurrentIndex(zeile);
+    }
+    AnsatzZeigen();
+}
+
+void TGaerprotokollFenster::AnsatzWaehlen(std::int64_t id) {
+    gewaehlt_ = id;
+    EditFilter->clear();
+    Neuladen();
+}
+
+void TGaerprotokollFenster::AnsatzZeigen() {
+    const TAnsatz* ansatz = nullptr;
+    for (const TAnsatz& a : ansaetze_.Ansaetze())
+        if (gewaehlt_ && a.Id == *gewaehlt_) ansatz = &a;
+    if (!ansatz) {
+        LabelAnsatzName->setText(ansaetze_.Ansaetze().empty() ? "Noch kein Ansatz – Strg+N legt einen an"
+                                                              : "Kein Ansatz gewählt");
+        LabelAnsatzDaten->clear();
+        eintraege_.Leeren();
+        Aktionen();
+        return;
+    }
+    LabelAnsatzName->setText(Text(ansatz->Name));
+    LabelAnsatzDaten->setText(Daten(*ansatz));
+    try {
+        eintraege_.Setzen(*ansatz, protokoll_->Eintraege(ansatz->Id));
+    } catch (const std::exception& failure) {
+        eintraege_.Leeren();
+        Fehler(failure);
+    }
+    TabelleEintraege->scrollToBottom();
+    Aktionen();
+}
+
+void TGaerprotokollFenster::Aktionen() {
+    const bool schreiben = protokoll_->Zugang() == TGaerprotokoll::TZugang::Schreiben;
+    AnsatzNeu->setEnabled(schreiben);
+    EintragNeu->setEnabled(schreiben && gewaehlt_);
+    AnsatzLoeschen->setEnabled(schreiben && gewaehlt_);
+    SicherungWiederherstellen->setEnabled(schreiben);
+}
+
+const TEintrag* TGaerprotokollFenster::GewaehlterEintrag() const {
+    const int zeile = TabelleEintraege->currentIndex().row();
+    if (zeile < 0 || zeile >= int(eintraege_.Eintraege().size())) return nullptr;
+    return &eintraege_.Eintraege()[std::size_t(zeile)];
+}
+
+void TGaerprotokollFenster::AnsatzNeuClick() {
+    if (!AnsatzNeu->isEnabled()) return;
+    const TAnsatz ansatz = TAnsatzDialog::AusRechner(rechner_ ? rechner_() : TRechnerStand{});
+    auto* dialog = new TAnsatzDialog(this, ansatz, true, [this](const TAnsatz& neu) {
+        const std::int64_t id = protokoll_->AnsatzAnlegen(neu);
+        AnsatzWaehlen(id);
+    });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void TGaerprotokollFenster::AnsatzBearbeiten() {
+    if (!gewaehlt_) return;
+    const auto ansatz = protokoll_->Ansatz(*gewaehlt_);
+    if (!ansatz) return Neuladen();
+    auto* dialog = new TAnsatzDialog(this, *ansatz, false, [this](const TAnsatz& geaendert) {
+        protokoll_->AnsatzAendern(geaendert);
+        Neuladen();
+    });
+    // Shown, never changed, in a journal that may not be written.
+    dialog->Knoepfe->button(QDialogButtonBox::Ok)->setEnabled(AnsatzNeu->isEnabled());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void TGaerprotokollFenster::EintragNeuClick() {
+    if (!EintragNeu->isEnabled() || !gewaehlt_) return;
+    TEintrag eintrag;
+    eintrag.AnsatzId = *gewaehlt_;
+    eintrag.Zeitpunkt = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm").toStdString();
+    auto* dialog = new TEintragDialog(
+        this, eintrag, true, rechner_ ? rechner_().Angebote : std::vector<TRechnerAngebot>{},
+        [this](const TEintrag& neu) {
+            protokoll_->EintragAnlegen(neu);
+            AnsatzZeigen();
+        });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void TGaerprotokollFenster::EintragBearbeiten() {
+    const TEintrag* eintrag = GewaehlterEintrag();
+    if (!eintrag) return;
+    auto* dialog = new TEintragDialog(this, *eintrag, false,
+                                      rechner_ ? rechner_().Angebote : std::vector<TRechnerAngebot>{},
+                                      [this](const TEintrag& geaendert) {
+                                          protokoll_->EintragAendern(geaendert);
+                                          AnsatzZeigen();
+                                      });
+    dialog->Knoepfe->button(QDialogButtonBox::Ok)->setEnabled(AnsatzNeu->isEnabled());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void TGaerprotokollFenster::EintragLoeschen() {
+    const TEintrag* eintrag = GewaehlterEintrag();
+    if (!eintrag || !AnsatzNeu->isEnabled()) return;
+    const std::int64_t id = eintrag->Id;
+    const QString wann = eintraege_.data(eintraege_.index(TabelleEintraege->currentIndex().row(),
+                                                          TEintragTabelle::Zeitpunkt),
+                                         Qt::DisplayRole)
+                             .toString();
+    if (!Fragen("Den Eintrag vom " + wann + " löschen?")) return;
+    try {
+        protokoll_->EintragLoeschen(id);
+    } catch (const std::exception& failure) {
+        Fehler(failure);
+    }
+    AnsatzZeigen();
+}
+
+void TGaerprotokollFenster::AnsatzLoeschenClick() {
+    if (!AnsatzLoeschen->isEnabled() || !gewaehlt_) return;
+    const auto ansatz = protokoll_->Ansatz(*gewaehlt_);
+    if (!ansatz) return Neuladen();
+    const int anzahl = protokoll_->AnzahlEintraege(ansatz->Id);
+    const QString name = "„" + Text(ansatz->Name) + "“";
+    const QString frage =
+        anzahl == 0 ? "Den Ansatz " + name + " löschen? Er hat keine Einträge."
+        : anzahl == 1
+            ? "Den Ansatz " + name + " mit seinem einen Eintrag löschen?"
+            : "Den Ansatz " + name + " mit allen " + QString::number(anzahl) + " Einträgen löschen?";
+    if (!Fragen(frage)) return;
+    try {
+        protokoll_->AnsatzLoeschen(ansatz->Id);
+        gewaehlt_.reset();
+    } catch (const std::exception& failure) {
+        Fehler(failure);
+    }
+    Neuladen();
+}
+
+void TGaerprotokollFenster::SicherungWiederherstellenClick() {
+    if (!SicherungWiederherstellen->isEnabled()) return;
+    const std::optional<QString> datei = SicherungWaehlen();
+    if (!datei) return;
+    if (!Fragen("Das Gärprotokoll durch die Sicherung „" + QFileInfo(*datei).fileName() +
+                "“ ersetzen? Der jetzige Stand wird vorher ebenfalls gesichert."))
+        return;
+    try {
+        protokoll_->SicherungWiederherstellen(
+            std::filesystem::path(QFile::encodeName(*datei).toStdString()),
+            QDateTime::currentDateTime().toString("yyyy-MM-dd-HHmmss").toStdString());
+        statusBar()->showMessage("Sicherung „" + QFileInfo(*datei).fileName() +
+                                 "“ wiederhergestellt.");
+    } catch (const std::exception& failure) {
+        Fehler(failure);
+    }
+    Neuladen();
+}
+
+}  // namespace zarnikel

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QSortFilterProxyModel>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "journal/gaerprotokoll.h"
+#include "ui/gaerprotokoll_dialoge.h"
+#include "ui/gaerprotokoll_modelle.h"
+
+#include "ui_gaerprotokoll.h"
+
+namespace zarnikel {
+
+// The batch journal: the batches on the left, the chosen one's data and
+// entries on the right. The file is opened with the window and closed with
+// it; every confirmed change is in the file before the dialog closes.
+class TGaerprotokollFenster : public QMainWindow, public Ui::TGaerprotokollFenster {
+    Q_OBJECT
+public:
+    TGaerprotokollFenster(const std::filesystem::path& datei,
+                          std::function<TRechnerStand()> rechner, QWidget* parent = nullptr);
+    ~TGaerprotokollFenster() override;
+
+    TGaerprotokoll& Protokoll() { return *protokoll_; }
+    std::optional<std::int64_t> GewaehlterAnsatz() const { return gewaehlt_; }
+    void AnsatzWaehlen(std::int64_t id);
+    TEintragTabelle& EintragModell() { return eintraege_; }
+
+    // A yes/no question; tests answer it instead of a user.
+    std::function<bool(const QString& text)> Fragen;
+    // The backup to put back, or nothing when cancelled.
+    std::function<std::optional<QString>()> SicherungWaehlen;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void AnsatzNeuClick();
+    void EintragNeuClick();
+    void AnsatzLoeschenClick();
+    void SicherungWiederherstellenClick();
+
+private:
+    void Neuladen();
+    void AnsatzZeigen();
+    void AnsatzBearbeiten();
+    void EintragBearbeiten();
+    void EintragLoeschen();
+    void Aktionen();
+    void Fehler(const std::exception& failure);
+    const TEintrag* GewaehlterEintrag() const;
+
+    std::unique_ptr<TGaerprotokoll> protokoll_;
+    std::function<TRechnerStand()> rechner_;
+    TAnsatzListe ansaetze_;
+    QSortFilterProxyModel filter_;
+    TEintragTabelle eintraege_;
+    std::optional<std::int64_t> gewaehlt_;
+};
+
+}  // namespace zarnikel

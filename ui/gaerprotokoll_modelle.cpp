@@ -1,0 +1,133 @@
+#include "ui/gaerprotokoll_modelle.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include "calc/number_text.h"
+#include "ui/gaerprotokoll_dialoge.h"
+
+namespace zarnikel {
+
+namespace {
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString Datum(const std::string& iso) {
+    return QDate::fromString(Text(iso), Qt::ISODate).toString("dd.MM.yyyy");
+}
+
+QString Betrag(const std::optional<double>& zahl) {
+    return zahl ? QString::fromStdString(FormatAmount(*zahl)) : QString();
+}
+
+}  // namespace
+
+QString MassnahmeMitMenge(const TEintrag& eintrag) {
+    if (eintrag.Massnahme == TMassnahme::Keine) return {};
+    QString text = Text(MassnahmeName(eintrag.Massnahme));
+    if (eintrag.Menge)
+        text += ' ' + ZahlText(eintrag.Menge) + ' ' + Text(MassnahmeEinheit(eintrag.Massnahme));
+    return text;
+}
+
+void TAnsatzListe::Setzen(std::vector<TAnsatz> ansaetze) {
+    beginResetModel();
+    ansaetze_ = std::move(ansaetze);
+    endResetModel();
+}
+
+int TAnsatzListe::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(ansaetze_.size());
+}
+
+QVariant TAnsatzListe::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(ansaetze_.size())) return {};
+    const TAnsatz& a = ansaetze_[std::size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole: {
+        QString zweite = Datum(a.AngesetztAm) + " · " + Text(StandText(a.Stand));
+        if (!a.Obst.empty()) zweite += " · " + Text(a.Obst);
+        return Text(a.Name) + '\n' + zweite;
+    }
+    case Qt::AccessibleTextRole:
+        return Text(a.Name);
+    case IdRolle:
+        return qint64(a.Id);
+    case FilterRolle:
+        return Text(a.Name) + '\n' + Text(a.Obst);
+    default:
+        return {};
+    }
+}
+
+void TEintragTabelle::Setzen(const TAnsatz& ansatz, std::vector<TEintrag> eintraege) {
+    beginResetModel();
+    ansatz_ = ansatz;
+    eintraege_ = std::move(eintraege);
+    abgeleitet_.clear();
+    for (const TEintrag& e : eintraege_) abgeleitet_.push_back(Ableiten(ansatz_, e));
+    endResetModel();
+}
+
+void TEintragTabelle::Leeren() { Setzen({}, {}); }
+
+int TEintragTabelle::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(eintraege_.size());
+}
+
+int TEintragTabelle::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Spalten;
+}
+
+QVariant TEintragTabelle::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(eintraege_.size())) return {};
+    const TEintrag& e = eintraege_[std::size_t(index.row())];
+    const TAbgeleitet& a = abgeleitet_[std::size_t(index.row())];
+    const int spalte = index.column();
+    if (role == Qt::TextAlignmentRole) {
+        const bool text = spalte == Zeitpunkt || spalte == Massnahme || spalte == Notiz;
+        return QVariant::fromValue(Qt::AlignVCenter | (text ? Qt::AlignLeft : Qt::AlignRight));
+    }
+    if (role == Qt::ToolTipRole && spalte == Notiz) return Text(e.Notiz);
+    if (role != Qt::DisplayRole) return {};
+    switch (spalte) {
+    case Zeitpunkt:
+        return QDateTime::fromString(Text(e.Zeitpunkt), "yyyy-MM-dd HH:mm")
+            .toString("dd.MM.yyyy HH:mm");
+    case Tag:
+        return a.Tage ? QString::number(*a.Tage) : QString();
+    case Mostgewicht:
+        return ZahlText(e.Mostgewicht);
+    case Alkohol:
+        return Betrag(a.Alkohol);
+    case Vergaerungsgrad:
+        return Betrag(a.Vergaerungsgrad);
+    case Temperatur:
+        return ZahlText(e.Temperatur);
+    case Saeure:
+        return ZahlText(e.Saeure);
+    case Ph:
+        return ZahlText(e.Ph);
+    case So2:
+        return ZahlText(e.So2Frei);
+    case Massnahme:
+        return MassnahmeMitMenge(e);
+    case Notiz:
+        // One line in the table; the whole note is the hint.
+        return Text(e.Notiz).section('\n', 0, 0);
+    default:
+        return {};
+    }
+}
+
+QVariant TEintragTabelle::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* const kKoepfe[Spalten] = {
+        "Zeitpunkt", "Tag",       "°Oe", "Alkohol Vol%", "Vergärung %", "°C",
+        "Säure g/l", "pH",        "freies SO2 mg/l", "Maßnahme", "Notiz"};
+    return section >= 0 && section < Spalten ? QString::fromUtf8(kKoepfe[section]) : QVariant();
+}
+
+}  // namespace zarnikel

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QAbstractTableModel>
+#include <vector>
+
+#include "journal/gaerprotokoll.h"
+
+namespace zarnikel {
+
+// The batches, as the journal lists them.
+class TAnsatzListe : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Rolle { IdRolle = Qt::UserRole, FilterRolle };
+
+    using QAbstractListModel::QAbstractListModel;
+    void Setzen(std::vector<TAnsatz> ansaetze);
+    const std::vector<TAnsatz>& Ansaetze() const { return ansaetze_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<TAnsatz> ansaetze_;
+};
+
+// One batch's entries, oldest first, with the derived columns.
+class TEintragTabelle : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Spalte {
+        Zeitpunkt,
+        Tag,
+        Mostgewicht,
+        Alkohol,
+        Vergaerungsgrad,
+        Temperatur,
+        Saeure,
+        Ph,
+        So2,
+        Massnahme,
+        Notiz,
+        Spalten
+    };
+
+    using QAbstractTableModel::QAbstractTableModel;
+    void Setzen(const TAnsatz& ansatz, std::vector<TEintrag> eintraege);
+    void Leeren();
+    const std::vector<TEintrag>& Eintraege() const { return eintraege_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    TAnsatz ansatz_;
+    std::vector<TEintrag> eintraege_;
+    std::vector<TAbgeleitet> abgeleitet_;
+};
+
+// "Zucker 250 g", "Abstich", or empty.
+QString MassnahmeMitMenge(const TEintrag& eintrag);
+
+}  // namespace zarnikel
