@@ -735,9 +735,13 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung, const 
     try {
         // One write transaction on the journal: the other copies see the old
         // or the restored state, never a mixture.
-        SQLite::Backup zurueck(*db_, *quelle);
-        if (zurueck.executeStep() != SQLITE_DONE)
-            throw SQLite::Exception("database is locked", SQLITE_BUSY);
+        {
+            // Finished before its source is closed: a connection with a
+            // backup still attached cannot close.
+            SQLite::Backup zurueck(*db_, *quelle);
+            if (zurueck.executeStep() != SQLITE_DONE)
+                throw SQLite::Exception("database is locked", SQLITE_BUSY);
+        }
         quelle.reset();
         Einrichten();
     } catch (const std::exception& e) {

@@ -15,8 +15,8 @@ for extra in "$@"; do
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     # Real windows on a virtual X server: the start-up benchmark, and the
     # end-to-end test with a window manager, a dark desktop theme, simulated
-    # input and screenshots.
-    --xvfb) packages+=(xvfb x11-utils openbox xdotool imagemagick qt6-gtk-platformtheme python3) ;;
+    # input and screenshots; sqlite3 to look into the journal file.
+    --xvfb) packages+=(xvfb x11-utils openbox xdotool imagemagick qt6-gtk-platformtheme python3 sqlite3) ;;
     # Building and checking the Debian package and its desktop files.
     --package) packages+=(dpkg-dev file desktop-file-utils appstream lintian man-db) ;;
     *) echo "unknown option: $extra" >&2; exit 2 ;;

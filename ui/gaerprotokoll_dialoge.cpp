@@ -100,10 +100,15 @@ TAnsatz TAnsatzDialog::AusRechner(const TRechnerStand& stand) {
     ansatz.AngesetztAm = QDate::currentDate().toString(Qt::ISODate).toStdString();
     ansatz.Mostgewicht = AngezeigteZahl(stand.Mostgewicht);
     ansatz.Menge = AngezeigteZahl(stand.Menge);
+    // The acid page starts at 0 g/l, which no must has: not measured yet.
     ansatz.Saeure = AngezeigteZahl(stand.Saeure);
-    ansatz.HefeName = stand.HefeName.toStdString();
-    ansatz.HefeAlkMin = AngezeigteZahl(stand.AlkMin);
-    ansatz.HefeAlkMax = AngezeigteZahl(stand.AlkMax);
+    if (ansatz.Saeure && !(*ansatz.Saeure > 0)) ansatz.Saeure.reset();
+    // Without a loaded strain the tolerance fields hold their start values.
+    ansatz.HefeName = stand.HefeName.trimmed().toStdString();
+    if (!ansatz.HefeName.empty()) {
+        ansatz.HefeAlkMin = AngezeigteZahl(stand.AlkMin);
+        ansatz.HefeAlkMax = AngezeigteZahl(stand.AlkMax);
+    }
     return ansatz;
 }
 

@@ -123,10 +123,16 @@ QVariant TEintragTabelle::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TEintragTabelle::headerData(int section, Qt::Orientation orientation, int role) const {
+    static const char* const kHinweise[Spalten] = {
+        "", "Tage seit dem Ansetzen", "Mostgewicht", "Alkohol bisher, Vol%",
+        "Vergärungsgrad: Anteil des Mostgewichts vor der Gärung, der vergoren ist", "Temperatur",
+        "Säure", "pH-Wert", "freies SO2", "", ""};
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section >= 0 && section < Spalten)
+        return QString::fromUtf8(kHinweise[section]);
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     static const char* const kKoepfe[Spalten] = {
-        "Zeitpunkt", "Tag",       "°Oe", "Alkohol Vol%", "Vergärung %", "°C",
-        "Säure g/l", "pH",        "freies SO2 mg/l", "Maßnahme", "Notiz"};
+        "Zeitpunkt", "Tag", "°Oe", "Vol%", "vergoren %", "°C",
+        "Säure g/l", "pH",  "SO2 mg/l", "Maßnahme", "Notiz"};
     return section >= 0 && section < Spalten ? QString::fromUtf8(kKoepfe[section]) : QVariant();
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # End to end on a real X server with a window manager, as a user sees the
 # program: the yeast dialog typed into, Enter on a focused button, the window
-# tied to its menu entry, and a dark desktop theme read off a screenshot.
+# tied to its menu entry, a dark desktop theme read off a screenshot, and the
+# journal, whose confirmed entry must outlive a SIGKILL.
 #   tests/e2e/desktop.sh BUILD_DIR
-# Needs Xvfb, openbox, xdotool, xprop, ImageMagick and the GTK platform theme
+# Needs Xvfb, openbox, xdotool, xprop, ImageMagick, sqlite3 and the GTK platform theme
 # (bash tools/install-deps.sh --xvfb).
 set -euo pipefail
 build=$(realpath "${1:?usage: $0 BUILD_DIR}")
@@ -131,5 +132,45 @@ dark_and_readable() {
 for _ in $(seq 30); do dark_and_readable && break; sleep 1; done
 cat "$work/contrast.txt"
 dark_and_readable || fail "the dark scheme did not take, or a text of it is too faint"
+stop_program
+
+echo "-- the journal: opened with the keyboard, an entry kept through SIGKILL"
+journal_file=$work/home/.local/share/zarnikel/gaerprotokoll.sqlite
+start_program
+[[ ! -e "$journal_file" ]] || fail "the journal was touched at start-up"
+xdotool key ctrl+g
+wait_for "the journal window" window_named '^Gärprotokoll'
+journal=$(window_named '^Gärprotokoll')
+wait_for "the journal's focus" has_focus "$journal"
+xdotool key ctrl+n
+wait_for "the batch dialog" window_named '^Neuer Ansatz$'
+wait_for "the batch dialog's focus" has_focus "$(window_named '^Neuer Ansatz$')"
+xdotool type --delay 40 Kirschwein
+xdotool key Return
+wait_for "the batch dialog to close" bash -c "! xdotool search --onlyvisible --name '^Neuer Ansatz$'"
+wait_for "the journal's focus" has_focus "$journal"
+xdotool key ctrl+e
+wait_for "the entry dialog" window_named '^Neuer Eintrag$'
+wait_for "the entry dialog's focus" has_focus "$(window_named '^Neuer Eintrag$')"
+# Must weight, Tab, temperature, Tab, note, Enter.
+xdotool type --delay 40 72
+xdotool key Tab
+xdotool type --delay 40 19
+xdotool key Tab
+xdotool type --delay 40 'Hefe angestellt'
+xdotool key Return
+wait_for "the entry dialog to close" bash -c "! xdotool search --onlyvisible --name '^Neuer Eintrag$'"
+kill -KILL "$program"
+wait "$program" 2>/dev/null || true
+start_program
+xdotool key ctrl+g
+wait_for "the journal window after the restart" window_named '^Gärprotokoll'
+entry_kept() {
+  [[ "$(sqlite3 "$journal_file" "SELECT count(*) FROM eintrag JOIN ansatz ON ansatz.id = ansatz_id
+        WHERE name = 'Kirschwein' AND mostgewicht_oe = 72 AND temperatur_c = 19
+        AND eintrag.notiz = 'Hefe angestellt'")" == 1 ]]
+}
+entry_kept || fail "the confirmed entry did not survive SIGKILL"
+[[ "$(sqlite3 "$journal_file" 'PRAGMA integrity_check')" == ok ]] || fail "the journal is damaged"
 stop_program
 echo "end to end: all passed"

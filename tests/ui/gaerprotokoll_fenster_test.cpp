@@ -1,0 +1,379 @@
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sqlite3.h>
+
+#include "calc/number_text.h"
+#include "journal/gaerprotokoll.h"
+#include "modal_boxes.h"
+#include "test_main.h"
+#include "ui/gaerprotokoll_fenster.h"
+#include "windows.h"
+
+using namespace zarnikel;
+
+class GaerprotokollFensterTest : public QObject {
+    Q_OBJECT
+
+private:
+    testing::PageFixture fixture_;
+    std::unique_ptr<QTemporaryDir> daten_;
+    QStringList fragen_;
+    bool antwort_ = true;
+
+    THauptForm* haupt() { return fixture_.windows->haupt.get(); }
+    QString Datei() { return daten_->filePath("zarnikel/gaerprotokoll.sqlite"); }
+    std::filesystem::path Pfad() { return QFile::encodeName(Datei()).toStdString(); }
+
+    // Opens the journal with Strg+G from the calculator window.
+    TGaerprotokollFenster* Oeffnen() {
+        haupt()->activateWindow();
+        if (!QTest::qWaitForWindowActive(haupt())) return nullptr;
+        QTest::keyClick(haupt(), Qt::Key_G, Qt::ControlModifier);
+        TGaerprotokollFenster* fenster = haupt()->Gaerprotokoll();
+        if (!fenster || !QTest::qWaitForWindowActive(fenster)) return nullptr;
+        fenster->Fragen = [this](const QString& text) {
+            fragen_ << text;
+            return antwort_;
+        };
+        return fenster;
+    }
+
+    // A shortcut pressed in the journal window, once it has the focus back.
+    void Kuerzel(TGaerprotokollFenster* fenster, Qt::Key taste) {
+        fenster->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fenster));
+        QTest::keyClick(fenster, taste, Qt::ControlModifier);
+    }
+
+    template <class Dialog>
+    Dialog* Offen(QWidget* fenster) {
+        Dialog* dialog = nullptr;
+        QTest::qWaitFor([&] {
+            dialog = fenster->findChild<Dialog*>();
+            return dialog && dialog->isVisible();
+        });
+        if (!dialog) return nullptr;
+        // Keys go where a user's would: into the dialog once it has the
+        // focus, which the offscreen platform hands over only when asked.
+        dialog->activateWindow();
+        const bool fokus = QTest::qWaitFor([&] {
+            return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog;
+        });
+        return fokus ? dialog : nullptr;
+    }
+
+    void LadePortwein() {
+        haupt()->DialogAusfuehren = [](QFileDialog&) -> std::optional<QString> {
+            return QString(ZARNIKEL_YEAST_DIR) + "/portwein.yea";
+        };
+        haupt()->btHefeLaden->click();
+    }
+
+    // A batch made through the dialog with the pages' values; returns its id.
+    std::int64_t NeuerAnsatz(TGaerprotokollFenster* fenster, const QString& name) {
+        Kuerzel(fenster, Qt::Key_N);
+        auto* dialog = Offen<TAnsatzDialog>(fenster);
+        if (!dialog) return 0;
+        QTest::keyClicks(QApplication::focusWidget(), name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return fenster->GewaehlterAnsatz().value_or(0);
+    }
+
+private slots:
+    void init() {
+        daten_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", daten_->path().toUtf8());
+        fragen_.clear();
+        antwort_ = true;
+        QVERIFY(fixture_.Start());
+    }
+    void cleanup() {
+        fixture_.Stop();
+        daten_.reset();
+    }
+
+    void menu_item_and_nothing_touched_before_it_is_used() {
+        const QList<QAction*> datei = haupt()->Datei1->actions();
+        QCOMPARE(datei.size(), 3);
+        QCOMPARE(datei[0]->text(), QString("&Gärprotokoll…"));
+        QCOMPARE(datei[0]->shortcut(), QKeySequence("Ctrl+G"));
+        QVERIFY(datei[1]->isSeparator());
+        QCOMPARE(datei[2]->text(), QString("&Beenden"));
+        // Start-up and the calculators read and write no journal.
+        fixture_.boxes->Expect(1);
+        haupt()->btBerechnen->click();
+        QVERIFY(!QFile::exists(daten_->filePath("zarnikel")));
+
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        QVERIFY(QFile::exists(Datei()));
+        QCOMPARE(fenster->windowTitle(), QString("Gärprotokoll – Zarnikel"));
+        QVERIFY(!fenster->isModal());
+        QStringList menu;
+        for (QAction* a : fenster->MenuAnsatz->actions())
+            menu << (a->isSeparator() ? "|" : a->text() + " " + a->shortcut().toString());
+        QCOMPARE(menu, (QStringList{"&Neu… Ctrl+N", "Neuer &Eintrag… Ctrl+E", "|", "&Löschen… ",
+                                    "|", "&Sicherung wiederherstellen… ", "|",
+                                    "S&chließen Ctrl+W"}));
+        // Escape closes it, and the calculator goes on.
+        QPointer<TGaerprotokollFenster> weg(fenster);
+        QTest::keyClick(fenster, Qt::Key_Escape);
+        QTRY_VERIFY(!weg);
+        QVERIFY(haupt()->isVisible());
+        QVERIFY(Oeffnen());
+    }
+
+    void new_batch_comes_filled_from_the_pages() {
+        LadePortwein();
+        testing::Tippe(haupt()->MostgewichtEdit, "85");
+        testing::Tippe(haupt()->MengeEdit, "20");
+        testing::Tippe(haupt()->EditSaeureVorhanden, "7,5");
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+
+        Kuerzel(fenster, Qt::Key_N);
+        auto* dialog = Offen<TAnsatzDialog>(fenster);
+        QVERIFY(dialog);
+        QCOMPARE(QApplication::focusWidget(), dialog->EditName);
+        QCOMPARE(dialog->EditMostgewicht->text(), QString("85"));
+        QCOMPARE(dialog->EditMenge->text(), QString("20"));
+        QCOMPARE(dialog->EditSaeure->text(), QString("7,5"));
+        QCOMPARE(dialog->EditHefe->text(), QString("Portwein"));
+        QCOMPARE(dialog->EditAlkMin->text(), QString("15"));
+        QCOMPARE(dialog->EditAlkMax->text(), QString("18"));
+        QCOMPARE(dialog->DateAngesetzt->date(), QDate::currentDate());
+
+        QTest::keyClicks(dialog->EditName, "Quitte 2026");
+        QTest::keyClick(dialog->EditName, Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isVisible());
+
+        // Stored at once, and chosen in the window.
+        TGaerprotokoll zweites(Pfad());
+        const std::vector<TAnsatz> ansaetze = zweites.Ansaetze();
+        QCOMPARE(ansaetze.size(), std::size_t(1));
+        const TAnsatz& a = ansaetze[0];
+        QCOMPARE(a.Name, std::string("Quitte 2026"));
+        QCOMPARE(a.Mostgewicht, std::optional<double>(85));
+        QCOMPARE(a.Menge, std::optional<double>(20));
+        QCOMPARE(a.Saeure, std::optional<double>(7.5));
+        QCOMPARE(a.HefeName, std::string("Portwein"));
+        QCOMPARE(a.HefeAlkMin, std::optional<double>(15));
+        QCOMPARE(a.HefeAlkMax, std::optional<double>(18));
+        QCOMPARE(fenster->GewaehlterAnsatz(), std::optional<std::int64_t>(a.Id));
+        QCOMPARE(fenster->LabelAnsatzName->text(), QString("Quitte 2026"));
+    }
+
+    void entry_takes_a_measure_from_the_calculator_and_shows_derived_columns() {
+        LadePortwein();
+        testing::Tippe(haupt()->MostgewichtEdit, "85");
+        testing::Tippe(haupt()->MengeEdit, "20");
+        haupt()->btBerechnen->click();
+        const QString zucker = haupt()->EditAufzuckerMin->text();
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        QVERIFY(NeuerAnsatz(fenster, "Apfel") != 0);
+
+        Kuerzel(fenster, Qt::Key_E);
+        auto* dialog = Offen<TEintragDialog>(fenster);
+        QVERIFY(dialog);
+        QVERIFY(qAbs(dialog->DateTimeZeitpunkt->dateTime().secsTo(QDateTime::currentDateTime())) < 120);
+        QCOMPARE(testing::TabFolge(dialog->EditMostgewicht, 3),
+                 (QStringList{"EditMostgewicht", "EditTemperatur", "EditNotiz"}));
+
+        const int zeile = dialog->ComboRechner->findText("Zucker für min. Alkohol: " + zucker + " g");
+        QVERIFY2(zeile > 0, qPrintable(zucker));
+        dialog->ComboRechner->setFocus();
+        while (dialog->ComboRechner->currentIndex() < zeile)
+            QTest::keyClick(dialog->ComboRechner, Qt::Key_Down);
+        QCOMPARE(dialog->ComboMassnahme->currentText(), QString("Zucker g"));
+        QCOMPARE(AngezeigteZahl(dialog->EditMenge->text()), AngezeigteZahl(zucker));
+
+        testing::Tippe(dialog->EditMostgewicht, "45,5");
+        testing::Tippe(dialog->EditTemperatur, "18");
+        QTest::keyClick(dialog->EditTemperatur, Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isVisible());
+
+        QTableView* tabelle = fenster->TabelleEintraege;
+        QCOMPARE(tabelle->model()->rowCount(), 1);
+        const auto zelle = [&](int spalte) { return tabelle->model()->index(0, spalte).data().toString(); };
+        QCOMPARE(zelle(TEintragTabelle::Tag), QString("0"));
+        QCOMPARE(zelle(TEintragTabelle::Mostgewicht), QString("45,5"));
+        QCOMPARE(zelle(TEintragTabelle::Alkohol), QString::fromStdString(FormatAmount(39.5 / 7.9)));
+        QCOMPARE(zelle(TEintragTabelle::Vergaerungsgrad),
+                 QString::fromStdString(FormatAmount(39.5 / 85 * 100)));
+        QCOMPARE(zelle(TEintragTabelle::Temperatur), QString("18"));
+        QVERIFY(zelle(TEintragTabelle::Massnahme).startsWith("Zucker "));
+    }
+
+    void a_field_that_is_no_number_keeps_the_dialog_open_and_writes_nothing() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t ansatz = NeuerAnsatz(fenster, "Johannisbeere");
+        QVERIFY(ansatz != 0);
+        Kuerzel(fenster, Qt::Key_E);
+        auto* dialog = Offen<TEintragDialog>(fenster);
+        QVERIFY(dialog);
+        testing::Tippe(dialog->EditMostgewicht, "60");
+        testing::Tippe(dialog->EditPh, "drei");
+        QTest::keyClick(dialog->EditPh, Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->EditPh->toolTip().contains("drei"));
+        QCOMPARE(dialog->EditMostgewicht->text(), QString("60"));
+        QCOMPARE(fenster->Protokoll().AnzahlEintraege(ansatz), 0);
+
+        // A measure that needs an amount, without one: the journal's own
+        // message, and still nothing written.
+        testing::Tippe(dialog->EditPh, "3,4");
+        dialog->ComboMassnahme->setCurrentIndex(dialog->ComboMassnahme->findText("Kalk g"));
+        fixture_.boxes->Expect(1);
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
+        QTRY_COMPARE(fixture_.boxes->Seen().size(), 1);
+        QVERIFY(fixture_.boxes->Seen()[0].text.contains("Kalk g"));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(fenster->Protokoll().AnzahlEintraege(ansatz), 0);
+    }
+
+    void a_failed_write_keeps_what_was_typed_for_another_try() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t ansatz = NeuerAnsatz(fenster, "Holunder");
+        QVERIFY(ansatz != 0);
+        Kuerzel(fenster, Qt::Key_E);
+        auto* dialog = Offen<TEintragDialog>(fenster);
+        QVERIFY(dialog);
+        testing::Tippe(dialog->EditMostgewicht, "70");
+        // Another running copy deletes the batch meanwhile.
+        TGaerprotokoll(Pfad()).AnsatzLoeschen(ansatz);
+        fixture_.boxes->Expect(1);
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
+        QTRY_COMPARE(fixture_.boxes->Seen().size(), 1);
+        QVERIFY(fixture_.boxes->Seen()[0].text.contains(Datei()));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->EditMostgewicht->text(), QString("70"));
+    }
+
+    void entries_are_edited_and_deleted_and_a_batch_deletion_names_its_entries() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t ansatz = NeuerAnsatz(fenster, "Rhabarber");
+        QVERIFY(ansatz != 0);
+        for (const char* oe : {"80", "60"}) {
+            TEintrag e;
+            e.AnsatzId = ansatz;
+            e.Zeitpunkt = "2026-12-01 10:00";
+            e.Mostgewicht = QString(oe).toDouble();
+            fenster->Protokoll().EintragAnlegen(e);
+        }
+        fenster->AnsatzWaehlen(ansatz);
+        QTableView* tabelle = fenster->TabelleEintraege;
+        QCOMPARE(tabelle->model()->rowCount(), 2);
+
+        // Enter on a row edits it.
+        tabelle->setFocus();
+        tabelle->setCurrentIndex(tabelle->model()->index(1, 0));
+        QTest::keyClick(tabelle, Qt::Key_Return);
+        auto* dialog = Offen<TEintragDialog>(fenster);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->EditMostgewicht->text(), QString("60"));
+        testing::Tippe(dialog->EditMostgewicht, "55");
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(fenster->Protokoll().Eintraege(ansatz)[1].Mostgewicht, std::optional<double>(55));
+
+        // Entf asks first; "Nein" keeps the entry.
+        tabelle->setCurrentIndex(tabelle->model()->index(0, 0));
+        antwort_ = false;
+        QTest::keyClick(tabelle, Qt::Key_Delete);
+        QCOMPARE(fragen_.size(), 1);
+        QCOMPARE(fenster->Protokoll().AnzahlEintraege(ansatz), 2);
+        antwort_ = true;
+        QTest::keyClick(tabelle, Qt::Key_Delete);
+        QCOMPARE(fenster->Protokoll().AnzahlEintraege(ansatz), 1);
+
+        fenster->AnsatzLoeschen->trigger();
+        QCOMPARE(fragen_.last(), QString("Den Ansatz „Rhabarber“ mit seinem einen Eintrag löschen?"));
+        QVERIFY(fenster->Protokoll().Ansaetze().empty());
+        QVERIFY(!fenster->EintragNeu->isEnabled());
+    }
+
+    void another_copys_changes_show_when_the_window_is_activated() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        TGaerprotokoll andere(Pfad());
+        TAnsatz a;
+        a.Name = "Von nebenan";
+        a.AngesetztAm = "2026-11-30";
+        andere.AnsatzAnlegen(a);
+        QCOMPARE(fenster->ListeAnsaetze->model()->rowCount(), 0);
+        QEvent aktiviert(QEvent::WindowActivate);
+        QApplication::sendEvent(fenster, &aktiviert);
+        QCOMPARE(fenster->ListeAnsaetze->model()->rowCount(), 1);
+        QCOMPARE(fenster->LabelAnsatzName->text(), QString("Von nebenan"));
+    }
+
+    void a_file_that_is_not_a_journal_is_named_and_never_written() {
+        QVERIFY(QDir().mkpath(daten_->filePath("zarnikel")));
+        {
+            sqlite3* fremd = nullptr;
+            QCOMPARE(sqlite3_open(Datei().toUtf8().constData(), &fremd), SQLITE_OK);
+            sqlite3_exec(fremd, "CREATE TABLE rezept (name TEXT); INSERT INTO rezept VALUES ('Brot');",
+                         nullptr, nullptr, nullptr);
+            sqlite3_close(fremd);
+        }
+        QFile datei(Datei());
+        QVERIFY(datei.open(QIODevice::ReadOnly));
+        const QByteArray vorher = datei.readAll();
+        datei.close();
+
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        QVERIFY(fenster->LabelHinweis->isVisible());
+        QVERIFY(fenster->LabelHinweis->text().contains(Datei()));
+        QVERIFY(fenster->LabelHinweis->text().contains("kein Gärprotokoll"));
+        for (QAction* schreibt : {fenster->AnsatzNeu, fenster->EintragNeu, fenster->AnsatzLoeschen,
+                                  fenster->SicherungWiederherstellen})
+            QVERIFY(!schreibt->isEnabled());
+        Kuerzel(fenster, Qt::Key_N);
+        QVERIFY(!fenster->findChild<TAnsatzDialog*>());
+        fenster->close();
+        QVERIFY(datei.open(QIODevice::ReadOnly));
+        QCOMPARE(datei.readAll(), vorher);
+        // The calculators go on.
+        fixture_.boxes->Expect(1);
+        haupt()->btBerechnen->click();
+        QCOMPARE(fixture_.boxes->Seen().size(), 1);
+    }
+
+    void a_backup_is_put_back_after_a_question() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        QVERIFY(NeuerAnsatz(fenster, "Vor der Sicherung") != 0);
+        // Today's backup was made at the opening, before the batch existed.
+        const QString sicherung = daten_->filePath(
+            "zarnikel/Sicherungen/gaerprotokoll-" + QDate::currentDate().toString(Qt::ISODate) + ".sqlite");
+        QVERIFY(QFile::exists(sicherung));
+        fenster->SicherungWaehlen = [&] { return std::optional<QString>(sicherung); };
+        fenster->SicherungWiederherstellen->trigger();
+        QCOMPARE(fragen_.size(), 1);
+        QVERIFY(fragen_[0].contains(QFileInfo(sicherung).fileName()));
+        QCOMPARE(fenster->ListeAnsaetze->model()->rowCount(), 0);
+        // The state before the restore was saved as a backup too.
+        QCOMPARE(QDir(daten_->filePath("zarnikel/Sicherungen"))
+                     .entryList({"gaerprotokoll-*.sqlite"}, QDir::Files)
+                     .size(),
+                 2);
+    }
+};
+
+ZARNIKEL_TEST_MAIN(GaerprotokollFensterTest)
+#include "gaerprotokoll_fenster_test.moc"
