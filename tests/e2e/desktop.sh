@@ -167,7 +167,7 @@ xdotool key ctrl+g
 wait_for "the journal window after the restart" window_named '^Gärprotokoll'
 entry_kept() {
   [[ "$(sqlite3 "$journal_file" "SELECT count(*) FROM eintrag JOIN ansatz ON ansatz.id = ansatz_id
-        WHERE name = 'Kirschwein' AND mostgewicht_oe = 72 AND temperatur_c = 19
+        WHERE name = 'Kirschwein' AND eintrag.mostgewicht_oe = 72 AND temperatur_c = 19
         AND eintrag.notiz = 'Hefe angestellt'")" == 1 ]]
 }
 entry_kept || fail "the confirmed entry did not survive SIGKILL"
