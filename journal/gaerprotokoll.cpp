@@ -344,7 +344,22 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
         try {
             auto pruef = std::make_unique<SQLite::Database>(datei_.string(), SQLite::OPEN_READONLY,
                                                             wartezeitMs_);
-            leer = pruef->execAndGet("PRAGMA page_count").getInt() == 0;
+            try {
+                leer = pruef->execAndGet("PRAGMA page_count").getInt() == 0;
+            } catch (const SQLite::Exception& e) {
+                if (e.getExtendedErrorCode() != SQLITE_READONLY_ROLLBACK) throw;
+                // A program ended in the middle of a transaction, ours while
+                // creating the file among them. Rolling it back restores the
+                // last committed state, as any SQLite program does on opening.
+                pruef.reset();
+                {
+                    SQLite::Database zurueck(datei_.string(), SQLite::OPEN_READWRITE, wartezeitMs_);
+                    zurueck.execAndGet("PRAGMA page_count");
+                }
+                pruef = std::make_unique<SQLite::Database>(datei_.string(), SQLite::OPEN_READONLY,
+                                                           wartezeitMs_);
+                leer = pruef->execAndGet("PRAGMA page_count").getInt() == 0;
+            }
             if (!leer) {
                 const int id = pruef->execAndGet("PRAGMA application_id").getInt();
                 version = pruef->execAndGet("PRAGMA user_version").getInt();
@@ -728,7 +743,7 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung, const 
     try {
         SichernNach(SicherungsOrdner() / ("gaerprotokoll-" + jetzt + ".sqlite"));
     } catch (const std::exception& e) {
-        throw JournalFailure("Der jetzige TStand von " + Genannt() +
+        throw JournalFailure("Der jetzige Stand von " + Genannt() +
                              " lässt sich nicht sichern, darum wurde nichts wiederhergestellt (" +
                              e.what() + ").");
     }

@@ -1,0 +1,266 @@
+// The daily backups next to the journal, and putting one of them back.
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "journal/gaerprotokoll.h"
+#include "journal_testing.h"
+
+namespace zarnikel::testing {
+namespace {
+
+using Zugang = TGaerprotokoll::TZugang;
+
+class JournalBackups : public JournalFolder {
+protected:
+    fs::path Sicherungen() const { return Ordner() / "Sicherungen"; }
+    fs::path Sicherung(const std::string& tag) const {
+        return Sicherungen() / ("gaerprotokoll-" + tag + ".sqlite");
+    }
+};
+
+TEST_F(JournalBackups, FirstOpeningOfADayCopiesTheJournalOnce) {
+    {
+        auto j = Oeffne("2024-03-05");
+        ASSERT_EQ(j->Zugang(), Zugang::Schreiben) << j->Hinweis();
+        EXPECT_EQ(j->SicherungsOrdner(), Sicherungen());
+        Fuelle(*j, 2, 2);
+    }
+    const std::string amErstenTag = Tabellen(Datei());
+    const std::string ersteSicherung = Bytes(Sicherung("2024-03-05"));
+    {
+        // Opened again the same day: the morning's copy stays as it was.
+        auto j = Oeffne("2024-03-05");
+        j->AnsatzAnlegen(BeispielAnsatz("Am Nachmittag"));
+        EXPECT_EQ(j->Sicherungen(), std::vector<fs::path>{Sicherung("2024-03-05")});
+    }
+    EXPECT_TRUE(Bytes(Sicherung("2024-03-05")) == ersteSicherung);
+    EXPECT_EQ(TabellenUnveraenderlich(Sicherung("2024-03-05")), "");
+
+    const std::string vorDemZweitenTag = Tabellen(Datei());
+    ASSERT_NE(vorDemZweitenTag, amErstenTag);
+    auto j = Oeffne("2024-03-06");
+    EXPECT_EQ(j->Sicherungen(),
+              (std::vector<fs::path>{Sicherung("2024-03-06"), Sicherung("2024-03-05")}));
+    EXPECT_EQ(Dateinamen(Sicherungen()),
+              (std::vector<std::string>{"gaerprotokoll-2024-03-05.sqlite",
+                                        "gaerprotokoll-2024-03-06.sqlite"}));
+    EXPECT_EQ(TabellenUnveraenderlich(Sicherung("2024-03-06")), vorDemZweitenTag);
+    RawDb kopie = RawDb::Unveraenderlich(Sicherung("2024-03-06"));
+    EXPECT_EQ(kopie.Zahl("PRAGMA application_id"), TGaerprotokoll::kApplicationId);
+    EXPECT_EQ(kopie.Text("PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(JournalBackups, KeepsTheFourteenNewestAndLeavesOtherFilesAlone) {
+    fs::create_directories(Sicherungen() / "gaerprotokoll-2000-01-01.sqlite");
+    const std::vector<std::pair<fs::path, std::string>> fremde = {
+        {Sicherungen() / "notizen.txt", "Kellerbuch"},
+        {Sicherungen() / "gaerprotokoll-alt.sqlite", "alt"},
+        {Sicherungen() / "gaerprotokoll-2019-01-01.sqlite.bak", "bak"},
+        {Sicherungen() / "gaerprotokoll-2019-01-01.sqlite.tmp", "tmp"},
+        {Sicherungen() / "Gaerprotokoll-2019-01-02.sqlite", "gross"},
+        {Sicherungen() / "gaerprotokoll-2000-01-01.sqlite" / "gaerprotokoll-2000-01-02.sqlite",
+         "im Ordner"},
+    };
+    for (const auto& [pfad, inhalt] : fremde) Schreibe(pfad, inhalt);
+
+    std::vector<std::string> tage;
+    for (int t = 25; t <= 31; ++t) tage.push_back("2024-01-" + std::to_string(t));
+    for (int t = 1; t <= 9; ++t) tage.push_back("2024-02-0" + std::to_string(t));
+    ASSERT_EQ(tage.size(), 16u);
+    for (std::size_t i = 0; i < tage.size(); ++i) {
+        auto j = Oeffne(tage[i]);
+        j->AnsatzAnlegen(BeispielAnsatz("Ansatz vom " + tage[i]));
+        EXPECT_EQ(j->Sicherungen().size(),
+                  std::min<std::size_t>(i + 1, TGaerprotokoll::kSicherungenBehalten));
+    }
+
+    std::vector<fs::path> erwartet;
+    for (auto it = tage.rbegin(); it != tage.rbegin() + TGaerprotokoll::kSicherungenBehalten; ++it)
+        erwartet.push_back(Sicherung(*it));
+    auto j = Oeffne(tage.back());
+    EXPECT_EQ(j->Sicherungen(), erwartet);
+    EXPECT_FALSE(fs::exists(Sicherung("2024-01-25")));
+    EXPECT_FALSE(fs::exists(Sicherung("2024-01-26")));
+    for (const auto& [pfad, inhalt] : fremde) EXPECT_EQ(Bytes(pfad), inhalt) << pfad;
+}
+
+TEST_F(JournalBackups, RestoreBringsTheBackupBackAndSavesTheStateBefore) {
+    TBestand gesichert;
+    {
+        auto j = Oeffne("2024-03-05");
+        Fuelle(*j, 2, 2);
+        gesichert = Bestand(*j);
+    }
+    const std::string gesicherteTabellen = Tabellen(Datei());
+    auto a = Oeffne("2024-03-06");
+    ASSERT_EQ(a->Zugang(), Zugang::Schreiben) << a->Hinweis();
+    const fs::path sicherung = Sicherung("2024-03-06");
+    const std::string sicherungBytes = Bytes(sicherung);
+
+    const std::int64_t neu = a->AnsatzAnlegen(BeispielAnsatz("Nach der Sicherung"));
+    a->EintragAnlegen(BeispielEintrag(neu));
+    a->AnsatzLoeschen(gesichert.Ansaetze.back().Id);
+    const std::string vorher = Tabellen(Datei());
+    auto b = Oeffne("2024-03-06");
+    const TBestand bestandVorher = Bestand(*b);
+    EXPECT_FALSE(b->VonAussenGeaendert());
+
+    a->SicherungWiederherstellen(sicherung, "2024-03-06-153000");
+    EXPECT_EQ(Tabellen(Datei()), gesicherteTabellen);
+    EXPECT_EQ(Bestand(*a), gesichert);
+    EXPECT_TRUE(b->VonAussenGeaendert());
+    EXPECT_EQ(Bestand(*b), gesichert);
+
+    const fs::path davor = Sicherung("2024-03-06-153000");
+    EXPECT_EQ(TabellenUnveraenderlich(davor), vorher);
+    const std::vector<fs::path> liste = a->Sicherungen();
+    EXPECT_NE(std::find(liste.begin(), liste.end(), davor), liste.end());
+    EXPECT_TRUE(Bytes(sicherung) == sicherungBytes) << "the backup was changed";
+
+    // The state before can be put back in turn.
+    a->SicherungWiederherstellen(davor, "2024-03-06-153500");
+    EXPECT_EQ(Bestand(*b), bestandVorher);
+
+    // Both connections go on writing.
+    const std::int64_t vonA = a->AnsatzAnlegen(BeispielAnsatz("Von A"));
+    const std::int64_t vonB = b->EintragAnlegen(BeispielEintrag(vonA));
+    EXPECT_EQ(a->Eintraege(vonA).front().Id, vonB);
+    a.reset();
+    b.reset();
+    RawDb db(Datei(), SQLITE_OPEN_READONLY);
+    EXPECT_EQ(db.Zahl("PRAGMA application_id"), TGaerprotokoll::kApplicationId);
+    EXPECT_EQ(db.Zahl("PRAGMA user_version"), TGaerprotokoll::kSchemaVersion);
+    EXPECT_EQ(db.Text("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(JournalBackups, ABackupThatCannotBeWrittenLeavesTheJournalWritable) {
+    // A file where the folder of the backups belongs.
+    Schreibe(Sicherungen(), "kein Ordner");
+    auto j = Oeffne();
+    ASSERT_EQ(j->Zugang(), Zugang::Schreiben) << j->Hinweis();
+    EXPECT_NE(j->Hinweis().find("tägliche Sicherung"), std::string::npos) << j->Hinweis();
+    EXPECT_NE(j->Hinweis().find(Sicherung(kHeute).string()), std::string::npos) << j->Hinweis();
+    EXPECT_TRUE(j->Sicherungen().empty());
+    const std::int64_t id = j->AnsatzAnlegen(BeispielAnsatz());
+    EXPECT_TRUE(j->Ansatz(id).has_value());
+    EXPECT_EQ(Bytes(Sicherungen()), "kein Ordner");
+}
+
+TEST_F(JournalBackups, RestoreWithoutRoomToSaveTheStateBeforeRestoresNothing) {
+    {
+        auto j = Oeffne("2024-03-05");
+        Fuelle(*j, 2, 2);
+    }
+    {
+        auto j = Oeffne("2024-03-06");
+        TAnsatz lang = BeispielAnsatz("Nach der Sicherung");
+        while (lang.Notiz.size() < 200000) lang.Notiz += " Eine lange Notiz über den Ansatz.";
+        j->AnsatzAnlegen(lang);
+    }
+    const std::string vorher = Tabellen(Datei());
+    // Room for the 32 KiB index SQLite keeps beside a file it reads, not for a copy of the journal.
+    const std::uintmax_t grenze = 64 * 1024;
+    ASSERT_GT(fs::file_size(Datei()), 2 * grenze);
+    const int code = ImKindprozess([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        auto j = Oeffne("2024-03-06");
+        ASSERT_EQ(j->Zugang(), Zugang::Schreiben) << j->Hinweis();
+        const TBestand bestand = Bestand(*j);
+        const std::vector<fs::path> sicherungen = j->Sicherungen();
+        rlimit knapp{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &knapp), 0);
+        knapp.rlim_cur = grenze;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &knapp), 0);
+        try {
+            j->SicherungWiederherstellen(Sicherung("2024-03-06"), "2024-03-06-153000");
+            ADD_FAILURE() << "restored without saving the state before";
+        } catch (const JournalFailure& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("Der jetzige Stand von"), std::string::npos) << text;
+            EXPECT_NE(text.find(Datei().string()), std::string::npos) << text;
+            EXPECT_NE(text.find("nichts wiederhergestellt"), std::string::npos) << text;
+        }
+        EXPECT_EQ(Bestand(*j), bestand);
+        EXPECT_EQ(j->Sicherungen(), sicherungen);
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Tabellen(Datei()), vorher);
+    auto j = Oeffne("2024-03-06");
+    EXPECT_EQ(j->Sicherungen(),
+              (std::vector<fs::path>{Sicherung("2024-03-06"), Sicherung("2024-03-05")}));
+    EXPECT_NO_THROW(j->AnsatzAnlegen(BeispielAnsatz("Danach")));
+}
+
+struct TKeineSicherung {
+    const char* name;
+    std::function<bool(const fs::path&)> machen;  // false when it could not be made
+};
+void PrintTo(const TKeineSicherung& fall, std::ostream* os) { *os << fall.name; }
+
+class JournalRestoreRefused : public JournalBackups,
+                              public ::testing::WithParamInterface<TKeineSicherung> {};
+
+TEST_P(JournalRestoreRefused, ChangesNothing) {
+    const fs::path quelle = Wurzel() / "quelle" / "gaerprotokoll-2024-03-01.sqlite";
+    fs::create_directories(quelle.parent_path());
+    ASSERT_TRUE(GetParam().machen(quelle));
+    const bool vorhanden = fs::exists(quelle);
+    const std::string quelleBytes = vorhanden ? Bytes(quelle) : "";
+
+    auto j = Oeffne();
+    const std::int64_t ansatz = Fuelle(*j, 2, 2)[0];
+    const std::string vorher = Tabellen(Datei());
+    const TBestand bestand = Bestand(*j);
+    const std::vector<std::string> sicherungen = Dateinamen(Sicherungen());
+    try {
+        j->SicherungWiederherstellen(quelle, "2024-05-01-101010");
+        ADD_FAILURE() << "restored";
+    } catch (const JournalFailure& e) {
+        EXPECT_NE(std::string(e.what()).find(quelle.string()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("keine lesbare Sicherung"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(Tabellen(Datei()), vorher);
+    EXPECT_EQ(Bestand(*j), bestand);
+    EXPECT_EQ(Dateinamen(Sicherungen()), sicherungen);
+    EXPECT_EQ(fs::exists(quelle), vorhanden);
+    if (vorhanden)
+        EXPECT_TRUE(Bytes(quelle) == quelleBytes) << "the file offered as backup was changed";
+    EXPECT_NO_THROW(j->EintragAnlegen(BeispielEintrag(ansatz)));
+}
+
+bool Gemacht(void (*machen)(const fs::path&), const fs::path& datei) {
+    machen(datei);
+    return true;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JournalBackups, JournalRestoreRefused,
+    ::testing::Values(
+        TKeineSicherung{"TextFile", [](const fs::path& d) { return Gemacht(Textdatei, d); }},
+        TKeineSicherung{"RandomBytes", [](const fs::path& d) { return Gemacht(Zufallsbytes, d); }},
+        TKeineSicherung{"DatabaseOfAnotherApplication",
+                        [](const fs::path& d) { return Gemacht(FremdeDatenbank, d); }},
+        TKeineSicherung{"DatabaseWithoutApplicationId",
+                        [](const fs::path& d) { return Gemacht(DatenbankOhneKennung, d); }},
+        TKeineSicherung{"DamagedJournal",
+                        [](const fs::path& d) { return BeschaedigtesProtokoll(d); }},
+        TKeineSicherung{"JournalOfANewerVersion",
+                        [](const fs::path& d) {
+                            NeuereVersion(d);
+                            return true;
+                        }},
+        TKeineSicherung{"MissingFile", [](const fs::path&) { return true; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zarnikel::testing
