@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <regex>
 
 #include "calc/ausbau.h"
@@ -46,6 +48,20 @@ const TMassnahmeName* Finde(TMassnahme m) {
     for (const TMassnahmeName& n : kMassnahmen)
         if (n.art == m) return &n;
     return nullptr;
+}
+
+// Whether a file's SQLite header carries our application id, or the file is
+// still empty: read from the bytes, so that nothing of another program's
+// file is touched to find out.
+bool UnsereKopfzeile(const fs::path& datei) {
+    std::ifstream ein(datei, std::ios::binary);
+    char kopf[100] = {};
+    ein.read(kopf, sizeof kopf);
+    if (ein.gcount() == 0) return true;
+    if (ein.gcount() < 72 || std::memcmp(kopf, "SQLite format 3", 16) != 0) return false;
+    const auto byte = [&](int i) { return std::uint32_t(static_cast<unsigned char>(kopf[i])); };
+    const std::uint32_t id = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
+    return id == std::uint32_t(TGaerprotokoll::kApplicationId);
 }
 
 // Each step takes the schema from the version before to its own; step i
@@ -182,9 +198,9 @@ void BindeEintrag(SQLite::Statement& s, const TEintrag& e) {
 bool Endlich(const std::optional<double>& w) { return !w || std::isfinite(*w); }
 
 std::string Ohne(std::string text) {
-    const auto anfang = text.find_first_not_of(" \t");
+    const auto anfang = text.find_first_not_of(" \t\r\n");
     if (anfang == std::string::npos) return {};
-    return text.substr(anfang, text.find_last_not_of(" \t") - anfang + 1);
+    return text.substr(anfang, text.find_last_not_of(" \t\r\n") - anfang + 1);
 }
 
 void Pruefe(const TAnsatz& a) {
@@ -347,7 +363,8 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
             try {
                 leer = pruef->execAndGet("PRAGMA page_count").getInt() == 0;
             } catch (const SQLite::Exception& e) {
-                if (e.getExtendedErrorCode() != SQLITE_READONLY_ROLLBACK) throw;
+                if (e.getExtendedErrorCode() != SQLITE_READONLY_ROLLBACK || !UnsereKopfzeile(datei_))
+                    throw;
                 // A program ended in the middle of a transaction, ours while
                 // creating the file among them. Rolling it back restores the
                 // last committed state, as any SQLite program does on opening.
@@ -390,10 +407,18 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
                 hinweis_ = "Die Datei " + Genannt() +
                            " ist kein Gärprotokoll von Zarnikel. Sie wird weder gelesen noch "
                            "verändert.";
+            else if (Primaer(e) == SQLITE_CORRUPT)
+                hinweis_ = "Das Gärprotokoll " + Genannt() +
+                           " ist beschädigt und wird nicht verändert. Bitte die Datei "
+                           "beiseitelegen und eine Sicherung wiederherstellen.";
             else if (Primaer(e) == SQLITE_BUSY || Primaer(e) == SQLITE_LOCKED)
                 hinweis_ = "Das Gärprotokoll " + Genannt() +
                            " ist von einem anderen Programm gesperrt. Bitte das Fenster später "
                            "noch einmal öffnen.";
+            else if (Primaer(e) == SQLITE_READONLY || Primaer(e) == SQLITE_CANTOPEN ||
+                     Primaer(e) == SQLITE_PERM)
+                hinweis_ = "Das Gärprotokoll " + Genannt() +
+                           " kann nicht geöffnet werden: keine Schreibrechte in seinem Ordner.";
             else
                 hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht gelesen werden (" +
                            e.what() + ").";
@@ -632,6 +657,11 @@ void TGaerprotokoll::EintragAendern(const TEintrag& eintrag) {
     Pruefe(eintrag);
     try {
         SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+        SQLite::Statement pruef(*db_, "SELECT 1 FROM ansatz WHERE id = ?");
+        pruef.bind(1, eintrag.AnsatzId);
+        if (!pruef.executeStep())
+            throw JournalFailure("Den Ansatz gibt es im Gärprotokoll " + Genannt() +
+                                 " nicht mehr; ein anderes Programm hat ihn gelöscht.");
         SQLite::Statement s(*db_,
                             "UPDATE eintrag SET ansatz_id = ?, zeitpunkt = ?, mostgewicht_oe = ?, "
                             "temperatur_c = ?, saeure_gl = ?, ph = ?, so2_frei_mgl = ?, "
@@ -683,7 +713,15 @@ std::vector<fs::path> TGaerprotokoll::Sicherungen() const {
         if (eintrag.is_regular_file(fehler) && std::regex_match(name, muster))
             sicherungen.push_back(eintrag.path());
     }
-    std::sort(sicherungen.begin(), sicherungen.end(), std::greater<>());
+    // A day's backup is made at its first opening, before any copy saved
+    // later that day ahead of a restore.
+    const auto zeit = [](const fs::path& p) {
+        std::string stamm = p.stem().string();
+        if (stamm.size() == std::string("gaerprotokoll-YYYY-MM-DD").size()) stamm += "-000000";
+        return stamm;
+    };
+    std::sort(sicherungen.begin(), sicherungen.end(),
+              [&](const fs::path& a, const fs::path& b) { return zeit(a) > zeit(b); });
     return sicherungen;
 }
 
@@ -693,11 +731,19 @@ void TGaerprotokoll::SichernNach(const fs::path& ziel) {
     fs::path vorlaeufig = ziel;
     vorlaeufig += ".tmp";
     fs::remove(vorlaeufig);
-    {
+    try {
         SQLite::Database kopie(vorlaeufig.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        SQLite::Backup sicherung(kopie, *db_);
-        if (sicherung.executeStep() != SQLITE_DONE)
-            throw SQLite::Exception("database is locked", SQLITE_BUSY);
+        {
+            SQLite::Backup sicherung(kopie, *db_);
+            if (sicherung.executeStep() != SQLITE_DONE)
+                throw SQLite::Exception("database is locked", SQLITE_BUSY);
+        }
+        // A single file that reads anywhere, also from a read-only place.
+        kopie.exec("PRAGMA journal_mode = DELETE");
+    } catch (...) {
+        std::error_code egal;
+        fs::remove(vorlaeufig, egal);
+        throw;
     }
     fs::rename(vorlaeufig, ziel);
 }

@@ -470,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Menge"},
         TAbgelehnt{"ChangedEntryMovedToABatchThatIsGone",
                    EINTRAG_AENDERN(BeispielEintrag(ansatz + 1000)),
-                   "kann nicht geschrieben werden"},
+                   "nicht mehr"},
         TAbgelehnt{"ChangedEntryThatIsGone",
                    [](TGaerprotokoll& j, std::int64_t ansatz, std::int64_t eintrag) {
                        TEintrag e = BeispielEintrag(ansatz);
