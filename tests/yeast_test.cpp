@@ -112,7 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
         Fall{"LinesWithoutTrailingBlankRunTogether",
              "Portwein\r\n15.5\r\n18\r\nHefe f\xFC" "r\r\nschwere",
              Hefe("Portwein", 15.5, 18, "Hefe f\xFC" "rschwere")},
-        Fall{"EmptyFile", "", Hefe("", 0, 0, "")},
         Fall{"NameLineOnly", "Portwein", Hefe("Portwein", 0, 0, "")},
         Fall{"FileEndingBeforeMaximumGivesZero", "Portwein\r\n\r\n12 \r\n \t",
              Hefe("Portwein", 12, 0, "")},
@@ -169,6 +168,15 @@ INSTANTIATE_TEST_SUITE_P(
         Fall{"MaximumOf1e400Fails", "Hefe\r\n12\r\n1e400", std::nullopt},
         Fall{"JustAboveLargestDoubleFails", "Hefe\r\n1.7976931348623159e308", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HefestammDatei, NoByteBeforeTheEndOrTheFirstCtrlZIsUnreadable) {
+    for (const std::string& bytes : {""s, "\x1a"s, "\x1aPortwein\r\n12\r\n14\r\n"s}) {
+        EXPECT_THROW(Hefestamm_lesen(Schreiben("leer.yea", bytes)), HefestammLeer) << bytes.size();
+        EXPECT_THROW(HefestammAusBytes(bytes), HefestammLeer) << bytes.size();
+    }
+    // A lone line end is a file with an empty name, not an empty file.
+    EXPECT_EQ(HefestammAusBytes("\r\n12"), Hefe("", 12, 0, ""));
+}
 
 TEST(HefestammZahlen, DecimalPointIsReadUnderGermanLocale) {
     if (!zarnikel::testing::UseGermanCLocale()) GTEST_SKIP() << "no German locale to be had";

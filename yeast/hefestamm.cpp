@@ -212,6 +212,7 @@ std::string Einlesen(const std::filesystem::path& path) {
 
 THefestamm Zerlegen(std::string bytes) {
     bytes.resize(std::min(bytes.find(kCtrlZ), bytes.size()));
+    if (bytes.empty()) throw HefestammLeer();
     Zeilenleser leser(bytes);
     THefestamm hefe;
     hefe.Hefename = leser.Zeile();

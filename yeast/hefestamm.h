@@ -32,6 +32,13 @@ public:
     explicit HefestammOeffnenFehler(const std::filesystem::path& path);
 };
 
+// No byte before the file's end or its first Ctrl-Z: always a failed save
+// or copy, never a strain.
+class HefestammLeer : public HefestammFehler {
+public:
+    HefestammLeer() : HefestammFehler("Datei ist leer") {}
+};
+
 // The system reported a read error, or the file is beyond the size limit.
 class HefestammLesefehler : public HefestammFehler {
 public:

@@ -11,7 +11,9 @@ program="$build/bin/zarnikel"
 
 number=90
 while [[ -e /tmp/.X$number-lock ]]; do number=$((number + 1)); done
-Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: without a window manager the server would reset whenever its last
+# client leaves, which happens between two runs.
+Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=":$number" QT_QPA_PLATFORM=xcb

@@ -28,6 +28,8 @@ bool Lesen(std::string_view bytes, THefestamm& hefe) {
         return true;
     } catch (const HefestammZahlfehler&) {
         return false;
+    } catch (const HefestammLeer&) {
+        return false;
     }
 }
 

@@ -230,6 +230,24 @@ private slots:
         QCOMPARE(Text("AlkTolMinEdit"), QString("0"));
     }
 
+    void emptyFileKeepsTheStrainOnScreen() {
+        WaehleDatei(Datei("portwein.yea", "Portwein\r\n12\r\n15\r\nBeschreibung"));
+        const QStringList vorher{Text("EditTatZuckerglMin"), Text("EditAufzuckerMin")};
+        for (const QByteArray leer : {QByteArray(), QByteArray("\x1aPortwein\r\n1\r\n2")}) {
+            fixture_.boxes->Clear();
+            fixture_.boxes->Expect(2);
+            WaehleDatei(Datei("leer.yea", leer));
+            QVERIFY(!fixture_.boxes->Seen().isEmpty());
+            QCOMPARE(fixture_.boxes->Seen()[0].text, kLadefehler);
+            QCOMPARE(haupt()->LabelHefe->text(), QString("Portwein"));
+            QCOMPARE(Text("AlkTolMinEdit"), QString("12"));
+            QCOMPARE(Text("AlkTolMaxEdit"), QString("15"));
+            QCOMPARE(haupt()->HefenDescr->toPlainText(), QString("Beschreibung"));
+            // Berechnen ran again, on the same strain.
+            QCOMPARE((QStringList{Text("EditTatZuckerglMin"), Text("EditAufzuckerMin")}), vorher);
+        }
+    }
+
     void cancelledDialogChangesNothing() {
         const QString portwein = Datei("portwein.yea", "Portwein\r\n12\r\n15\r\n");
         WaehleDatei(portwein);
