@@ -45,6 +45,12 @@ private slots:
         boxes_.reset();
     }
 
+    void everyObjectNameIsUniqueInItsWindow() {
+        // findChild by name must find the one control meant.
+        QCOMPARE(testing::DoppelteNamen(haupt()), QStringList());
+        QCOMPARE(testing::DoppelteNamen(windows_->about.get()), QStringList());
+    }
+
     void startsWithTheFirstPageFocusedTabsAndHiddenInfo() {
         QSignalSpy activated(haupt(), &THauptForm::Activated);
         QVERIFY(windows_->ShowAndActivate());

@@ -124,6 +124,12 @@ private slots:
         QCOMPARE(menu, (QStringList{"&Neu… Ctrl+N", "Neuer &Eintrag… Ctrl+E", "|", "&Löschen… ",
                                     "|", "&Sicherung wiederherstellen… ", "|",
                                     "S&chließen Ctrl+W"}));
+        QCOMPARE(testing::DoppelteNamen(fenster), QStringList());
+        for (QDialog* dialog : std::initializer_list<QDialog*>{
+                 new TAnsatzDialog(fenster, {}, true, {}), new TEintragDialog(fenster, {}, true, {}, {})}) {
+            QCOMPARE(testing::DoppelteNamen(dialog), QStringList());
+            delete dialog;
+        }
         // Escape closes it, and the calculator goes on.
         QPointer<TGaerprotokollFenster> weg(fenster);
         QTest::keyClick(fenster, Qt::Key_Escape);

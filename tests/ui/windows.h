@@ -58,6 +58,24 @@ struct PageFixture {
     }
 };
 
+// The object names used more than once among the objects of one window
+// (not of the windows it owns, such as its dialogs); Qt's own internal names
+// ("qt_…") are left out.
+inline QStringList DoppelteNamen(QWidget* fenster) {
+    QStringList namen;
+    for (QObject* objekt : fenster->findChildren<QObject*>()) {
+        QObject* besitzer = objekt;
+        while (besitzer && !besitzer->isWidgetType()) besitzer = besitzer->parent();
+        if (!besitzer || static_cast<QWidget*>(besitzer)->window() != fenster) continue;
+        const QString name = objekt->objectName();
+        if (!name.isEmpty() && !name.startsWith("qt_")) namen << name;
+    }
+    QStringList doppelt;
+    for (const QString& name : namen)
+        if (namen.count(name) > 1 && !doppelt.contains(name)) doppelt << name;
+    return doppelt;
+}
+
 // Replaces a field's text as a user types it.
 inline void Tippe(QLineEdit* feld, const QString& text) {
     feld->setFocus();
