@@ -18,7 +18,7 @@ for extra in "$@"; do
     # input and screenshots; sqlite3 to look into the journal file.
     --xvfb) packages+=(xvfb x11-utils openbox xdotool imagemagick qt6-gtk-platformtheme python3 sqlite3) ;;
     # Building and checking the Debian package and its desktop files.
-    --package) packages+=(dpkg-dev file desktop-file-utils appstream lintian man-db) ;;
+    --package) packages+=(dpkg-dev file desktop-file-utils appstream lintian man-db devscripts) ;;
     *) echo "unknown option: $extra" >&2; exit 2 ;;
   esac
 done
