@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev fonts-liberation qt6-translations-l10n locales
+  qt6-base-dev qt6-svg-dev fonts-liberation qt6-translations-l10n locales
   libsqlite3-dev libsqlitecpp-dev
   libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev libxcb1-dev
 )

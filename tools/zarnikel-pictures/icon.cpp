@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -109,7 +110,7 @@ void drawGround(QPainter &p)
     softShadow(p, QRectF(26, 82, 54, 9), QColor(90, 65, 20, 150));
 }
 
-void drawStaves(QPainter &p, Rng &rng)
+void drawStaves(QPainter &p, Rng &rng, const QPainterPath &body)
 {
     // Wood grain first, then the joints between the staves over it.
     woodGrain(
@@ -117,7 +118,7 @@ void drawStaves(QPainter &p, Rng &rng)
         [](double u, double v) {
             return onSurface(-1.0 + 2.0 * u, kTop + (kBottom - kTop) * v);
         },
-        scaled(kWood, 0.6), QColor(255, 236, 170), rng, 140, 0.3, 0.22);
+        scaled(kWood, 0.6), QColor(255, 236, 170), rng, 140, 0.3, 0.22, &body);
 
     constexpr int staves = 18;
     for (int k = 0; k < staves; ++k) {
@@ -134,11 +135,11 @@ void drawStaves(QPainter &p, Rng &rng)
         pen.setWidthF(0.7);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        p.drawPath(joint);
+        drawCut(p, joint, &body);
     }
 }
 
-void drawHoop(QPainter &p, double y, double width)
+void drawHoop(QPainter &p, double y, double width, const QPainterPath &body)
 {
     QPainterPath band;
     constexpr int steps = 48;
@@ -151,16 +152,12 @@ void drawHoop(QPainter &p, double y, double width)
     band.closeSubpath();
 
     // The hoop darkens the wood just below it.
-    p.save();
-    p.translate(0.0, width * 0.45);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(90, 55, 10, 70));
-    p.drawPath(band);
-    p.restore();
+    drawCut(p, band.translated(0.0, width * 0.45), &body);
 
-    p.setPen(Qt::NoPen);
     p.setBrush(acrossGradient(kIron, y, 0.9));
-    p.drawPath(band);
+    drawCut(p, band, &body);
 
     QPainterPath rim;
     for (int i = 2; i <= steps - 2; ++i) {
@@ -171,7 +168,7 @@ void drawHoop(QPainter &p, double y, double width)
     shine.setWidthF(0.7);
     p.setPen(shine);
     p.setBrush(Qt::NoBrush);
-    p.drawPath(rim);
+    drawCut(p, rim, &body);
 }
 
 void drawTop(QPainter &p, Rng &rng)
@@ -193,20 +190,22 @@ void drawTop(QPainter &p, Rng &rng)
     p.drawPath(head);
 
     p.save();
-    p.setClipPath(head);
     woodGrain(
         p,
         [](double u, double v) {
             const double rx = halfWidth(kTop) - 3.0;
             return QPointF(kCx - rx + 2 * rx * v, kTop + 0.7 + rx * kTiltRatio * (2 * u - 1));
         },
-        QColor(150, 100, 30), QColor(255, 235, 170), rng, 26, 0.3, 0.35);
+        QColor(150, 100, 30), QColor(255, 235, 170), rng, 26, 0.3, 0.35, &head);
     // Joints between the head boards.
     QPen joint(QColor(120, 80, 25, 120));
     joint.setWidthF(0.6);
     p.setPen(joint);
-    for (double dy : {-2.4, 2.2})
-        p.drawLine(QPointF(kCx - 30, kTop + 0.7 + dy), QPointF(kCx + 30, kTop + 0.7 + dy));
+    for (double dy : {-2.4, 2.2}) {
+        QPainterPath linie(QPointF(kCx - 30, kTop + 0.7 + dy));
+        linie.lineTo(QPointF(kCx + 30, kTop + 0.7 + dy));
+        drawCut(p, linie, &head);
+    }
     // The back of the ring shades the head.
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(90, 55, 10, 90));
@@ -215,6 +214,51 @@ void drawTop(QPainter &p, Rng &rng)
 }
 
 } // namespace
+
+// The whole motif in its 100 x 100 box, for any paint device; `step` is the
+// height of the bands that shade the body, each reaching `overlap` into the
+// next, so that no seam shows between them.
+void paintIcon(QPainter &p, double step, double overlap)
+{
+    Rng rng(1701);
+    drawGround(p);
+
+    const QPainterPath body = bodyOutline();
+    p.save();
+    p.setPen(Qt::NoPen);
+    // Row by row, so the side shading follows the bulge.
+    for (double y = kTop - 10; y < kBottom + 12; y += step) {
+        const double yc = std::clamp(y, kTop, kBottom);
+        p.setBrush(acrossGradient(kWood, yc, 0.35));
+        QPainterPath row;
+        row.addRect(QRectF(0, y, 100, step + overlap));
+        drawCut(p, row, &body);
+    }
+    // A little darker towards the foot, where less light reaches.
+    QLinearGradient foot(QPointF(0, kTop), QPointF(0, kBottom + 10));
+    foot.setColorAt(0.0, QColor(255, 245, 200, 40));
+    foot.setColorAt(0.6, QColor(0, 0, 0, 0));
+    foot.setColorAt(1.0, QColor(70, 40, 0, 80));
+    p.setBrush(foot);
+    QPainterPath lower;
+    lower.addRect(QRectF(0, kTop - 10, 100, kBottom - kTop + 25));
+    drawCut(p, lower, &body);
+    drawStaves(p, rng, body);
+    for (double y : {kTop + 5.0, kTop + 17.0})
+        drawHoop(p, y, 4.6, body);
+    for (double y : {kBottom - 21.0, kBottom - 9.0})
+        drawHoop(p, y, 4.6, body);
+    p.restore();
+
+    // A faint dark edge keeps the barrel apart from the pale ground.
+    QPen edge(QColor(110, 70, 15, 120));
+    edge.setWidthF(0.8);
+    p.setPen(edge);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(body);
+
+    drawTop(p, rng);
+}
 
 QImage drawIcon(QSize size)
 {
@@ -227,46 +271,27 @@ QImage drawIcon(QSize size)
         const double unit = std::min(size.width(), size.height()) / 100.0;
         p.translate((size.width() - 100 * unit) / 2.0, (size.height() - 100 * unit) / 2.0);
         p.scale(unit, unit);
-
-        Rng rng(1701);
-        drawGround(p);
-
-        const QPainterPath body = bodyOutline();
-        p.save();
-        p.setClipPath(body);
-        p.setPen(Qt::NoPen);
-        // Row by row, so the side shading follows the bulge.
-        const double step = 0.25;
-        for (double y = kTop - 10; y < kBottom + 12; y += step) {
-            const double yc = std::clamp(y, kTop, kBottom);
-            QLinearGradient g = acrossGradient(kWood, yc, 0.35);
-            p.fillRect(QRectF(0, y, 100, step + 0.05), g);
-        }
-        // A little darker towards the foot, where less light reaches.
-        QLinearGradient foot(QPointF(0, kTop), QPointF(0, kBottom + 10));
-        foot.setColorAt(0.0, QColor(255, 245, 200, 40));
-        foot.setColorAt(0.6, QColor(0, 0, 0, 0));
-        foot.setColorAt(1.0, QColor(70, 40, 0, 80));
-        p.fillRect(QRectF(0, kTop - 10, 100, kBottom - kTop + 25), foot);
-        drawStaves(p, rng);
-        for (double y : {kTop + 5.0, kTop + 17.0})
-            drawHoop(p, y, 4.6);
-        for (double y : {kBottom - 21.0, kBottom - 9.0})
-            drawHoop(p, y, 4.6);
-        p.restore();
-
-        // A faint dark edge keeps the barrel apart from the pale ground.
-        QPen edge(QColor(110, 70, 15, 120));
-        edge.setWidthF(0.8);
-        p.setPen(edge);
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(body);
-
-        drawTop(p, rng);
+        paintIcon(p, 0.25, 0.05);
     }
     QImage out = reduce(canvas, size);
     addGrain(out, size.width() < 64 ? 1.2 : 2.0, 1702);
     return out;
+}
+
+bool saveIconSvg(const QString &file)
+{
+    QSvgGenerator svg;
+    svg.setFileName(file);
+    svg.setSize(QSize(100, 100));
+    svg.setViewBox(QRectF(0, 0, 100, 100));
+    svg.setTitle(QStringLiteral("Zarnikel"));
+    QPainter p;
+    if (!p.begin(&svg))
+        return false;
+    p.setRenderHint(QPainter::Antialiasing);
+    // Broader bands keep the file small; they are smooth at any size.
+    paintIcon(p, 1.0, 0.5);
+    return p.end();
 }
 
 } // namespace pictures

@@ -31,8 +31,10 @@ int main(int argc, char **argv)
     bool ok = true;
     ok &= savePng(drawIcon(QSize(31, 32)), file("zarnikel-icon.png"));
     // Desktop icon themes want square sizes.
-    ok &= savePng(drawIcon(QSize(32, 32)), file("zarnikel-icon-32.png"));
-    ok &= savePng(drawIcon(QSize(256, 256)), file("zarnikel-icon-256.png"));
+    for (const int size : {16, 24, 32, 48, 64, 128, 256})
+        ok &= savePng(drawIcon(QSize(size, size)),
+                      out.filePath(QStringLiteral("zarnikel-icon-%1.png").arg(size)));
+    ok &= saveIconSvg(file("zarnikel-icon.svg"));
     ok &= saveJpeg(drawBarrel(), file("fass.jpg"), 90);
     ok &= savePng(drawYeast(), file("hefe.png"));
     // Picked by the button's icon on screens with a device pixel ratio of 2.

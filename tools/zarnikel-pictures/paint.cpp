@@ -3,6 +3,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QRadialGradient>
 
 #include <algorithm>
@@ -170,9 +171,22 @@ void softShadow(QPainter &p, const QRectF &ellipse, const QColor &colour)
     p.restore();
 }
 
+void drawCut(QPainter &p, const QPainterPath &shape, const QPainterPath *cut)
+{
+    if (!cut) {
+        p.drawPath(shape);
+        return;
+    }
+    if (p.brush().style() != Qt::NoBrush)
+        p.fillPath(shape.intersected(*cut), p.brush());
+    if (p.pen().style() != Qt::NoPen)
+        p.fillPath(QPainterPathStroker(p.pen()).createStroke(shape).intersected(*cut),
+                   p.pen().brush());
+}
+
 void woodGrain(QPainter &p, const std::function<QPointF(double, double)> &surface,
                const QColor &dark, const QColor &light, Rng &rng, int lines, double width,
-               double opacity)
+               double opacity, const QPainterPath *cut)
 {
     p.save();
     p.setBrush(Qt::NoBrush);
@@ -199,7 +213,7 @@ void woodGrain(QPainter &p, const std::function<QPointF(double, double)> &surfac
         pen.setWidthF(width * rng.uniform(0.5, 1.6));
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
-        p.drawPath(path);
+        drawCut(p, path, cut);
     }
     p.restore();
 }

@@ -65,11 +65,17 @@ void shadedSphere(QPainter &p, QPointF centre, double radius, const QColor &base
 // A soft elliptic shadow that fades out to its rim.
 void softShadow(QPainter &p, const QRectF &ellipse, const QColor &colour);
 
+// Draws `shape` with the painter's pen and brush, cut to `cut` by geometry
+// rather than by a clip: SVG files made by Qt carry no clip paths, and many
+// SVG viewers would honour none. Without `cut`, plainly drawPath.
+void drawCut(QPainter &p, const QPainterPath &shape, const QPainterPath *cut);
+
 // Fine streaks of wood grain. `surface` maps (across, along) in [0,1]^2 onto
-// the picture, so the grain can follow a curved stave; the caller clips.
+// the picture, so the grain can follow a curved stave; the caller clips, or
+// passes the shape to cut the streaks to.
 void woodGrain(QPainter &p, const std::function<QPointF(double, double)> &surface,
                const QColor &dark, const QColor &light, Rng &rng, int lines,
-               double width, double opacity);
+               double width, double opacity, const QPainterPath *cut = nullptr);
 
 bool savePng(const QImage &image, const QString &path);
 bool saveJpeg(const QImage &image, const QString &path, int quality);

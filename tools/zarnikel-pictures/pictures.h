@@ -9,6 +9,8 @@ namespace pictures {
 // A yellowish barrel on a pale yellow ground, at any size (the motif is
 // centred when the size is not square).
 QImage drawIcon(QSize size);
+// The same drawing as a scalable SVG file, without the pixel grain.
+bool saveIconSvg(const QString &file);
 // A wine barrel with a tap, lying on an X-shaped stand, on white (90 x 124).
 QImage drawBarrel();
 // Budding yeast cells under the microscope (47 x 47 times scale).
