@@ -1,4 +1,5 @@
 #include "ui/application.h"
+#include "ui/farbschema.h"
 
 #include <QAction>
 #include <QFont>
@@ -12,11 +13,14 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QStyleOption>
 #include <QTranslator>
 #include <csignal>
 #include <exception>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "ui/farbschema.h"
 
 namespace zarnikel {
 
@@ -35,6 +39,17 @@ public:
                   QStyleHintReturn* returnData) const override {
         if (hint == SH_ToolTip_WakeUpDelay) return 500;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const auto* kasten = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (element == PE_IndicatorCheckBox && kasten && qobject_cast<const QMenu*>(widget)) {
+            QStyleOptionButton lesbar(*kasten);
+            lesbar.palette = MenueKastenFarben(kasten->palette);
+            QProxyStyle::drawPrimitive(element, &lesbar, painter, widget);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 };
 

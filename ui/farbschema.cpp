@@ -18,7 +18,11 @@ constexpr QPalette::ColorRole kRollen[] = {QPalette::Base, QPalette::Text, QPale
 // Result fields stand this far from the input fields' background, towards
 // the text colour.
 constexpr double kSchattierung = 0.12;
-constexpr double kTextKontrast = 4.5;
+// Texts need 4.5:1; the margin keeps their anti-aliased strokes above it,
+// whose thin lines never reach the full colour.
+constexpr double kTextKontrast = 5.0;
+// A control that is no text, such as a menu's check box, needs 3:1.
+constexpr double kBedienelementKontrast = 3.0;
 // Headings need 3:1; the margin keeps their anti-aliased strokes above it.
 constexpr double kUeberschriftKontrast = 3.5;
 
@@ -134,6 +138,16 @@ QColor Lesbar(const QColor& farbe, const QColor& hintergrund, double mindestens)
         if (Kontrast(versuch, hintergrund) >= mindestens) return versuch;
     }
     return ziel;
+}
+
+QPalette MenueKastenFarben(const QPalette& palette) {
+    if (!IstDunkel(palette)) return palette;
+    QPalette farben = palette;
+    const QColor menue = palette.color(QPalette::Base).lighter(108);
+    const QColor rand =
+        Lesbar(palette.color(QPalette::Window).darker(140), menue, kBedienelementKontrast);
+    farben.setColor(QPalette::Window, rand.lighter(140));
+    return farben;
 }
 
 void Markieren(QWidget* feld, Markierung markierung) {

@@ -26,6 +26,13 @@ enum class Markierung { Keine, Rot, Fenstertext };
 // field's background in a dark palette; red stays pure red in a light one.
 void Markieren(QWidget* feld, Markierung markierung);
 
+// The palette to draw a menu item's check box with (the file dialog's
+// "Versteckte Dateien anzeigen"). The style outlines the box a shade darker
+// than the window colour, on the menu's background, a shade lighter than the
+// base colour: in a dark theme the two all but meet. Here the outline stands
+// out by 3:1; a light palette comes back unchanged.
+QPalette MenueKastenFarben(const QPalette& palette);
+
 // The designed colours of a window (result fields in light grey, coloured
 // headings, red marks) are made for a light palette. Where the palette is
 // dark, they are derived from it instead, so that every text stays readable;

@@ -115,6 +115,13 @@ stop_program
 
 echo "-- dark desktop theme"
 start_program QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark
+# Berechnen on the start-up values marks four fields red: they are measured
+# against their own field's background like every other coloured text.
+xdotool key --delay 30 $(printf 'Tab %.0s' $(seq 21)) Return
+wait_for "the residual-sweetness box" window_named '^Restsüße$'
+wait_for "the box's focus" has_focus "$(window_named '^Restsüße$')"
+xdotool key Return
+wait_for "the box to close" bash -c "! xdotool search --onlyvisible --name '^Restsüße$'"
 eval "$(xwininfo -id "$main" | awk -F: '/Absolute upper-left X/ {gsub(/ /,"",$2); print "x=" $2}
                                      /Absolute upper-left Y/ {gsub(/ /,"",$2); print "y=" $2}
                                      /Height/ {gsub(/ /,"",$2); print "h=" $2}')"
@@ -127,7 +134,9 @@ dark_and_readable() {
   import -window root "$work/shot.png" &&
     python3 "$source_dir/tests/e2e/contrast.py" --dark "$work/shot.png" $((x + 4)) $((y + menu + 24)) \
       "EditMinOe 243 107 43 15 4.5" "EditZuckermaxgl 363 131 51 15 4.5" \
-      "MengeEdit 83 259 59 15 4.5" "LabelMin 304 64 29 20 3" "LabelMax 376 64 33 20 3" >"$work/contrast.txt"
+      "MengeEdit 83 259 59 15 4.5" "LabelMin 304 64 29 20 3" "LabelMax 376 64 33 20 3" \
+      "Editzuckermindiff 299 235 51 15 4.5" "Editzuckermaxdiff 363 235 51 15 4.5" \
+      "EditAufzuckerMin 299 259 51 15 4.5" "EditAufzuckerMax 363 259 51 15 4.5" >"$work/contrast.txt"
 }
 for _ in $(seq 30); do dark_and_readable && break; sleep 1; done
 cat "$work/contrast.txt"

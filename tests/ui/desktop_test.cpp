@@ -1,5 +1,7 @@
 // What a real desktop asks of the main window beyond its forms: Enter on
 // buttons, dark colour schemes, the yeast dialog typed into, the menu entry.
+#include <QHash>
+#include <QMenu>
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFile>
@@ -36,6 +38,22 @@ QPalette DunklePalette() {
     p.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9E));
     p.setColor(QPalette::HighlightedText, Qt::white);
     return p;
+}
+
+// The contrast a field's text reaches where it is painted: its background is
+// the inside's most frequent colour, its text the pixel that stands out most.
+double GemalterKontrast(const QImage& bild, const QRect& feld) {
+    QHash<QRgb, int> haeufigkeit;
+    const QRect innen = feld.adjusted(3, 3, -3, -3);
+    for (int y = innen.top(); y <= innen.bottom(); ++y)
+        for (int x = innen.left(); x <= innen.right(); ++x) ++haeufigkeit[bild.pixel(x, y)];
+    QRgb grund = 0;
+    for (auto it = haeufigkeit.begin(); it != haeufigkeit.end(); ++it)
+        if (it.value() > haeufigkeit.value(grund)) grund = it.key();
+    double bester = 1;
+    for (auto it = haeufigkeit.begin(); it != haeufigkeit.end(); ++it)
+        bester = std::max(bester, Kontrast(QColor(it.key()), QColor(grund)));
+    return bester;
 }
 
 bool Rotstichig(const QColor& c) { return c.red() > c.green() + 40 && c.red() > c.blue() + 40; }
@@ -209,9 +227,15 @@ private slots:
             QVERIFY2(Kontrast(p.color(QPalette::Base), eingabeGrund) < 1.6, qPrintable(name));
             QVERIFY2(Kontrast(p.color(QPalette::Text), p.color(QPalette::Base)) >= 4.5, qPrintable(name));
         }
+        const QImage markiert = Bild();
         for (const char* rot : {"Editzuckermindiff", "Editzuckermaxdiff", "EditAufzuckerMin",
-                                "EditAufzuckerMax"})
+                                "EditAufzuckerMax"}) {
             QVERIFY2(Rotstichig(Feld(rot)->palette().color(QPalette::Text)), rot);
+            // Against the field's own background, as painted, anti-aliasing and all.
+            const QRect feld(Feld(rot)->mapTo(haupt(), QPoint(0, 0)), Feld(rot)->size());
+            const double kontrast = GemalterKontrast(markiert, feld);
+            QVERIFY2(kontrast >= 4.5, qPrintable(QString("%1: %2").arg(rot).arg(kontrast)));
+        }
         const QColor fenster = haupt()->palette().color(QPalette::Window);
         const QColor min = haupt()->LabelMin->palette().color(QPalette::WindowText);
         const QColor max = haupt()->LabelMax->palette().color(QPalette::WindowText);
@@ -235,6 +259,28 @@ private slots:
         QTRY_VERIFY(!IstDunkel(haupt()->palette()));
         QCOMPARE(Bild(), hell);
         QCOMPARE(Feld("Editzuckermindiff")->palette().color(QPalette::Text), QColor(255, 0, 0));
+    }
+
+    void darkMenusShowTheirCheckBoxes() {
+        // The box of an unchecked item, as painted, against the menu around it.
+        const auto kastenKontrast = [] {
+            QMenu menue;
+            QAction* versteckte = menue.addAction("Versteckte Dateien anzeigen");
+            versteckte->setCheckable(true);
+            menue.popup(QPoint(20, 20));
+            if (!QTest::qWaitForWindowExposed(&menue)) return 0.0;
+            const QImage bild = menue.grab().toImage();
+            const QRect zeile = menue.actionGeometry(versteckte);
+            const QRect kasten(zeile.left(), zeile.top(), zeile.height(), zeile.height());
+            return GemalterKontrast(bild, kasten.adjusted(-3, -3, 3, 3));
+        };
+        QApplication::setPalette(DunklePalette());
+        const double dunkel = kastenKontrast();
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        QVERIFY2(dunkel >= 3, qPrintable(QString::number(dunkel)));
+        QVERIFY(kastenKontrast() >= 1.5);  // and a light menu still shows its box
+        const QPalette hell = QApplication::style()->standardPalette();
+        QCOMPARE(MenueKastenFarben(hell), hell);
     }
 
     void contrastOfColours() {
