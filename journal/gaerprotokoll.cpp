@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fstream>
 #include <regex>
+#include <type_traits>
 
 #include "calc/ausbau.h"
 #include "calc/failures.h"
@@ -576,92 +577,90 @@ int TGaerprotokoll::AnzahlEintraege(std::int64_t ansatzId) const {
     return s.getColumn(0).getInt();
 }
 
+// Runs `aenderung` as one write transaction, committed before it returns;
+// any failure rolls it back and reaches the caller as a JournalFailure.
+template <class F>
+auto TGaerprotokoll::Transaktion(F&& aenderung) {
+    Schreibbar();
+    try {
+        SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+            aenderung();
+            t.commit();
+        } else {
+            auto ergebnis = aenderung();
+            t.commit();
+            return ergebnis;
+        }
+    } catch (const std::exception& e) {
+        Fehler(e);
+    }
+}
+
+void TGaerprotokoll::AnsatzVorhanden(std::int64_t id) {
+    SQLite::Statement pruef(*db_, "SELECT 1 FROM ansatz WHERE id = ?");
+    pruef.bind(1, id);
+    if (!pruef.executeStep())
+        throw JournalFailure("Den Ansatz gibt es im Gärprotokoll " + Genannt() +
+                             " nicht mehr; ein anderes Programm hat ihn gelöscht.");
+}
+
 std::int64_t TGaerprotokoll::AnsatzAnlegen(const TAnsatz& ansatz) {
     Schreibbar();
     Pruefe(ansatz);
-    try {
-        SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+    return Transaktion([&] {
         SQLite::Statement s(*db_,
                             "INSERT INTO ansatz (name, angesetzt_am, obst, menge_l, mostgewicht_oe, "
                             "saeure_gl, hefe_name, hefe_alk_min, hefe_alk_max, notiz, stand) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         BindeAnsatz(s, ansatz);
         s.exec();
-        const std::int64_t id = db_->getLastInsertRowid();
-        t.commit();
-        return id;
-    } catch (const std::exception& e) {
-        Fehler(e);
-    }
+        return db_->getLastInsertRowid();
+    });
 }
 
 void TGaerprotokoll::AnsatzAendern(const TAnsatz& ansatz) {
     Schreibbar();
     Pruefe(ansatz);
-    try {
-        SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+    Transaktion([&] {
         SQLite::Statement s(*db_,
                             "UPDATE ansatz SET name = ?, angesetzt_am = ?, obst = ?, menge_l = ?, "
                             "mostgewicht_oe = ?, saeure_gl = ?, hefe_name = ?, hefe_alk_min = ?, "
                             "hefe_alk_max = ?, notiz = ?, stand = ? WHERE id = ?");
         BindeAnsatz(s, ansatz);
         s.bind(12, ansatz.Id);
-        if (s.exec() == 0)
-            throw JournalFailure("Den Ansatz gibt es im Gärprotokoll " + Genannt() +
-                                 " nicht mehr; ein anderes Programm hat ihn gelöscht.");
-        t.commit();
-    } catch (const std::exception& e) {
-        Fehler(e);
-    }
+        if (s.exec() == 0) AnsatzVorhanden(ansatz.Id);
+    });
 }
 
 void TGaerprotokoll::AnsatzLoeschen(std::int64_t id) {
-    Schreibbar();
-    try {
-        SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+    Transaktion([&] {
         SQLite::Statement s(*db_, "DELETE FROM ansatz WHERE id = ?");
         s.bind(1, id);
         s.exec();
-        t.commit();
-    } catch (const std::exception& e) {
-        Fehler(e);
-    }
+    });
 }
 
 std::int64_t TGaerprotokoll::EintragAnlegen(const TEintrag& eintrag) {
     Schreibbar();
     Pruefe(eintrag);
-    try {
-        SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-        SQLite::Statement pruef(*db_, "SELECT 1 FROM ansatz WHERE id = ?");
-        pruef.bind(1, eintrag.AnsatzId);
-        if (!pruef.executeStep())
-            throw JournalFailure("Den Ansatz gibt es im Gärprotokoll " + Genannt() +
-                                 " nicht mehr; ein anderes Programm hat ihn gelöscht.");
+    return Transaktion([&] {
+        AnsatzVorhanden(eintrag.AnsatzId);
         SQLite::Statement s(*db_,
                             "INSERT INTO eintrag (ansatz_id, zeitpunkt, mostgewicht_oe, "
                             "temperatur_c, saeure_gl, ph, so2_frei_mgl, massnahme, menge, notiz) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         BindeEintrag(s, eintrag);
         s.exec();
-        const std::int64_t id = db_->getLastInsertRowid();
-        t.commit();
-        return id;
-    } catch (const std::exception& e) {
-        Fehler(e);
-    }
+        return db_->getLastInsertRowid();
+    });
 }
 
 void TGaerprotokoll::EintragAendern(const TEintrag& eintrag) {
     Schreibbar();
     Pruefe(eintrag);
-    try {
-        SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-        SQLite::Statement pruef(*db_, "SELECT 1 FROM ansatz WHERE id = ?");
-        pruef.bind(1, eintrag.AnsatzId);
-        if (!pruef.executeStep())
-            throw JournalFailure("Den Ansatz gibt es im Gärprotokoll " + Genannt() +
-                                 " nicht mehr; ein anderes Programm hat ihn gelöscht.");
+    Transaktion([&] {
+        AnsatzVorhanden(eintrag.AnsatzId);
         SQLite::Statement s(*db_,
                             "UPDATE eintrag SET ansatz_id = ?, zeitpunkt = ?, mostgewicht_oe = ?, "
                             "temperatur_c = ?, saeure_gl = ?, ph = ?, so2_frei_mgl = ?, "
@@ -671,23 +670,15 @@ void TGaerprotokoll::EintragAendern(const TEintrag& eintrag) {
         if (s.exec() == 0)
             throw JournalFailure("Den Eintrag gibt es im Gärprotokoll " + Genannt() +
                                  " nicht mehr; ein anderes Programm hat ihn gelöscht.");
-        t.commit();
-    } catch (const std::exception& e) {
-        Fehler(e);
-    }
+    });
 }
 
 void TGaerprotokoll::EintragLoeschen(std::int64_t id) {
-    Schreibbar();
-    try {
-        SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+    Transaktion([&] {
         SQLite::Statement s(*db_, "DELETE FROM eintrag WHERE id = ?");
         s.bind(1, id);
         s.exec();
-        t.commit();
-    } catch (const std::exception& e) {
-        Fehler(e);
-    }
+    });
 }
 
 bool TGaerprotokoll::VonAussenGeaendert() {

@@ -170,6 +170,9 @@ private:
     void SichernNach(const std::filesystem::path& ziel);
     void Aufraeumen();
     void Schreibbar() const;
+    template <class F>
+    auto Transaktion(F&& aenderung);
+    void AnsatzVorhanden(std::int64_t id);
     [[noreturn]] void Fehler(const std::exception& e) const;
     std::string Genannt() const;
 

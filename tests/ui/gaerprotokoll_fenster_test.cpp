@@ -57,11 +57,11 @@ private:
     template <class Dialog>
     Dialog* Offen(QWidget* fenster) {
         Dialog* dialog = nullptr;
-        QTest::qWaitFor([&] {
+        const bool offen = QTest::qWaitFor([&] {
             dialog = fenster->findChild<Dialog*>();
             return dialog && dialog->isVisible();
         });
-        if (!dialog) return nullptr;
+        if (!offen) return nullptr;
         // Keys go where a user's would: into the dialog once it has the
         // focus, which the offscreen platform hands over only when asked.
         dialog->activateWindow();
