@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <regex>
 #include <type_traits>
 
 #include "calc/ausbau.h"
@@ -63,6 +62,19 @@ bool UnsereKopfzeile(const fs::path& datei) {
     const auto byte = [&](int i) { return std::uint32_t(static_cast<unsigned char>(kopf[i])); };
     const std::uint32_t id = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
     return id == std::uint32_t(TGaerprotokoll::kApplicationId);
+}
+
+// "gaerprotokoll-YYYY-MM-DD.sqlite", or with "-HHMMSS" after the date.
+bool IstSicherungsName(std::string_view name) {
+    constexpr std::string_view kVorne = "gaerprotokoll-", kHinten = ".sqlite";
+    if (!name.starts_with(kVorne) || !name.ends_with(kHinten)) return false;
+    name.remove_prefix(kVorne.size());
+    name.remove_suffix(kHinten.size());
+    if (name.size() < 10 || !IstDatum(name.substr(0, 10))) return false;
+    const std::string_view zeit = name.substr(10);
+    if (zeit.empty()) return true;
+    return zeit.size() == 7 && zeit[0] == '-' &&
+           zeit.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 // Each step takes the schema from the version before to its own; step i
@@ -696,12 +708,11 @@ bool TGaerprotokoll::VonAussenGeaendert() {
 fs::path TGaerprotokoll::SicherungsOrdner() const { return datei_.parent_path() / "Sicherungen"; }
 
 std::vector<fs::path> TGaerprotokoll::Sicherungen() const {
-    static const std::regex muster(R"(gaerprotokoll-\d{4}-\d{2}-\d{2}(-\d{6})?\.sqlite)");
     std::vector<fs::path> sicherungen;
     std::error_code fehler;
     for (const auto& eintrag : fs::directory_iterator(SicherungsOrdner(), fehler)) {
         const std::string name = eintrag.path().filename().string();
-        if (eintrag.is_regular_file(fehler) && std::regex_match(name, muster))
+        if (eintrag.is_regular_file(fehler) && IstSicherungsName(name))
             sicherungen.push_back(eintrag.path());
     }
     // A day's backup is made at its first opening, before any copy saved
