@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fstream>
 #include <type_traits>
+#include <unistd.h>
 
 #include "calc/ausbau.h"
 #include "calc/failures.h"
@@ -594,8 +595,26 @@ int TGaerprotokoll::AnzahlEintraege(std::int64_t ansatzId) const {
 template <class F>
 auto TGaerprotokoll::Transaktion(F&& aenderung) {
     Schreibbar();
+    // A file deleted or moved away while open would take every later change
+    // with it when the program ends.
+    int verschoben = 0;
+    if (sqlite3_file_control(db_->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &verschoben) ==
+            SQLITE_OK &&
+        verschoben)
+        throw JournalFailure("Das Gärprotokoll " + Genannt() +
+                             " ist nicht mehr da: es wurde gelöscht oder verschoben. Es wurde "
+                             "nichts gespeichert; bitte das Fenster schließen und neu öffnen.");
     try {
         SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+        // A newer version may have taken the file up to its schema since it
+        // was opened here.
+        if (db_->execAndGet("PRAGMA user_version").getInt() > kSchemaVersion) {
+            zugang_ = TZugang::NurLesen;
+            hinweis_ = "Das Gärprotokoll " + Genannt() +
+                       " stammt inzwischen aus einer neueren Version von Zarnikel. Es wird nur "
+                       "angezeigt und nicht verändert.";
+            throw JournalFailure(hinweis_);
+        }
         if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
             aenderung();
             t.commit();
@@ -729,9 +748,11 @@ std::vector<fs::path> TGaerprotokoll::Sicherungen() const {
 
 void TGaerprotokoll::SichernNach(const fs::path& ziel) {
     fs::create_directories(ziel.parent_path());
-    // Written under a temporary name, so that a backup cut short is never taken for one.
+    // Written under a temporary name, so that a backup cut short is never
+    // taken for one; a name of this process's own, so that two copies opening
+    // the journal at once never write into each other's.
     fs::path vorlaeufig = ziel;
-    vorlaeufig += ".tmp";
+    vorlaeufig += "." + std::to_string(::getpid()) + ".tmp";
     fs::remove(vorlaeufig);
     try {
         SQLite::Database kopie(vorlaeufig.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -746,6 +767,12 @@ void TGaerprotokoll::SichernNach(const fs::path& ziel) {
         std::error_code egal;
         fs::remove(vorlaeufig, egal);
         throw;
+    }
+    // The other copy was quicker: its backup of the same day stands.
+    std::error_code egal;
+    if (fs::exists(ziel, egal)) {
+        fs::remove(vorlaeufig, egal);
+        return;
     }
     fs::rename(vorlaeufig, ziel);
 }

@@ -49,6 +49,15 @@ std::optional<double> AngezeigteZahl(const QString& text) {
     }
 }
 
+std::optional<double> EingegebeneZahl(const QString& text) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    try {
+        return ParseDouble(text.trimmed().toStdString());
+    } catch (const CalcFailure&) {
+        return std::nullopt;
+    }
+}
+
 QString ZahlText(const std::optional<double>& zahl) {
     return zahl ? QString::fromStdString(FormatNumber(*zahl)) : QString();
 }
@@ -98,16 +107,16 @@ TAnsatzDialog::TAnsatzDialog(QWidget* parent, const TAnsatz& ansatz, bool neu,
 TAnsatz TAnsatzDialog::AusRechner(const TRechnerStand& stand) {
     TAnsatz ansatz;
     ansatz.AngesetztAm = QDate::currentDate().toString(Qt::ISODate).toStdString();
-    ansatz.Mostgewicht = AngezeigteZahl(stand.Mostgewicht);
-    ansatz.Menge = AngezeigteZahl(stand.Menge);
+    ansatz.Mostgewicht = EingegebeneZahl(stand.Mostgewicht);
+    ansatz.Menge = EingegebeneZahl(stand.Menge);
     // The acid page starts at 0 g/l, which no must has: not measured yet.
-    ansatz.Saeure = AngezeigteZahl(stand.Saeure);
+    ansatz.Saeure = EingegebeneZahl(stand.Saeure);
     if (ansatz.Saeure && !(*ansatz.Saeure > 0)) ansatz.Saeure.reset();
     // Without a loaded strain the tolerance fields hold their start values.
     ansatz.HefeName = stand.HefeName.trimmed().toStdString();
     if (!ansatz.HefeName.empty()) {
-        ansatz.HefeAlkMin = AngezeigteZahl(stand.AlkMin);
-        ansatz.HefeAlkMax = AngezeigteZahl(stand.AlkMax);
+        ansatz.HefeAlkMin = EingegebeneZahl(stand.AlkMin);
+        ansatz.HefeAlkMax = EingegebeneZahl(stand.AlkMax);
     }
     return ansatz;
 }

@@ -38,6 +38,10 @@ struct TRechnerStand {
 // dropped, anything else that is no number gives nothing.
 std::optional<double> AngezeigteZahl(const QString& text);
 
+// A typed field's text as a number, read as the pages read it: a text the
+// calculator would reject gives nothing.
+std::optional<double> EingegebeneZahl(const QString& text);
+
 // An optional number as a field shows it, with the user's separators.
 QString ZahlText(const std::optional<double>& zahl);
 

@@ -235,7 +235,12 @@ void TGaerprotokollFenster::AnsatzNeuClick() {
 
 void TGaerprotokollFenster::AnsatzBearbeiten() {
     if (!gewaehlt_) return;
-    const auto ansatz = protokoll_->Ansatz(*gewaehlt_);
+    std::optional<TAnsatz> ansatz;
+    try {
+        ansatz = protokoll_->Ansatz(*gewaehlt_);
+    } catch (const std::exception& failure) {
+        return Fehler(failure);
+    }
     if (!ansatz) return Neuladen();
     auto* dialog = new TAnsatzDialog(this, *ansatz, false, [this](const TAnsatz& geaendert) {
         protokoll_->AnsatzAendern(geaendert);
@@ -295,9 +300,15 @@ void TGaerprotokollFenster::EintragLoeschen() {
 
 void TGaerprotokollFenster::AnsatzLoeschenClick() {
     if (!AnsatzLoeschen->isEnabled() || !gewaehlt_) return;
-    const auto ansatz = protokoll_->Ansatz(*gewaehlt_);
+    std::optional<TAnsatz> ansatz;
+    int anzahl = 0;
+    try {
+        ansatz = protokoll_->Ansatz(*gewaehlt_);
+        if (ansatz) anzahl = protokoll_->AnzahlEintraege(ansatz->Id);
+    } catch (const std::exception& failure) {
+        return Fehler(failure);
+    }
     if (!ansatz) return Neuladen();
-    const int anzahl = protokoll_->AnzahlEintraege(ansatz->Id);
     const QString name = "„" + Text(ansatz->Name) + "“";
     const QString frage =
         anzahl == 0 ? "Den Ansatz " + name + " löschen? Er hat keine Einträge."

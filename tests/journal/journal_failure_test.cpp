@@ -4,6 +4,7 @@
 
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -272,6 +273,69 @@ INSTANTIATE_TEST_SUITE_P(JournalFailures, JournalCrashWhileCreating,
                                            TAbsturz{"WhileSwitchingToWal", 2},
                                            TAbsturz{"WhileWritingTheFirstBackup", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JournalFolder, ANewerVersionWritingMeanwhileStopsTheWrites) {
+    auto j = Oeffne();
+    Fuelle(*j, 1, 1);
+    RawDb(Datei()).Exec("PRAGMA user_version = " + std::to_string(TGaerprotokoll::kSchemaVersion + 1));
+    const std::string vorher = Tabellen(Datei());
+    try {
+        j->AnsatzAnlegen(BeispielAnsatz());
+        ADD_FAILURE() << "written into a journal of a newer version";
+    } catch (const JournalFailure& e) {
+        EXPECT_NE(std::string(e.what()).find("neueren Version"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(j->Zugang(), Zugang::NurLesen);
+    j.reset();
+    EXPECT_EQ(Tabellen(Datei()), vorher);
+}
+
+TEST_F(JournalFolder, AJournalDeletedWhileOpenSavesNothingAndSaysSo) {
+    auto j = Oeffne();
+    Fuelle(*j, 1, 1);
+    for (const char* endung : {"", "-wal", "-shm"}) fs::remove(Datei().string() + endung);
+    try {
+        j->AnsatzAnlegen(BeispielAnsatz());
+        ADD_FAILURE() << "reported as saved into a deleted file";
+    } catch (const JournalFailure& e) {
+        EXPECT_NE(std::string(e.what()).find(Datei().string()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("nicht mehr da"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(JournalFolder, TwoCopiesOpeningTogetherBothKeepTheDaysBackup) {
+    {
+        auto j = Oeffne("2024-01-01");
+        TAnsatz gross = BeispielAnsatz();
+        // Large enough that the two copies' backups overlap in time.
+        gross.Notiz.assign(2 << 20, 'x');
+        for (int i = 0; i < 4; ++i) j->AnsatzAnlegen(gross);
+    }
+    for (int tag = 10; tag < 16; ++tag) {
+        const std::string heute = "2024-02-" + std::to_string(tag);
+        pid_t kinder[2];
+        for (pid_t& kind : kinder) {
+            kind = ::fork();
+            ASSERT_GE(kind, 0);
+            if (kind == 0) {
+                const TGaerprotokoll j(Datei(), heute);
+                ::_exit(j.Zugang() == Zugang::Schreiben && j.Hinweis().empty() ? 0 : 1);
+            }
+        }
+        for (const pid_t kind : kinder) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << heute;
+        }
+        const fs::path sicherung = Ordner() / "Sicherungen" / ("gaerprotokoll-" + heute + ".sqlite");
+        ASSERT_TRUE(fs::exists(sicherung)) << heute;
+        RawDb kopie = RawDb::Unveraenderlich(sicherung);
+        EXPECT_EQ(kopie.Text("PRAGMA quick_check"), "ok") << heute;
+        EXPECT_EQ(kopie.Zahl("SELECT count(*) FROM ansatz"), 4) << heute;
+    }
+    for (const std::string& name : Dateinamen(Ordner() / "Sicherungen"))
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
 
 }  // namespace
 }  // namespace zarnikel::testing

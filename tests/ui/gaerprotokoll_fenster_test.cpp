@@ -178,6 +178,19 @@ private slots:
         QCOMPARE(fenster->LabelAnsatzName->text(), QString("Quitte 2026"));
     }
 
+    void a_typed_value_the_calculator_rejects_is_not_carried_over() {
+        // "85.5" is no number under German separators; dropping the point would make it 855.
+        testing::Tippe(haupt()->MostgewichtEdit, "85.5");
+        testing::Tippe(haupt()->MengeEdit, "1.000");
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        Kuerzel(fenster, Qt::Key_N);
+        auto* dialog = Offen<TAnsatzDialog>(fenster);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->EditMostgewicht->text(), QString());
+        QCOMPARE(dialog->EditMenge->text(), QString());
+    }
+
     void entry_takes_a_measure_from_the_calculator_and_shows_derived_columns() {
         LadePortwein();
         testing::Tippe(haupt()->MostgewichtEdit, "85");
