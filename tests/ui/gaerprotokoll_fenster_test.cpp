@@ -325,6 +325,40 @@ private slots:
         QVERIFY(!fenster->EintragNeu->isEnabled());
     }
 
+    void batches_list_running_ones_first_and_the_filter_finds_name_or_fruit() {
+        {
+            TGaerprotokoll j(Pfad());
+            const auto ansatz = [&](const char* name, const char* obst, const char* am, TStand stand) {
+                TAnsatz a;
+                a.Name = name;
+                a.Obst = obst;
+                a.AngesetztAm = am;
+                a.Stand = stand;
+                j.AnsatzAnlegen(a);
+            };
+            ansatz("Quitte 2025", "Quitten", "2025-10-01", TStand::Abgefuellt);
+            ansatz("Apfel alt", "Boskoop", "2026-09-01", TStand::ImAusbau);
+            ansatz("Kirsche", "Schattenmorellen", "2026-07-01", TStand::InGaerung);
+            ansatz("Apfel neu", "Elstar", "2026-11-01", TStand::InGaerung);
+        }
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const auto namen = [&] {
+            QStringList liste;
+            const QAbstractItemModel* m = fenster->ListeAnsaetze->model();
+            for (int i = 0; i < m->rowCount(); ++i)
+                liste << m->index(i, 0).data(Qt::AccessibleTextRole).toString();
+            return liste;
+        };
+        QCOMPARE(namen(), (QStringList{"Apfel neu", "Apfel alt", "Kirsche", "Quitte 2025"}));
+        QCOMPARE(fenster->LabelAnsatzName->text(), QString("Apfel neu"));
+        testing::Tippe(fenster->EditFilter, "apfel");
+        QCOMPARE(namen(), (QStringList{"Apfel neu", "Apfel alt"}));
+        testing::Tippe(fenster->EditFilter, "MORELLEN");
+        QCOMPARE(namen(), QStringList{"Kirsche"});
+        QCOMPARE(fenster->LabelAnsatzName->text(), QString("Kirsche"));
+    }
+
     void another_copys_changes_show_when_the_window_is_activated() {
         TGaerprotokollFenster* fenster = Oeffnen();
         QVERIFY(fenster);
