@@ -302,14 +302,20 @@ bool Anzeigen(const TGaerprotokoll& protokoll, benchmark::State& state) {
     return true;
 }
 
-void BM_Oeffnen(benchmark::State& state) {
-    fs::path datei;
+// The big journal, or nothing with the benchmark marked as failed.
+std::optional<fs::path> GrosseDatei(benchmark::State& state) {
     try {
-        datei = Dateien().Gross();
+        return Dateien().Gross();
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
-        return;
+        return std::nullopt;
     }
+}
+
+void BM_Oeffnen(benchmark::State& state) {
+    const std::optional<fs::path> gross = GrosseDatei(state);
+    if (!gross) return;
+    const fs::path& datei = *gross;
     for (auto _ : state) {
         std::optional<TGaerprotokoll> protokoll(std::in_place, datei, kHeute);
         if (protokoll->Zugang() != TGaerprotokoll::TZugang::Schreiben) {
@@ -328,13 +334,9 @@ BENCHMARK(BM_Oeffnen)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Each iteration is a new day, so each opening makes its backup; that backup
 // is removed afterwards, leaving the folder as it is on any later day.
 void BM_Oeffnen_ersteAmTag(benchmark::State& state) {
-    fs::path datei;
-    try {
-        datei = Dateien().Gross();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
+    const std::optional<fs::path> gross = GrosseDatei(state);
+    if (!gross) return;
+    const fs::path& datei = *gross;
     static auto tag = Tag(2030, 1, 1);
     for (auto _ : state) {
         const std::string heute = Datum(tag);
@@ -362,13 +364,9 @@ BENCHMARK(BM_Oeffnen_ersteAmTag)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The check the journal runs on every opening, alone, on a fresh connection
 // as the journal does, so SQLite's page cache starts empty each time.
 void BM_QuickCheck(benchmark::State& state) {
-    fs::path datei;
-    try {
-        datei = Dateien().Gross();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
+    const std::optional<fs::path> gross = GrosseDatei(state);
+    if (!gross) return;
+    const fs::path& datei = *gross;
     for (auto _ : state) {
         const TVerbindung db = Verbinden(datei, SQLITE_OPEN_READONLY);
         const TAnweisung s = Vorbereiten(db.get(), "PRAGMA quick_check");
