@@ -8,16 +8,13 @@
 #include "calc/number_text.h"
 #include "ui/application.h"
 #include "ui/farbschema.h"
+#include "ui/seiten_fenster.h"
 
 namespace zarnikel {
 
 namespace {
 
-QString Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-std::string Text(const QLineEdit* feld) { return feld->text().trimmed().toStdString(); }
+std::string FeldText(const QLineEdit* feld) { return feld->text().trimmed().toStdString(); }
 
 void Zeige(QLineEdit* feld, const std::optional<double>& zahl) {
     feld->setText(ZahlText(zahl));
@@ -65,7 +62,7 @@ QString ZahlText(const std::optional<double>& zahl) {
 std::optional<double> TZahlenLeser::Feld(QLineEdit* feld) {
     Markieren(feld, Markierung::Keine);
     feld->setToolTip({});
-    const std::string text = Text(feld);
+    const std::string text = FeldText(feld);
     if (text.empty()) return std::nullopt;
     try {
         return ParseDouble(text);
@@ -84,19 +81,19 @@ TAnsatzDialog::TAnsatzDialog(QWidget* parent, const TAnsatz& ansatz, bool neu,
     setupUi(this);
     setWindowTitle(neu ? "Neuer Ansatz" : "Ansatz bearbeiten");
     for (const TStand stand : {TStand::InGaerung, TStand::ImAusbau, TStand::Abgefuellt})
-        ComboStand->addItem(Text(StandText(stand)), int(stand));
-    EditName->setText(Text(ansatz.Name));
-    DateAngesetzt->setDate(QDate::fromString(Text(ansatz.AngesetztAm), Qt::ISODate));
-    EditObst->setText(Text(ansatz.Obst));
+        ComboStand->addItem(AusUtf8(StandText(stand)), int(stand));
+    EditName->setText(AusUtf8(ansatz.Name));
+    DateAngesetzt->setDate(QDate::fromString(AusUtf8(ansatz.AngesetztAm), Qt::ISODate));
+    EditObst->setText(AusUtf8(ansatz.Obst));
     Zeige(EditMenge, ansatz.Menge);
     Zeige(EditMostgewicht, ansatz.Mostgewicht);
     Zeige(EditSaeure, ansatz.Saeure);
-    EditHefe->setText(Text(ansatz.HefeName));
+    EditHefe->setText(AusUtf8(ansatz.HefeName));
     EditHefe->setCursorPosition(0);
     Zeige(EditAlkMin, ansatz.HefeAlkMin);
     Zeige(EditAlkMax, ansatz.HefeAlkMax);
     ComboStand->setCurrentIndex(ComboStand->findData(int(ansatz.Stand)));
-    EditNotiz->setText(Text(ansatz.Notiz));
+    EditNotiz->setText(AusUtf8(ansatz.Notiz));
     Knoepfe->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(Knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -124,17 +121,17 @@ TAnsatz TAnsatzDialog::AusRechner(const TRechnerStand& stand) {
 void TAnsatzDialog::accept() {
     TZahlenLeser leser;
     TAnsatz ansatz = ansatz_;
-    ansatz.Name = Text(EditName);
+    ansatz.Name = FeldText(EditName);
     ansatz.AngesetztAm = DateAngesetzt->date().toString(Qt::ISODate).toStdString();
-    ansatz.Obst = Text(EditObst);
+    ansatz.Obst = FeldText(EditObst);
     ansatz.Menge = leser.Feld(EditMenge);
     ansatz.Mostgewicht = leser.Feld(EditMostgewicht);
     ansatz.Saeure = leser.Feld(EditSaeure);
-    ansatz.HefeName = Text(EditHefe);
+    ansatz.HefeName = FeldText(EditHefe);
     ansatz.HefeAlkMin = leser.Feld(EditAlkMin);
     ansatz.HefeAlkMax = leser.Feld(EditAlkMax);
     ansatz.Stand = TStand(ComboStand->currentData().toInt());
-    ansatz.Notiz = Text(EditNotiz);
+    ansatz.Notiz = FeldText(EditNotiz);
     if (!leser.Gelesen()) return;
     if (Gespeichert(this, [&] { speichern_(ansatz); })) QDialog::accept();
 }
@@ -147,10 +144,10 @@ TEintragDialog::TEintragDialog(QWidget* parent, const TEintrag& eintrag, bool ne
     setupUi(this);
     setWindowTitle(neu ? "Neuer Eintrag" : "Eintrag bearbeiten");
     DateTimeZeitpunkt->setDateTime(
-        QDateTime::fromString(Text(eintrag.Zeitpunkt), "yyyy-MM-dd HH:mm"));
+        QDateTime::fromString(AusUtf8(eintrag.Zeitpunkt), "yyyy-MM-dd HH:mm"));
     Zeige(EditMostgewicht, eintrag.Mostgewicht);
     Zeige(EditTemperatur, eintrag.Temperatur);
-    EditNotiz->setText(Text(eintrag.Notiz));
+    EditNotiz->setText(AusUtf8(eintrag.Notiz));
     Zeige(EditSaeure, eintrag.Saeure);
     Zeige(EditPh, eintrag.Ph);
     Zeige(EditSo2, eintrag.So2Frei);
@@ -161,7 +158,7 @@ TEintragDialog::TEintragDialog(QWidget* parent, const TEintrag& eintrag, bool ne
 
     ComboMassnahme->addItem("keine", int(TMassnahme::Keine));
     for (const TMassnahme art : kAlleMassnahmen)
-        ComboMassnahme->addItem(Text(MassnahmeText(art)), int(art));
+        ComboMassnahme->addItem(AusUtf8(MassnahmeText(art)), int(art));
     ComboMassnahme->setCurrentIndex(ComboMassnahme->findData(int(eintrag.Massnahme)));
     Zeige(EditMenge, eintrag.Menge);
     MassnahmeGewaehlt();
@@ -181,7 +178,7 @@ void TEintragDialog::MassnahmeGewaehlt() {
     const bool menge = HatMenge(art);
     EditMenge->setEnabled(menge);
     if (!menge) EditMenge->clear();
-    LabelMenge->setText(menge ? "M&enge " + Text(MassnahmeEinheit(art)) : "M&enge");
+    LabelMenge->setText(menge ? "M&enge " + AusUtf8(MassnahmeEinheit(art)) : "M&enge");
 }
 
 void TEintragDialog::AngebotGewaehlt(int index) {
@@ -199,7 +196,7 @@ void TEintragDialog::accept() {
     eintrag.Zeitpunkt = DateTimeZeitpunkt->dateTime().toString("yyyy-MM-dd HH:mm").toStdString();
     eintrag.Mostgewicht = leser.Feld(EditMostgewicht);
     eintrag.Temperatur = leser.Feld(EditTemperatur);
-    eintrag.Notiz = Text(EditNotiz);
+    eintrag.Notiz = FeldText(EditNotiz);
     eintrag.Saeure = leser.Feld(EditSaeure);
     eintrag.Ph = leser.Feld(EditPh);
     eintrag.So2Frei = leser.Feld(EditSo2);

@@ -11,14 +11,11 @@
 #include <QStatusBar>
 
 #include "ui/application.h"
+#include "ui/seiten_fenster.h"
 
 namespace zarnikel {
 
 namespace {
-
-QString Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 QString MitEinheit(const char* name, const std::optional<double>& zahl, const char* einheit) {
     return zahl ? QString::fromUtf8(name) + ' ' + ZahlText(zahl) + ' ' + QString::fromUtf8(einheit)
@@ -27,9 +24,9 @@ QString MitEinheit(const char* name, const std::optional<double>& zahl, const ch
 
 QString Daten(const TAnsatz& a) {
     QStringList zeilen;
-    zeilen << "Angesetzt am " + QDate::fromString(Text(a.AngesetztAm), Qt::ISODate).toString("dd.MM.yyyy") +
-                  " · " + Text(StandText(a.Stand));
-    if (!a.Obst.empty()) zeilen << "Obst/Sorte: " + Text(a.Obst);
+    zeilen << "Angesetzt am " + QDate::fromString(AusUtf8(a.AngesetztAm), Qt::ISODate).toString("dd.MM.yyyy") +
+                  " · " + AusUtf8(StandText(a.Stand));
+    if (!a.Obst.empty()) zeilen << "Obst/Sorte: " + AusUtf8(a.Obst);
     QStringList werte;
     for (const QString& wert : {MitEinheit("Menge", a.Menge, "l"),
                                 MitEinheit("Mostgewicht", a.Mostgewicht, "°Oe"),
@@ -37,12 +34,12 @@ QString Daten(const TAnsatz& a) {
         if (!wert.isEmpty()) werte << wert;
     if (!werte.isEmpty()) zeilen << werte.join(" · ");
     if (!a.HefeName.empty() || a.HefeAlkMin || a.HefeAlkMax) {
-        QString hefe = "Hefestamm: " + (a.HefeName.empty() ? QString("–") : Text(a.HefeName));
+        QString hefe = "Hefestamm: " + (a.HefeName.empty() ? QString("–") : AusUtf8(a.HefeName));
         if (a.HefeAlkMin || a.HefeAlkMax)
             hefe += " (" + ZahlText(a.HefeAlkMin) + " bis " + ZahlText(a.HefeAlkMax) + " Vol%)";
         zeilen << hefe;
     }
-    if (!a.Notiz.empty()) zeilen << "Notiz: " + Text(a.Notiz);
+    if (!a.Notiz.empty()) zeilen << "Notiz: " + AusUtf8(a.Notiz);
     return zeilen.join('\n');
 }
 
@@ -65,7 +62,7 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
 
     protokoll_ = std::make_unique<TGaerprotokoll>(
         datei, QDate::currentDate().toString(Qt::ISODate).toStdString());
-    const bool schreiben = protokoll_->Zugang() == TGaerprotokoll::TZugang::Schreiben;
+    const bool schreiben = Schreibbar();
     const QString hinweis = QString::fromUtf8(protokoll_->Hinweis());
     if (!schreiben) {
         LabelHinweis->setText(hinweis);
@@ -196,7 +193,7 @@ void TGaerprotokollFenster::AnsatzZeigen() {
         Aktionen();
         return;
     }
-    LabelAnsatzName->setText(Text(ansatz->Name));
+    LabelAnsatzName->setText(AusUtf8(ansatz->Name));
     LabelAnsatzDaten->setText(Daten(*ansatz));
     try {
         eintraege_.Setzen(*ansatz, protokoll_->Eintraege(ansatz->Id));
@@ -208,8 +205,22 @@ void TGaerprotokollFenster::AnsatzZeigen() {
     Aktionen();
 }
 
+bool TGaerprotokollFenster::Schreibbar() const {
+    return protokoll_->Zugang() == TGaerprotokoll::TZugang::Schreiben;
+}
+
+TRechnerStand TGaerprotokollFenster::Rechner() const { return rechner_ ? rechner_() : TRechnerStand{}; }
+
+template <class Dialog>
+void TGaerprotokollFenster::Zeigen(Dialog* dialog) {
+    // Shown, never changed, in a journal that may not be written.
+    dialog->Knoepfe->button(QDialogButtonBox::Ok)->setEnabled(Schreibbar());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
 void TGaerprotokollFenster::Aktionen() {
-    const bool schreiben = protokoll_->Zugang() == TGaerprotokoll::TZugang::Schreiben;
+    const bool schreiben = Schreibbar();
     AnsatzNeu->setEnabled(schreiben);
     EintragNeu->setEnabled(schreiben && gewaehlt_);
     AnsatzLoeschen->setEnabled(schreiben && gewaehlt_);
@@ -224,13 +235,11 @@ const TEintrag* TGaerprotokollFenster::GewaehlterEintrag() const {
 
 void TGaerprotokollFenster::AnsatzNeuClick() {
     if (!AnsatzNeu->isEnabled()) return;
-    const TAnsatz ansatz = TAnsatzDialog::AusRechner(rechner_ ? rechner_() : TRechnerStand{});
-    auto* dialog = new TAnsatzDialog(this, ansatz, true, [this](const TAnsatz& neu) {
+    const TAnsatz ansatz = TAnsatzDialog::AusRechner(Rechner());
+    Zeigen(new TAnsatzDialog(this, ansatz, true, [this](const TAnsatz& neu) {
         const std::int64_t id = protokoll_->AnsatzAnlegen(neu);
         AnsatzWaehlen(id);
-    });
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    }));
 }
 
 void TGaerprotokollFenster::AnsatzBearbeiten() {
@@ -242,14 +251,10 @@ void TGaerprotokollFenster::AnsatzBearbeiten() {
         return Fehler(failure);
     }
     if (!ansatz) return Neuladen();
-    auto* dialog = new TAnsatzDialog(this, *ansatz, false, [this](const TAnsatz& geaendert) {
+    Zeigen(new TAnsatzDialog(this, *ansatz, false, [this](const TAnsatz& geaendert) {
         protokoll_->AnsatzAendern(geaendert);
         Neuladen();
-    });
-    // Shown, never changed, in a journal that may not be written.
-    dialog->Knoepfe->button(QDialogButtonBox::Ok)->setEnabled(AnsatzNeu->isEnabled());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    }));
 }
 
 void TGaerprotokollFenster::EintragNeuClick() {
@@ -257,33 +262,25 @@ void TGaerprotokollFenster::EintragNeuClick() {
     TEintrag eintrag;
     eintrag.AnsatzId = *gewaehlt_;
     eintrag.Zeitpunkt = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm").toStdString();
-    auto* dialog = new TEintragDialog(
-        this, eintrag, true, rechner_ ? rechner_().Angebote : std::vector<TRechnerAngebot>{},
-        [this](const TEintrag& neu) {
-            protokoll_->EintragAnlegen(neu);
-            AnsatzZeigen();
-        });
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    Zeigen(new TEintragDialog(this, eintrag, true, Rechner().Angebote, [this](const TEintrag& neu) {
+        protokoll_->EintragAnlegen(neu);
+        AnsatzZeigen();
+    }));
 }
 
 void TGaerprotokollFenster::EintragBearbeiten() {
     const TEintrag* eintrag = GewaehlterEintrag();
     if (!eintrag) return;
-    auto* dialog = new TEintragDialog(this, *eintrag, false,
-                                      rechner_ ? rechner_().Angebote : std::vector<TRechnerAngebot>{},
-                                      [this](const TEintrag& geaendert) {
-                                          protokoll_->EintragAendern(geaendert);
-                                          AnsatzZeigen();
-                                      });
-    dialog->Knoepfe->button(QDialogButtonBox::Ok)->setEnabled(AnsatzNeu->isEnabled());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    Zeigen(new TEintragDialog(this, *eintrag, false, Rechner().Angebote,
+                              [this](const TEintrag& geaendert) {
+                                  protokoll_->EintragAendern(geaendert);
+                                  AnsatzZeigen();
+                              }));
 }
 
 void TGaerprotokollFenster::EintragLoeschen() {
     const TEintrag* eintrag = GewaehlterEintrag();
-    if (!eintrag || !AnsatzNeu->isEnabled()) return;
+    if (!eintrag || !Schreibbar()) return;
     const std::int64_t id = eintrag->Id;
     const QString wann = eintraege_.data(eintraege_.index(TabelleEintraege->currentIndex().row(),
                                                           TEintragTabelle::Zeitpunkt),
@@ -309,7 +306,7 @@ void TGaerprotokollFenster::AnsatzLoeschenClick() {
         return Fehler(failure);
     }
     if (!ansatz) return Neuladen();
-    const QString name = "„" + Text(ansatz->Name) + "“";
+    const QString name = "„" + AusUtf8(ansatz->Name) + "“";
     const QString frage =
         anzahl == 0 ? "Den Ansatz " + name + " löschen? Er hat keine Einträge."
         : anzahl == 1

@@ -54,6 +54,10 @@ private:
     void Aktionen();
     void Fehler(const std::exception& failure);
     const TEintrag* GewaehlterEintrag() const;
+    bool Schreibbar() const;
+    TRechnerStand Rechner() const;
+    template <class Dialog>
+    void Zeigen(Dialog* dialog);
 
     std::unique_ptr<TGaerprotokoll> protokoll_;
     std::function<TRechnerStand()> rechner_;

@@ -5,17 +5,14 @@
 
 #include "calc/number_text.h"
 #include "ui/gaerprotokoll_dialoge.h"
+#include "ui/seiten_fenster.h"
 
 namespace zarnikel {
 
 namespace {
 
-QString Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 QString Datum(const std::string& iso) {
-    return QDate::fromString(Text(iso), Qt::ISODate).toString("dd.MM.yyyy");
+    return QDate::fromString(AusUtf8(iso), Qt::ISODate).toString("dd.MM.yyyy");
 }
 
 QString Betrag(const std::optional<double>& zahl) {
@@ -26,9 +23,9 @@ QString Betrag(const std::optional<double>& zahl) {
 
 QString MassnahmeMitMenge(const TEintrag& eintrag) {
     if (eintrag.Massnahme == TMassnahme::Keine) return {};
-    QString text = Text(MassnahmeName(eintrag.Massnahme));
+    QString text = AusUtf8(MassnahmeName(eintrag.Massnahme));
     if (eintrag.Menge)
-        text += ' ' + ZahlText(eintrag.Menge) + ' ' + Text(MassnahmeEinheit(eintrag.Massnahme));
+        text += ' ' + ZahlText(eintrag.Menge) + ' ' + AusUtf8(MassnahmeEinheit(eintrag.Massnahme));
     return text;
 }
 
@@ -47,16 +44,16 @@ QVariant TAnsatzListe::data(const QModelIndex& index, int role) const {
     const TAnsatz& a = ansaetze_[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole: {
-        QString zweite = Datum(a.AngesetztAm) + " · " + Text(StandText(a.Stand));
-        if (!a.Obst.empty()) zweite += " · " + Text(a.Obst);
-        return Text(a.Name) + '\n' + zweite;
+        QString zweite = Datum(a.AngesetztAm) + " · " + AusUtf8(StandText(a.Stand));
+        if (!a.Obst.empty()) zweite += " · " + AusUtf8(a.Obst);
+        return AusUtf8(a.Name) + '\n' + zweite;
     }
     case Qt::AccessibleTextRole:
-        return Text(a.Name);
+        return AusUtf8(a.Name);
     case IdRolle:
         return qint64(a.Id);
     case FilterRolle:
-        return Text(a.Name) + '\n' + Text(a.Obst);
+        return AusUtf8(a.Name) + '\n' + AusUtf8(a.Obst);
     default:
         return {};
     }
@@ -90,11 +87,11 @@ QVariant TEintragTabelle::data(const QModelIndex& index, int role) const {
         const bool text = spalte == Zeitpunkt || spalte == Massnahme || spalte == Notiz;
         return QVariant::fromValue(Qt::AlignVCenter | (text ? Qt::AlignLeft : Qt::AlignRight));
     }
-    if (role == Qt::ToolTipRole && spalte == Notiz) return Text(e.Notiz);
+    if (role == Qt::ToolTipRole && spalte == Notiz) return AusUtf8(e.Notiz);
     if (role != Qt::DisplayRole) return {};
     switch (spalte) {
     case Zeitpunkt:
-        return QDateTime::fromString(Text(e.Zeitpunkt), "yyyy-MM-dd HH:mm")
+        return QDateTime::fromString(AusUtf8(e.Zeitpunkt), "yyyy-MM-dd HH:mm")
             .toString("dd.MM.yyyy HH:mm");
     case Tag:
         return a.Tage ? QString::number(*a.Tage) : QString();
@@ -116,7 +113,7 @@ QVariant TEintragTabelle::data(const QModelIndex& index, int role) const {
         return MassnahmeMitMenge(e);
     case Notiz:
         // One line in the table; the whole note is the hint.
-        return Text(e.Notiz).section('\n', 0, 0);
+        return AusUtf8(e.Notiz).section('\n', 0, 0);
     default:
         return {};
     }

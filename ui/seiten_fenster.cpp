@@ -14,7 +14,7 @@ TSeitenFelder::TSeitenFelder(QWidget* seite) : seite_(seite) {
 }
 
 QLineEdit* TSeitenFelder::Feld(std::string_view field) const {
-    QLineEdit* feld = felder_.value(QString::fromUtf8(field.data(), qsizetype(field.size())));
+    QLineEdit* feld = felder_.value(AusUtf8(field));
     if (!feld) throw std::invalid_argument("Unbekanntes Feld: " + std::string(field));
     return feld;
 }
@@ -25,7 +25,7 @@ std::string TSeitenFelder::Text(std::string_view field) const {
 
 void TSeitenFelder::SetText(std::string_view field, std::string_view text) {
     QLineEdit* feld = Feld(field);
-    feld->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    feld->setText(AusUtf8(text));
     feld->setCursorPosition(0);  // show a long number from its start
 }
 
@@ -35,8 +35,8 @@ void TZuckerSeiteFenster::SetFontColor(std::string_view field, FontColor color) 
 }
 
 void TSeitenFelder::ShowMessage(std::string_view text, std::string_view caption) {
-    ZeigeMeldung(seite_->window(), QString::fromUtf8(text.data(), qsizetype(text.size())),
-                 QString::fromUtf8(caption.data(), qsizetype(caption.size())));
+    ZeigeMeldung(seite_->window(), AusUtf8(text),
+                 AusUtf8(caption));
 }
 
 QString StammText(const std::string& bytes) {
