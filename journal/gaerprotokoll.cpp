@@ -364,6 +364,24 @@ TGaerprotokoll::~TGaerprotokoll() = default;
 std::string TGaerprotokoll::Genannt() const { return "„" + datei_.string() + "“"; }
 
 void TGaerprotokoll::Oeffnen(const std::string& heute) {
+    const auto lesend = [this] {
+        return std::make_unique<SQLite::Database>(datei_.string(), SQLite::OPEN_READONLY,
+                                                  wartezeitMs_);
+    };
+    const auto fremd = [this] {
+        return "Die Datei " + Genannt() +
+               " ist kein Gärprotokoll von Zarnikel. Sie wird weder gelesen noch verändert.";
+    };
+    const auto beschaedigt = [this] {
+        return "Das Gärprotokoll " + Genannt() +
+               " ist beschädigt und wird nicht verändert. Bitte die Datei beiseitelegen und eine "
+               "Sicherung wiederherstellen.";
+    };
+    const auto gesperrt = [this] {
+        return "Das Gärprotokoll " + Genannt() +
+               " ist von einem anderen Programm gesperrt. Bitte das Fenster später noch einmal "
+               "öffnen.";
+    };
     std::error_code fehler;
     const bool vorhanden = fs::exists(datei_, fehler);
     bool leer = !vorhanden;
@@ -372,8 +390,7 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
     if (vorhanden) {
         // Looked at read-only first: a file that is not ours must stay as it is.
         try {
-            auto pruef = std::make_unique<SQLite::Database>(datei_.string(), SQLite::OPEN_READONLY,
-                                                            wartezeitMs_);
+            auto pruef = lesend();
             try {
                 leer = pruef->execAndGet("PRAGMA page_count").getInt() == 0;
             } catch (const SQLite::Exception& e) {
@@ -387,24 +404,19 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
                     SQLite::Database zurueck(datei_.string(), SQLite::OPEN_READWRITE, wartezeitMs_);
                     zurueck.execAndGet("PRAGMA page_count");
                 }
-                pruef = std::make_unique<SQLite::Database>(datei_.string(), SQLite::OPEN_READONLY,
-                                                           wartezeitMs_);
+                pruef = lesend();
                 leer = pruef->execAndGet("PRAGMA page_count").getInt() == 0;
             }
             if (!leer) {
                 const int id = pruef->execAndGet("PRAGMA application_id").getInt();
                 version = pruef->execAndGet("PRAGMA user_version").getInt();
                 if (id != kApplicationId) {
-                    hinweis_ = "Die Datei " + Genannt() +
-                               " ist kein Gärprotokoll von Zarnikel. Sie wird weder gelesen "
-                               "noch verändert.";
+                    hinweis_ = fremd();
                     return;
                 }
                 const std::string pruefung = pruef->execAndGet("PRAGMA quick_check").getString();
                 if (pruefung != "ok") {
-                    hinweis_ = "Das Gärprotokoll " + Genannt() +
-                               " ist beschädigt und wird nicht verändert. Bitte die Datei "
-                               "beiseitelegen und eine Sicherung wiederherstellen.";
+                    hinweis_ = beschaedigt();
                     return;
                 }
                 if (version > kSchemaVersion) {
@@ -418,17 +430,11 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
             }
         } catch (const SQLite::Exception& e) {
             if (Primaer(e) == SQLITE_NOTADB)
-                hinweis_ = "Die Datei " + Genannt() +
-                           " ist kein Gärprotokoll von Zarnikel. Sie wird weder gelesen noch "
-                           "verändert.";
+                hinweis_ = fremd();
             else if (Primaer(e) == SQLITE_CORRUPT)
-                hinweis_ = "Das Gärprotokoll " + Genannt() +
-                           " ist beschädigt und wird nicht verändert. Bitte die Datei "
-                           "beiseitelegen und eine Sicherung wiederherstellen.";
+                hinweis_ = beschaedigt();
             else if (Primaer(e) == SQLITE_BUSY || Primaer(e) == SQLITE_LOCKED)
-                hinweis_ = "Das Gärprotokoll " + Genannt() +
-                           " ist von einem anderen Programm gesperrt. Bitte das Fenster später "
-                           "noch einmal öffnen.";
+                hinweis_ = gesperrt();
             else if (Primaer(e) == SQLITE_READONLY || Primaer(e) == SQLITE_CANTOPEN ||
                      Primaer(e) == SQLITE_PERM)
                 hinweis_ = "Das Gärprotokoll " + Genannt() +
@@ -471,8 +477,7 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
             // Written by another user, but readable: shown without changes.
             if (!leer) {
                 try {
-                    db_ = std::make_unique<SQLite::Database>(datei_.string(),
-                                                             SQLite::OPEN_READONLY, wartezeitMs_);
+                    db_ = lesend();
                     db_->execAndGet("PRAGMA user_version");
                     zugang_ = TZugang::NurLesen;
                     hinweis_ += " Es wird nur angezeigt.";
@@ -481,9 +486,7 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
                 }
             }
         } else if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
-            hinweis_ = "Das Gärprotokoll " + Genannt() +
-                       " ist von einem anderen Programm gesperrt. Bitte das Fenster später noch "
-                       "einmal öffnen.";
+            hinweis_ = gesperrt();
         } else if (code == SQLITE_FULL) {
             hinweis_ = "Das Gärprotokoll " + Genannt() +
                        " kann nicht angelegt werden: der Datenträger ist voll.";
