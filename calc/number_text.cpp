@@ -245,20 +245,24 @@ std::string FormatNumber(double value, Separators separators) {
 }
 
 std::string FormatAmount(double value, Separators separators) {
+    return FormatDecimals(value, 2, separators);
+}
+
+std::string FormatDecimals(double value, int decimals, Separators separators) {
     if (!std::isfinite(value)) return NonFinite(value);
     Decimal d = EighteenDigits(value);
-    // Up to the second decimal, but never more than 8 significant digits.
-    RoundDigits(d, std::min(8, d.exponent + 2));
+    // Up to the wanted decimal, but never more than 8 significant digits.
+    RoundDigits(d, std::min(8, d.exponent + decimals));
     const std::string decimal = EncodeUtf8(separators.decimal);
-    if (d.digits.empty()) return "0" + decimal + "00";
+    if (d.digits.empty()) return "0" + decimal + std::string(static_cast<std::size_t>(decimals), '0');
     if (d.exponent > 8) return ExponentForm(d, decimal);
 
-    // Pad to exactly two decimals, then group the integer part in threes.
+    // Pad to exactly `decimals`, then group the integer part in threes.
     const int integer_digits = std::max(d.exponent, 0);
     std::string all;
     if (d.exponent < 0) all.append(static_cast<std::size_t>(-d.exponent), '0');
     all += d.digits;
-    const std::size_t wanted = static_cast<std::size_t>(integer_digits) + 2;
+    const std::size_t wanted = static_cast<std::size_t>(integer_digits + decimals);
     if (all.size() < wanted) all.append(wanted - all.size(), '0');
 
     const std::string thousands = EncodeUtf8(separators.thousands);
@@ -272,7 +276,7 @@ std::string FormatAmount(double value, Separators separators) {
         }
     }
     out += decimal;
-    out.append(all, static_cast<std::size_t>(integer_digits), 2);
+    out.append(all, static_cast<std::size_t>(integer_digits), static_cast<std::size_t>(decimals));
     return out;
 }
 

@@ -33,6 +33,9 @@ std::string FormatNumber(double, Separators = CurrentSeparators());
 // Grouped thousands and exactly two decimals, at most 8 significant digits.
 std::string FormatAmount(double, Separators = CurrentSeparators());
 
+// The same with `decimals` (1 to 8) decimals in place of two.
+std::string FormatDecimals(double, int decimals, Separators = CurrentSeparators());
+
 // Rounds to nearest double, ties to even; a result beyond the double range
 // throws OverflowFailure, a NaN throws InvalidOperationFailure.
 double RoundToDouble(long double);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -96,13 +97,19 @@ INSTANTIATE_TEST_SUITE_P(
     Calculations, OutOfRange,
     ::testing::Values(
         RangeCase{"MustBeforeFermentationBelowZero", [] { AlkoholJetzt(-1, -5, kGerman); },
-                  "oeVorher", "Mostgewicht vor der Gärung -1 °Oe muss mindestens 0 °Oe sein"},
+                  "oeVorher", "Mostgewicht vor der Gärung -1 °Oe liegt außerhalb von 0 bis 400 °Oe"},
         RangeCase{"PossibleAlcoholOfANegativeMust", [] { MoeglicherAlkohol(-0.5, kGerman); },
-                  "oeVorher", "Mostgewicht vor der Gärung -0,5 °Oe muss mindestens 0 °Oe sein"},
+                  "oeVorher", "Mostgewicht vor der Gärung -0,5 °Oe liegt außerhalb von 0 bis 400 °Oe"},
+        RangeCase{"MustBeforeFermentationOver400", [] { MoeglicherAlkohol(400.5, kGerman); },
+                  "oeVorher", "Mostgewicht vor der Gärung 400,5 °Oe liegt außerhalb von 0 bis 400 °Oe"},
+        RangeCase{"ReadingNowBelowMinus50", [] { AlkoholJetzt(90, -50.5, kGerman); }, "oeJetzt",
+                  "Mostgewicht jetzt -50,5 °Oe liegt außerhalb von -50 bis 400 °Oe"},
         RangeCase{"HeavierThanBeforeFermentation", [] { AlkoholJetzt(90, 95, kGerman); }, "oeJetzt",
                   "Mostgewicht jetzt 95 °Oe liegt über dem Mostgewicht vor der Gärung 90 °Oe"},
-        RangeCase{"NoDensity", [] { TemperaturKorrektur(-1000, 20, 20, kGerman); }, "oe",
-                  "gemessenes Mostgewicht -1000 °Oe muss größer als -1000 °Oe sein"},
+        RangeCase{"ReadingBelowMinus50", [] { TemperaturKorrektur(-51, 20, 20, kGerman); }, "oe",
+                  "gemessenes Mostgewicht -51 °Oe liegt außerhalb von -50 bis 400 °Oe"},
+        RangeCase{"ReadingNotANumber", [] { TemperaturKorrektur(NAN, 20, 20, kGerman); }, "oe",
+                  "gemessenes Mostgewicht NAN °Oe liegt außerhalb von -50 bis 400 °Oe"},
         RangeCase{"MustJustBelowFreezing", [] { TemperaturKorrektur(80, -0.5, 20, kGerman); },
                   "grad", "Mosttemperatur -0,5 °C liegt außerhalb von 0 bis 40 °C"},
         RangeCase{"MustJustOverForty", [] { TemperaturKorrektur(80, 40.1, 20, kGerman); }, "grad",
@@ -123,7 +130,20 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"NoWantedAcidEvenWithoutJuiceAcid", [] { Verduennen(5, 0, 0, 60, kGerman); },
                   "zielSaeure", "gewünschte Säure 0 g/l muss größer als 0 g/l sein"},
         RangeCase{"NegativeJuiceMustWeight", [] { Verduennen(5, 30, 8, -2, kGerman); }, "saftOe",
-                  "Mostgewicht des Saftes -2 °Oe muss mindestens 0 °Oe sein"},
+                  "Mostgewicht des Saftes -2 °Oe liegt außerhalb von 0 bis 400 °Oe"},
+        RangeCase{"JuiceOverTheLitreRange", [] { Verduennen(100000.5, 30, 8, 60, kGerman); },
+                  "saftLiter", "Saftmenge 100000,5 l darf höchstens 100000 l sein"},
+        RangeCase{"JuiceAcidOver100", [] { Verduennen(5, 101, 8, 60, kGerman); }, "saftSaeure",
+                  "Säure des Saftes 101 g/l darf höchstens 100 g/l sein"},
+        RangeCase{"WantedAcidOver100", [] { Verduennen(5, 30, 100.01, 60, kGerman); }, "zielSaeure",
+                  "gewünschte Säure 100,01 g/l darf höchstens 100 g/l sein"},
+        RangeCase{"WantedAcidNearZeroFloodsTheCellar",
+                  [] { Verduennen(100, 30, 0.01, 60, kGerman); }, "zielSaeure",
+                  "Für die gewünschte Säure 0,01 g/l wären mehr als 100000 l Saft und Wasser nötig"},
+        RangeCase{"SubnormalWantedAcidIsNoOverflow",
+                  [] { Verduennen(100000, 100, 5e-324, 60, kGerman); }, "zielSaeure",
+                  "Für die gewünschte Säure 4,94065645841247E-324 g/l wären mehr als 100000 l "
+                  "Saft und Wasser nötig"},
         RangeCase{"FirstBadArgumentIsNamed", [] { Verduennen(-1, -1, -1, -1, kGerman); },
                   "saftLiter", "Saftmenge -1 l muss größer als 0 l sein"},
         RangeCase{"NegativeWineForSulphite", [] { Kaliumpyrosulfit(-1, 50, kGerman); }, "liter",
@@ -133,17 +153,27 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"NegativeWineForSorbate", [] { Kaliumsorbat(-2, 200, kGerman); }, "liter",
                   "Weinmenge -2 l muss mindestens 0 l sein"},
         RangeCase{"NegativeSorbateDose", [] { Kaliumsorbat(20, -200, kGerman); }, "mgProLiter",
-                  "Kaliumsorbat -200 mg/l muss mindestens 0 mg/l sein"}),
+                  "Kaliumsorbat -200 mg/l muss mindestens 0 mg/l sein"},
+        RangeCase{"SulphurDoseOver400", [] { Kaliumpyrosulfit(20, 401, kGerman); }, "so2MgProLiter",
+                  "SO2-Zugabe 401 mg/l darf höchstens 400 mg/l sein"},
+        RangeCase{"SorbateDoseOver1000", [] { Kaliumsorbat(20, 1000.5, kGerman); }, "mgProLiter",
+                  "Kaliumsorbat 1000,5 mg/l darf höchstens 1000 mg/l sein"},
+        RangeCase{"WineOverTheLitreRange", [] { Kaliumsorbat(1e308, 200, kGerman); }, "liter",
+                  "Weinmenge 1E308 l darf höchstens 100000 l sein"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Overflow, HugeInputsGiveNoInfiniteResult) {
-    EXPECT_THROW(AlkoholJetzt(1e308, -1e308, kGerman), OverflowFailure);
-    EXPECT_THROW(TemperaturKorrektur(1.79e308, 40, 0, kGerman), OverflowFailure);
-    EXPECT_THROW(Verduennen(1e308, 1e308, 1, 60, kGerman), OverflowFailure);
-    EXPECT_THROW(Kaliumpyrosulfit(1e308, 10, kGerman), OverflowFailure);
-    EXPECT_THROW(Kaliumsorbat(1e200, 1e200, kGerman), OverflowFailure);
-    // Just inside the range: the same arithmetic, no failure.
-    EXPECT_NO_THROW(TemperaturKorrektur(1.79e308, 0, 40, kGerman));
+// The ends of every range are allowed, and there the results are the
+// largest a field must show.
+TEST(Ranges, TheEndsAreAllowed) {
+    EXPECT_EQ(FormatAmount(AlkoholJetzt(400, -50, kGerman), kGerman), "56,96");
+    EXPECT_EQ(FormatAmount(TemperaturKorrektur(400, 40, 0, kGerman), kGerman), "410,84");
+    EXPECT_EQ(FormatAmount(TemperaturKorrektur(-50, 0, 40, kGerman), kGerman), "-57,30");
+    const TVerduennung v = Verduennen(1000, 100, 1, 400, kGerman);
+    EXPECT_EQ(FormatAmount(v.Gesamtmenge, kGerman), "100.000,00");
+    EXPECT_EQ(FormatAmount(v.Mostgewicht, kGerman), "4,00");
+    EXPECT_EQ(FormatAmount(Kaliumpyrosulfit(100000, 400, kGerman), kGerman), "69.444,44");
+    EXPECT_EQ(FormatAmount(Kaliumsorbat(100000, 1000, kGerman), kGerman), "100.000,00");
+    EXPECT_EQ(Verduennen(100000, 0, 100, 0, kGerman).Gesamtmenge, 100000);
 }
 
 struct EingabeCase {

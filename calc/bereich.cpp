@@ -1,0 +1,58 @@
+#include "calc/bereich.h"
+
+#include <algorithm>
+#include <string>
+
+namespace zarnikel {
+
+std::string MitEinheit(double wert, const char* einheit, Separators separators) {
+    std::string text = FormatNumber(wert, separators);
+    if (*einheit != '\0') text += std::string(" ") + einheit;
+    return text;
+}
+
+void Pruefen(const TBereich& b, double wert, Separators separators) {
+    // Written so that a NaN fails every comparison.
+    const bool ueberMin = b.minOffen ? wert > b.min : wert >= b.min;
+    if (ueberMin && wert <= b.max) return;
+    const std::string genannt = std::string(b.name) + " " + MitEinheit(wert, b.einheit, separators);
+    std::string grund;
+    if (b.spanne)
+        grund = " liegt außerhalb von " + FormatNumber(b.min, separators) + " bis " +
+                MitEinheit(b.max, b.einheit, separators);
+    else if (!ueberMin)
+        grund = (b.minOffen ? " muss größer als " : " muss mindestens ") +
+                MitEinheit(b.min, b.einheit, separators) + " sein";
+    else
+        grund = " darf höchstens " + MitEinheit(b.max, b.einheit, separators) + " sein";
+    throw RangeFailure(b.argument, genannt + grund);
+}
+
+double FeldWert(std::string_view text, Separators separators) {
+    std::string_view inhalt = text;
+    while (!inhalt.empty() && inhalt.front() == ' ') inhalt.remove_prefix(1);
+    while (!inhalt.empty() && inhalt.back() == ' ') inhalt.remove_suffix(1);
+    if (inhalt.empty()) throw EingabeFailure("Bitte eine Zahl eingeben.");
+    try {
+        return ParseDouble(inhalt, separators);
+    } catch (const ConversionFailure&) {
+    } catch (const OverflowFailure&) {
+        // ParseNumber takes what long double holds; a double cannot.
+        throw EingabeFailure("„" + std::string(inhalt) + "“ ist zu groß.");
+    }
+    // "2.5" where the decimal separator is a comma: the commonest slip.
+    if (separators.decimal == U',' && std::count(inhalt.begin(), inhalt.end(), '.') == 1 &&
+        inhalt.find(',') == std::string_view::npos) {
+        std::string mitKomma(inhalt);
+        std::replace(mitKomma.begin(), mitKomma.end(), '.', ',');
+        try {
+            ParseDouble(mitKomma, separators);
+            throw EingabeFailure("Bitte mit Komma schreiben: " + mitKomma);
+        } catch (const ConversionFailure&) {
+        } catch (const OverflowFailure&) {
+        }
+    }
+    throw EingabeFailure("„" + std::string(inhalt) + "“ ist keine Zahl.");
+}
+
+}  // namespace zarnikel
