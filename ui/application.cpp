@@ -1,5 +1,4 @@
 #include "ui/application.h"
-#include "ui/farbschema.h"
 
 #include <QAction>
 #include <QFont>
@@ -8,6 +7,7 @@
 #include <QRegularExpression>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -50,6 +50,15 @@ public:
             return;
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element == PE_PanelLineEdit && widget && FehlerRahmen(widget)) {
+            // Two pixels inside the field's edge in its red text colour, so
+            // that an empty field shows its mark too.
+            painter->save();
+            painter->setPen(QPen(option->palette.color(QPalette::Text), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(QRectF(option->rect).adjusted(1, 1, -1, -1));
+            painter->restore();
+        }
     }
 };
 

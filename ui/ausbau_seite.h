@@ -11,9 +11,9 @@
 namespace zarnikel {
 
 // The page "Gärung & Ausbau": four small calculations whose results follow
-// the inputs as they are typed. A section with an input that is no number or
-// out of range shows no results and marks that field red, the reason as its
-// hint; the other sections go on.
+// the inputs as they are typed. Every input that is no number or out of
+// range is marked red, the reason as its hint; its section shows no results
+// and the other sections go on.
 class TAusbauSeite : public QWidget, public Ui::TAusbauSeite {
     Q_OBJECT
 public:

@@ -21,6 +21,9 @@ constexpr double kSchattierung = 0.12;
 // Texts need 4.5:1; the margin keeps their anti-aliased strokes above it,
 // whose thin lines never reach the full colour.
 constexpr double kTextKontrast = 5.0;
+// A field in error is read by its red strokes alone, often a single digit
+// or a minus sign; they get a wider margin.
+constexpr double kFehlerKontrast = 6.0;
 // A control that is no text, such as a menu's check box, needs 3:1.
 constexpr double kBedienelementKontrast = 3.0;
 // Headings need 3:1; the margin keeps their anti-aliased strokes above it.
@@ -97,6 +100,10 @@ QPalette Farben(const QWidget* w, const QPalette& entwurf) {
                                                              feldGrund, kTextKontrast)
                                                    : palette.color(QPalette::WindowText));
             break;
+        case Markierung::Fehler:
+            // Pure red reaches only 4:1 on white; darkened a little it reads in any palette.
+            farben.setColor(QPalette::Text, Lesbar(QColor(255, 0, 0), feldGrund, kFehlerKontrast));
+            break;
         case Markierung::Keine: break;
     }
     return farben;
@@ -153,6 +160,10 @@ QPalette MenueKastenFarben(const QPalette& palette) {
 void Markieren(QWidget* feld, Markierung markierung) {
     feld->setProperty(kMarkierung, static_cast<int>(markierung));
     FarbenSetzen(feld);
+}
+
+bool FehlerRahmen(const QWidget* feld) {
+    return feld->property(kMarkierung).toInt() == static_cast<int>(Markierung::Fehler);
 }
 
 TFarbschema::TFarbschema(QWidget* fenster) : QObject(fenster), fenster_(fenster) {

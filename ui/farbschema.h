@@ -18,13 +18,18 @@ bool IstDunkel(const QPalette& palette);
 // keeping its hue, until it stands out from `hintergrund` by `mindestens`.
 QColor Lesbar(const QColor& farbe, const QColor& hintergrund, double mindestens);
 
-// How a field's text is marked: as designed, red, or explicitly in the
-// window-text colour (the sugar page's reset of its marks).
-enum class Markierung { Keine, Rot, Fenstertext };
+// How a field's text is marked: as designed, red, explicitly in the
+// window-text colour (the sugar page's reset of its marks), or as a field in
+// error on our own pages: a red that is readable on the field's own
+// background in any palette, and a red frame that shows on an empty field.
+enum class Markierung { Keine, Rot, Fenstertext, Fehler };
 
 // Sets a field's text colour for the mark and keeps it readable on the
 // field's background in a dark palette; red stays pure red in a light one.
 void Markieren(QWidget* feld, Markierung markierung);
+
+// Whether the style frames `feld` in its text colour (Markierung::Fehler).
+bool FehlerRahmen(const QWidget* feld);
 
 // The palette to draw a menu item's check box with (the file dialog's
 // "Versteckte Dateien anzeigen"). The style outlines the box a shade darker

@@ -52,6 +52,8 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
     saeureSeite_.emplace(SeiteSaeure);
     SeiteAusbau = new TAusbauSeite;
     TabbedNotebook1->addTab(SeiteAusbau, "Gärung && Ausbau");
+    SeiteMessen = new TMessenSeite;
+    TabbedNotebook1->addTab(SeiteMessen, "Messen && Mischen");
     SeparatorenUebernehmen(QLocale::system());
     for (QWidget* feld : {static_cast<QWidget*>(BrixEdit), static_cast<QWidget*>(MostgewichtEdit),
                           static_cast<QWidget*>(RestsuesseEdit)})

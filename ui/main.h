@@ -9,6 +9,7 @@
 
 #include "ui/ausbau_seite.h"
 #include "ui/gaerprotokoll_fenster.h"
+#include "ui/messen_seite.h"
 #include "ui/seiten_fenster.h"
 
 #include "ui_main.h"
@@ -48,6 +49,7 @@ public:
 
     // The third page, owned by the notebook.
     TAusbauSeite* SeiteAusbau = nullptr;
+    TMessenSeite* SeiteMessen = nullptr;
 
     // The folder of the shipped yeast strains for a program in programDir:
     // share/zarnikel/yeasts beside its bin/, or in the system's data folders;

@@ -3,7 +3,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QStyle>
 #include <QTest>
+#include <algorithm>
 
 #include "calc/must_weight.h"
 #include "calc/number_text.h"
@@ -30,8 +32,6 @@ const QList<QStringList> kErgebnisse{
     {"EditKaliumpyrosulfit", "EditKaliumsorbat"}};
 const QList<QStringList> kStartErgebnisse{
     {"11,39", "11,39"}, {"80,00"}, {"13,75", "18,75", "16,00"}, {"0,87", "2,00"}};
-
-const QColor kRot(255, 0, 0);
 
 QStringList Alle(const QList<QStringList>& abschnitte) {
     QStringList alle;
@@ -64,7 +64,13 @@ private:
         testing::Tippe(Feld(name), text);
         if (text.isEmpty()) QTest::keyClick(Feld(name), Qt::Key_Backspace);
     }
-    bool Rot(const QString& name) { return Feld(name)->palette().color(QPalette::Text) == kRot; }
+    // Marked as a field in error: framed in a red that reads on the field.
+    bool Rot(const QString& name) {
+        const QPalette p = Feld(name)->palette();
+        const QColor text = p.color(QPalette::Text);
+        return FehlerRahmen(Feld(name)) && text.red() > 2 * std::max(text.green(), text.blue()) &&
+               Kontrast(text, p.color(QPalette::Base)) >= 4.5;
+    }
 
 private slots:
     void init() {
@@ -75,7 +81,7 @@ private slots:
 
     void thirdTabAfterTheAcidPage() {
         QTabWidget* notebook = haupt()->TabbedNotebook1;
-        QCOMPARE(notebook->count(), 3);
+        QCOMPARE(notebook->count(), 4);
         QCOMPARE(notebook->indexOf(haupt()->SeiteSaeure), 1);
         QCOMPARE(notebook->indexOf(seite()), 2);
         QCOMPARE(notebook->tabText(2), QString("Gärung && Ausbau"));
@@ -146,7 +152,7 @@ private slots:
         QTest::addColumn<int>("abschnitt");
         QTest::addColumn<QString>("grund");
         QTest::newRow("letters as must weight")
-            << "EditOeJetzt" << "abc" << 0 << "'abc' ist kein gültiger Gleitkommawert";
+            << "EditOeJetzt" << "abc" << 0 << "„abc“ ist keine Zahl.";
         QTest::newRow("heavier than before fermentation")
             << "EditOeJetzt" << "95" << 0
             << "Mostgewicht jetzt 95 °Oe liegt über dem Mostgewicht vor der Gärung 90 °Oe";
@@ -156,12 +162,23 @@ private slots:
         QTest::newRow("must at 45 °C")
             << "EditMosttemperatur" << "45" << 1
             << "Mosttemperatur 45 °C liegt außerhalb von 0 bis 40 °C";
-        QTest::newRow("no juice volume")
-            << "EditSaftmenge" << "" << 2 << "'' ist kein gültiger Gleitkommawert";
+        QTest::newRow("no juice volume") << "EditSaftmenge" << "" << 2 << "Bitte eine Zahl eingeben.";
+        QTest::newRow("too much juice")
+            << "EditSaftmenge" << "200000" << 2 << "Saftmenge 200000 l darf höchstens 100000 l sein";
+        QTest::newRow("acid beyond any fruit")
+            << "EditSaftSaeure" << "120" << 2 << "Säure des Saftes 120 g/l darf höchstens 100 g/l sein";
+        QTest::newRow("wanted acid that floods the cellar")
+            << "EditZielSaeure" << "0,001" << 2
+            << "Für die gewünschte Säure 0,001 g/l wären mehr als 100000 l Saft und Wasser nötig";
+        QTest::newRow("reading below -50 °Oe")
+            << "EditOeGemessen" << "-60" << 1
+            << "gemessenes Mostgewicht -60 °Oe liegt außerhalb von -50 bis 400 °Oe";
         QTest::newRow("no wanted acid")
             << "EditZielSaeure" << "0" << 2 << "gewünschte Säure 0 g/l muss größer als 0 g/l sein";
         QTest::newRow("decimal point in a German setting")
-            << "EditWeinmenge" << "1.5" << 3 << "'1.5' ist kein gültiger Gleitkommawert";
+            << "EditWeinmenge" << "1.5" << 3 << "Bitte mit Komma schreiben: 1,5";
+        QTest::newRow("too much SO2")
+            << "EditSo2" << "450" << 3 << "SO2-Zugabe 450 mg/l darf höchstens 400 mg/l sein";
         QTest::newRow("negative sorbate dose")
             << "EditSorbatDosis" << "-5" << 3 << "Kaliumsorbat -5 mg/l muss mindestens 0 mg/l sein";
     }
@@ -192,16 +209,52 @@ private slots:
         QVERIFY(seite()->btUebernehmen->isEnabled());
     }
 
-    void overflowMarksEveryInputOfItsSection() {
+    void everyBadFieldIsMarkedOnItsOwn() {
         Tippe("EditSaftmenge", "1e308");
-        Tippe("EditSaftSaeure", "1e308");
-        for (const QString& name : kEingaben[2]) {
-            QVERIFY2(Rot(name), qPrintable(name));
-            QCOMPARE(Feld(name)->toolTip(), QString("Gleitkommaüberlauf"));
-        }
+        Tippe("EditSaftSaeure", "");
+        Tippe("EditSaftOe", "viel");
+        const QStringList gruende{Feld("EditSaftmenge")->toolTip(), Feld("EditSaftSaeure")->toolTip(),
+                                  Feld("EditZielSaeure")->toolTip(), Feld("EditSaftOe")->toolTip()};
+        QCOMPARE(gruende, (QStringList{"Saftmenge 1E308 l darf höchstens 100000 l sein",
+                                       "Bitte eine Zahl eingeben.", QString(),
+                                       "„viel“ ist keine Zahl."}));
+        QVERIFY(Rot("EditSaftmenge") && Rot("EditSaftSaeure") && Rot("EditSaftOe"));
+        QVERIFY(!Rot("EditZielSaeure"));
         QCOMPARE(Texte(kErgebnisse[2]), QStringList(3, QString()));
         QVERIFY(!seite()->btUebernehmen->isEnabled());
+
+        // Mending one leaves the others marked.
+        Tippe("EditSaftmenge", "5");
+        QVERIFY(!Rot("EditSaftmenge") && Rot("EditSaftSaeure") && Rot("EditSaftOe"));
+        QCOMPARE(Texte(kErgebnisse[2]), QStringList(3, QString()));
         QCOMPARE(Texte(kErgebnisse[3]), kStartErgebnisse[3]);
+    }
+
+    void anEmptyMarkedFieldShowsItsFrame() {
+        Tippe("EditSo2", "");
+        QLineEdit* feld = Feld("EditSo2");
+        const QImage bild = feld->grab().toImage();
+        const QColor rot = feld->palette().color(QPalette::Text);
+        const int mitte = feld->height() / 2;
+        for (const QPoint punkt : {QPoint(1, mitte), QPoint(feld->width() - 2, mitte),
+                                   QPoint(feld->width() / 2, 1), QPoint(feld->width() / 2, feld->height() - 2)})
+            QCOMPARE(bild.pixelColor(punkt), rot);
+        Tippe("EditSo2", "50");
+        QVERIFY(feld->grab().toImage().pixelColor(1, mitte) != rot);
+    }
+
+    void widestResultsAreShownWhole() {
+        // The ends of the ranges that give each section its widest figures.
+        const QList<QPair<QString, QString>> eingaben{
+            {"EditOeVorher", "400"},  {"EditOeJetzt", "-50"},     {"EditOeGemessen", "-50"},
+            {"EditMosttemperatur", "0"}, {"EditEichtemperatur", "40"}, {"EditSaftmenge", "1000"},
+            {"EditSaftSaeure", "100"}, {"EditZielSaeure", "1"},   {"EditSaftOe", "400"},
+            {"EditWeinmenge", "100000"}, {"EditSo2", "400"},      {"EditSorbatDosis", "1000"}};
+        for (const auto& [name, text] : eingaben) Tippe(name, text);
+        QCOMPARE(AlleErgebnisse(), (QList<QStringList>{{"56,96", "50,63"}, {"-57,30"},
+                                                       {"99.000,00", "100.000,00", "4,00"},
+                                                       {"69.444,44", "100.000,00"}}));
+        for (const QString& name : Alle(kErgebnisse)) QVERIFY2(testing::ZeigtAlles(Feld(name)), qPrintable(name));
     }
 
     void uebernehmenCarriesTheDilutionToTheSugarPage_data() {
@@ -297,6 +350,25 @@ private slots:
         }
     }
 
+    void marksReachTheirContrastAsPaintedInLightAndDark() {
+        Tippe("EditSorbatDosis", "-5000");
+        QLineEdit* feld = Feld("EditSorbatDosis");
+        QCOMPARE(feld->text(), QString("-5000"));  // wide enough to measure its strokes
+        feld->clearFocus();                         // the text cursor would stand out most
+        const auto gemalt = [feld] {
+            QCoreApplication::processEvents();
+            return testing::GemalterKontrast(feld->grab().toImage(), feld->rect());
+        };
+        const double hell = gemalt();
+        QVERIFY2(hell >= 4.5, qPrintable(QString::number(hell)));
+        QApplication::setPalette(testing::DunklePalette());
+        QTRY_VERIFY(IstDunkel(haupt()->palette()));
+        const double dunkel = gemalt();
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        QTRY_VERIFY(!IstDunkel(haupt()->palette()));
+        QVERIFY2(dunkel >= 4.5, qPrintable(QString::number(dunkel)));
+    }
+
     void darkPaletteKeepsResultsAndMarksReadable() {
         Tippe("EditEichtemperatur", "45");
         QPalette dunkel;
@@ -311,6 +383,7 @@ private slots:
             QVERIFY2(Kontrast(p.color(QPalette::Text), p.color(QPalette::Base)) >= 4.5,
                      qPrintable(name));
         }
+        QVERIFY(Rot("EditEichtemperatur"));
         QVERIFY(Feld("EditOeKorrigiert")->palette().color(QPalette::Base) != QColor(0xEE, 0xEE, 0xEE));
     }
 };

@@ -1,6 +1,5 @@
 // What a real desktop asks of the main window beyond its forms: Enter on
 // buttons, dark colour schemes, the yeast dialog typed into, the menu entry.
-#include <QHash>
 #include <QMenu>
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -24,37 +23,6 @@
 using namespace zarnikel;
 
 namespace {
-
-// A dark scheme as desktop themes make it: light text on dark grey.
-QPalette DunklePalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-    p.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEC));
-    p.setColor(QPalette::Base, QColor(0x2D, 0x2D, 0x2D));
-    p.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
-    p.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEC));
-    p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    p.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEC));
-    p.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9E));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    return p;
-}
-
-// The contrast a field's text reaches where it is painted: its background is
-// the inside's most frequent colour, its text the pixel that stands out most.
-double GemalterKontrast(const QImage& bild, const QRect& feld) {
-    QHash<QRgb, int> haeufigkeit;
-    const QRect innen = feld.adjusted(3, 3, -3, -3);
-    for (int y = innen.top(); y <= innen.bottom(); ++y)
-        for (int x = innen.left(); x <= innen.right(); ++x) ++haeufigkeit[bild.pixel(x, y)];
-    QRgb grund = 0;
-    for (auto it = haeufigkeit.begin(); it != haeufigkeit.end(); ++it)
-        if (it.value() > haeufigkeit.value(grund)) grund = it.key();
-    double bester = 1;
-    for (auto it = haeufigkeit.begin(); it != haeufigkeit.end(); ++it)
-        bester = std::max(bester, Kontrast(QColor(it.key()), QColor(grund)));
-    return bester;
-}
 
 bool Rotstichig(const QColor& c) { return c.red() > c.green() + 40 && c.red() > c.blue() + 40; }
 bool Gruenstichig(const QColor& c) { return c.green() > c.red() + 40 && c.green() > c.blue() + 40; }
@@ -215,7 +183,7 @@ private slots:
         const QImage hell = Bild();
         const QColor hellGrund = Feld("EditMinOe")->palette().color(QPalette::Base);
 
-        QApplication::setPalette(DunklePalette());
+        QApplication::setPalette(testing::DunklePalette());
         QTRY_VERIFY(IstDunkel(haupt()->palette()));
         QCoreApplication::processEvents();
         const QColor eingabeGrund = Feld("MengeEdit")->palette().color(QPalette::Base);
@@ -233,7 +201,7 @@ private slots:
             QVERIFY2(Rotstichig(Feld(rot)->palette().color(QPalette::Text)), rot);
             // Against the field's own background, as painted, anti-aliasing and all.
             const QRect feld(Feld(rot)->mapTo(haupt(), QPoint(0, 0)), Feld(rot)->size());
-            const double kontrast = GemalterKontrast(markiert, feld);
+            const double kontrast = testing::GemalterKontrast(markiert, feld);
             QVERIFY2(kontrast >= 4.5, qPrintable(QString("%1: %2").arg(rot).arg(kontrast)));
         }
         const QColor fenster = haupt()->palette().color(QPalette::Window);
@@ -272,9 +240,9 @@ private slots:
             const QImage bild = menue.grab().toImage();
             const QRect zeile = menue.actionGeometry(versteckte);
             const QRect kasten(zeile.left(), zeile.top(), zeile.height(), zeile.height());
-            return GemalterKontrast(bild, kasten.adjusted(-3, -3, 3, 3));
+            return testing::GemalterKontrast(bild, kasten.adjusted(-3, -3, 3, 3));
         };
-        QApplication::setPalette(DunklePalette());
+        QApplication::setPalette(testing::DunklePalette());
         const double dunkel = kastenKontrast();
         QApplication::setPalette(QApplication::style()->standardPalette());
         QVERIFY2(dunkel >= 3, qPrintable(QString::number(dunkel)));

@@ -102,9 +102,9 @@ private slots:
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("to");
         QTest::newRow("right to the second") << int(Qt::Key_Right) << 0 << 1;
-        QTest::newRow("right wraps to the first") << int(Qt::Key_Right) << 2 << 0;
-        QTest::newRow("down wraps to the first") << int(Qt::Key_Down) << 2 << 0;
-        QTest::newRow("left wraps to the last") << int(Qt::Key_Left) << 0 << 2;
+        QTest::newRow("right wraps to the first") << int(Qt::Key_Right) << 3 << 0;
+        QTest::newRow("down wraps to the first") << int(Qt::Key_Down) << 3 << 0;
+        QTest::newRow("left wraps to the last") << int(Qt::Key_Left) << 0 << 3;
         QTest::newRow("up to the first") << int(Qt::Key_Up) << 1 << 0;
     }
     void arrowKeysWrapBetweenTheTabs() {

@@ -1,14 +1,20 @@
 #pragma once
 
 #include <QApplication>
+#include <QHash>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 #include "calc/number_text.h"
 #include "modal_boxes.h"
 #include "ui/about.h"
+#include "ui/farbschema.h"
 #include "ui/main.h"
 
 namespace zarnikel::testing {
@@ -74,6 +80,49 @@ inline QStringList DoppelteNamen(QWidget* fenster) {
     for (const QString& name : namen)
         if (namen.count(name) > 1 && !doppelt.contains(name)) doppelt << name;
     return doppelt;
+}
+
+// A dark scheme as desktop themes make it: light text on dark grey.
+inline QPalette DunklePalette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    p.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEC));
+    p.setColor(QPalette::Base, QColor(0x2D, 0x2D, 0x2D));
+    p.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
+    p.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEC));
+    p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    p.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEC));
+    p.setColor(QPalette::Highlight, QColor(0x15, 0x53, 0x9E));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    return p;
+}
+
+// The contrast a field's text reaches where it is painted: its background is
+// the inside's most frequent colour, its text the pixel that stands out most.
+inline double GemalterKontrast(const QImage& bild, const QRect& feld) {
+    QHash<QRgb, int> haeufigkeit;
+    const QRect innen = feld.adjusted(3, 3, -3, -3);
+    for (int y = innen.top(); y <= innen.bottom(); ++y)
+        for (int x = innen.left(); x <= innen.right(); ++x) ++haeufigkeit[bild.pixel(x, y)];
+    QRgb grund = 0;
+    for (auto it = haeufigkeit.begin(); it != haeufigkeit.end(); ++it)
+        if (it.value() > haeufigkeit.value(grund)) grund = it.key();
+    double bester = 1;
+    for (auto it = haeufigkeit.begin(); it != haeufigkeit.end(); ++it)
+        bester = std::max(bester, Kontrast(QColor(it.key()), QColor(grund)));
+    return bester;
+}
+
+// Whether a field shows all of its text: the widest it can show must fit
+// between its frame and the margins QLineEdit keeps on either side.
+inline bool ZeigtAlles(const QLineEdit* feld) {
+    QStyleOptionFrame option;
+    option.initFrom(feld);
+    option.rect = feld->rect();
+    option.lineWidth = feld->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, feld);
+    const QRect innen = feld->style()->subElementRect(QStyle::SE_LineEditContents, &option, feld);
+    constexpr int kRand = 2;  // QLineEdit's own margin left and right of the text
+    return feld->fontMetrics().horizontalAdvance(feld->text()) <= innen.width() - 2 * kRand;
 }
 
 // Replaces a field's text as a user types it.

@@ -1,0 +1,71 @@
+#include "ui/abschnitt.h"
+
+#include <cstring>
+
+#include "calc/failures.h"
+#include "calc/number_text.h"
+#include "ui/farbschema.h"
+
+namespace zarnikel {
+
+void MarkiereFeld(QLineEdit* feld, const QString& grund) {
+    Markieren(feld, grund.isEmpty() ? Markierung::Keine : Markierung::Fehler);
+    feld->setToolTip(grund);
+}
+
+std::optional<double> GepruefterWert(QLineEdit* feld, const TBereich& bereich) {
+    const Separators separators = CurrentSeparators();
+    try {
+        const double wert = FeldWert(feld->text().toStdString(), separators);
+        Pruefen(bereich, wert, separators);
+        MarkiereFeld(feld, {});
+        return wert;
+    } catch (const CalcFailure& failure) {
+        MarkiereFeld(feld, QString::fromUtf8(failure.what()));
+        return {};
+    }
+}
+
+void ZeigeErgebnis(QLineEdit* feld, const std::string& text) {
+    feld->setText(QString::fromStdString(text));
+    feld->setCursorPosition(0);
+}
+
+std::optional<std::vector<double>> Abschnitt(const std::vector<TEingabe>& eingaben,
+                                             const std::vector<QLineEdit*>& ergebnisse,
+                                             const TRechnung& rechnen) {
+    const auto leeren = [&] {
+        for (QLineEdit* feld : ergebnisse) feld->clear();
+    };
+    std::vector<double> werte;
+    bool gut = true;
+    for (const TEingabe& e : eingaben) {
+        const std::optional<double> wert = GepruefterWert(e.feld, *e.bereich);
+        gut = gut && wert.has_value();
+        werte.push_back(wert.value_or(0));
+    }
+    if (!gut) {
+        leeren();
+        return {};
+    }
+
+    const Separators separators = CurrentSeparators();
+    try {
+        const std::vector<double> ergebnis = rechnen(werte);
+        for (std::size_t i = 0; i < ergebnisse.size(); ++i)
+            ZeigeErgebnis(ergebnisse[i], FormatAmount(ergebnis[i], separators));
+        return ergebnis;
+    } catch (const RangeFailure& failure) {
+        // Between inputs, such as a reading above the one before fermentation.
+        for (const TEingabe& e : eingaben)
+            if (std::strcmp(e.bereich->argument, failure.Argument()) == 0)
+                MarkiereFeld(e.feld, QString::fromUtf8(failure.what()));
+    } catch (const CalcFailure& failure) {
+        // Within the ranges there is none; should one come, it is the inputs' together.
+        for (const TEingabe& e : eingaben) MarkiereFeld(e.feld, QString::fromUtf8(failure.what()));
+    }
+    leeren();
+    return {};
+}
+
+}  // namespace zarnikel

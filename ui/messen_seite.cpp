@@ -1,0 +1,114 @@
+#include "ui/messen_seite.h"
+
+#include <QEvent>
+#include <optional>
+#include <vector>
+
+#include "calc/failures.h"
+#include "ui/abschnitt.h"
+
+namespace zarnikel {
+namespace {
+
+constexpr Skala kSkalen[] = {Skala::Oechsle, Skala::Brix,   Skala::KMW,
+                             Skala::Baume,   Skala::Dichte, Skala::Alkohol};
+
+}  // namespace
+
+TMessenSeite::TMessenSeite(QWidget* parent) : QWidget(parent) {
+    setupUi(this);
+    for (const Skala skala : kSkalen) {
+        // textEdited, not textChanged: filling the other five must not
+        // make them the source.
+        connect(Skalenfeld(skala), &QLineEdit::textEdited, this, [this, skala] {
+            quelle_ = skala;
+            MostgewichtUmrechnen();
+        });
+    }
+    for (QLineEdit* feld : {EditPhWeinmenge, EditPh, EditMolekular, EditFreiGemessen})
+        connect(feld, &QLineEdit::textChanged, this, &TMessenSeite::SchwefelNachPhBerechnen);
+    for (QLineEdit* feld : {EditMengeA, EditWertA, EditWertB, EditZielwert})
+        connect(feld, &QLineEdit::textChanged, this, &TMessenSeite::VerschnittBerechnen);
+    AllesBerechnen();
+}
+
+QLineEdit* TMessenSeite::Skalenfeld(Skala skala) const {
+    switch (skala) {
+        case Skala::Oechsle: return EditSkalaOechsle;
+        case Skala::Brix: return EditSkalaBrix;
+        case Skala::KMW: return EditSkalaKMW;
+        case Skala::Baume: return EditSkalaBaume;
+        case Skala::Dichte: return EditSkalaDichte;
+        case Skala::Alkohol: return EditSkalaAlkohol;
+    }
+    return EditSkalaOechsle;
+}
+
+void TMessenSeite::AllesBerechnen() {
+    MostgewichtUmrechnen();
+    SchwefelNachPhBerechnen();
+    VerschnittBerechnen();
+}
+
+void TMessenSeite::MostgewichtUmrechnen() {
+    const Separators separators = CurrentSeparators();
+    QLineEdit* eingabe = Skalenfeld(quelle_);
+    for (const Skala skala : kSkalen) MarkiereFeld(Skalenfeld(skala), {});
+    std::optional<TMostgewichte> m;
+    try {
+        m = MostgewichtAus(quelle_, FeldWert(eingabe->text().toStdString(), separators), separators);
+    } catch (const CalcFailure& failure) {
+        MarkiereFeld(eingabe, QString::fromUtf8(failure.what()));
+    }
+    for (const Skala skala : kSkalen) {
+        if (skala == quelle_) continue;
+        QLineEdit* feld = Skalenfeld(skala);
+        if (!m) {
+            feld->clear();
+            continue;
+        }
+        const double werte[] = {m->Oechsle, m->Brix, m->KMW, m->Baume, m->Dichte, m->Alkohol};
+        const double wert = werte[static_cast<int>(skala)];
+        // A density rounded to two decimals would say nothing.
+        ZeigeErgebnis(feld, skala == Skala::Dichte ? FormatDecimals(wert, 3, separators)
+                                                   : FormatAmount(wert, separators));
+    }
+}
+
+void TMessenSeite::SchwefelNachPhBerechnen() {
+    Abschnitt({{EditPhWeinmenge, &bereich::PhLiter},
+               {EditPh, &bereich::Ph},
+               {EditMolekular, &bereich::Molekular},
+               {EditFreiGemessen, &bereich::FreiGemessen}},
+              {EditFreiNoetig, EditSo2Zugabe, EditPhPyrosulfit}, [](const std::vector<double>& w) {
+                  const TSchwefelNachPh s = SchwefelNachPh(w[0], w[1], w[2], w[3]);
+                  return std::vector{s.FreiNoetig, s.Zugabe, s.Kaliumpyrosulfit};
+              });
+}
+
+void TMessenSeite::VerschnittBerechnen() {
+    Abschnitt({{EditMengeA, &bereich::MengeA},
+               {EditWertA, &bereich::WertA},
+               {EditWertB, &bereich::WertB},
+               {EditZielwert, &bereich::Ziel}},
+              {EditMengeB, EditVerschnittMenge}, [](const std::vector<double>& w) {
+                  const TVerschnitt v = Verschnitt(w[0], w[1], w[2], w[3]);
+                  return std::vector{v.MengeB, v.Gesamtmenge};
+              });
+}
+
+void TMessenSeite::changeEvent(QEvent* event) {
+    // Queued: the window takes the user's new separators in its own handler,
+    // which may run after this one.
+    if (event->type() == QEvent::LocaleChange)
+        QMetaObject::invokeMethod(this, &TMessenSeite::AllesBerechnen, Qt::QueuedConnection);
+    QWidget::changeEvent(event);
+}
+
+void TMessenSeite::showEvent(QShowEvent* event) {
+    // The page is made before the window reads the user's separators.
+    AllesBerechnen();
+    QWidget::showEvent(event);
+}
+
+}  // namespace zarnikel
