@@ -141,6 +141,24 @@ dark_and_readable() {
 for _ in $(seq 30); do dark_and_readable && break; sleep 1; done
 cat "$work/contrast.txt"
 dark_and_readable || fail "the dark scheme did not take, or a text of it is too faint"
+# The fourth page marks each bad field on its own: a must weight out of range
+# in red, an emptied pH field by its red frame.
+click_at() { xdotool mousemove --window "$main" "$1" "$2" click --repeat "${3:-1}" 1; }
+click_at 355 $((menu + 10))                            # the tab "Messen & Mischen"
+click_at $((4 + 170)) $((menu + 24 + 66)) 3            # EditSkalaBrix
+xdotool type --delay 40 95
+click_at $((4 + 170)) $((menu + 24 + 170)) 3           # EditPh
+xdotool key BackSpace
+click_at $((4 + 170)) $((menu + 24 + 294))             # EditMengeA: no text cursor in EditPh
+xdotool mousemove --window "$main" 300 $((menu + 500))  # no hint over the fields
+marks_readable() {
+  import -window root "$work/shot.png" &&
+    python3 "$source_dir/tests/e2e/contrast.py" --dark "$work/shot.png" $((x + 4)) $((y + menu + 24)) \
+      "EditSkalaBrix 151 59 43 15 4.5" "EditPh 148 160 49 21 3" >"$work/contrast.txt"
+}
+for _ in $(seq 30); do marks_readable && break; sleep 1; done
+cat "$work/contrast.txt"
+marks_readable || fail "a mark of the fourth page is too faint in the dark scheme"
 stop_program
 
 echo "-- the journal: opened with the keyboard, an entry kept through SIGKILL"

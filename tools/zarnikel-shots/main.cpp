@@ -1,7 +1,7 @@
 // Renders the program's windows to PNG files, so that anyone can look at them
 // without a display: zarnikel-shots OUTDIR [SCALE]
-// Writes hauptform-zucker.png, hauptform-saeure.png, hauptform-ausbau.png and
-// info.png.
+// Writes hauptform-zucker.png, hauptform-saeure.png, hauptform-ausbau.png,
+// hauptform-messen.png and info.png.
 #include <QDir>
 #include <QPixmap>
 #include <QTest>
@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
     save(&hauptForm, "hauptform-saeure.png");
     hauptForm.TabbedNotebook1->setCurrentWidget(hauptForm.SeiteAusbau);
     save(&hauptForm, "hauptform-ausbau.png");
+    hauptForm.TabbedNotebook1->setCurrentWidget(hauptForm.SeiteMessen);
+    save(&hauptForm, "hauptform-messen.png");
     hauptForm.TabbedNotebook1->setCurrentIndex(0);
     hauptForm.N1->trigger();
     if (!QTest::qWaitForWindowExposed(&aboutBox)) return 1;
