@@ -9,7 +9,9 @@
 
 #include "calc/acid.h"
 #include "calc/enrichment.h"
+#include "calc/bereich.h"
 #include "calc/failures.h"
+#include "calc/messen.h"
 #include "calc/must_weight.h"
 #include "calc/number_text.h"
 #include "memory_page.h"
@@ -45,6 +47,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(std::fabs(value) > 1.7e308L);
         }
     } catch (const ConversionFailure&) {
+    }
+
+    // The fields that follow the typing: a finite number that every scale
+    // takes or refuses with a range failure, or a reason, never anything else.
+    try {
+        const double wert = FeldWert(bytes, separators);
+        Check(std::isfinite(wert));
+        for (const Skala skala : {Skala::Oechsle, Skala::Brix, Skala::KMW, Skala::Baume,
+                                  Skala::Dichte, Skala::Alkohol}) {
+            try {
+                const TMostgewichte m = MostgewichtAus(skala, wert, separators);
+                Check(m.Oechsle >= -50 && m.Oechsle <= 400 && std::isfinite(m.Baume));
+            } catch (const RangeFailure&) {
+            }
+        }
+    } catch (const EingabeFailure& failure) {
+        Check(*failure.what() != '\0');
     }
 
     // The same bytes, split at newlines, as the five inputs of the sugar page.
