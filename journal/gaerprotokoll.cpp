@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <type_traits>
 #include <unistd.h>
 
@@ -313,6 +314,8 @@ bool IstZeitpunkt(std::string_view text) {
     const int minute = (text[14] - '0') * 10 + (text[15] - '0');
     return stunde < 24 && minute < 60;
 }
+
+void EintragPruefen(const TEintrag& eintrag) { Pruefe(eintrag); }
 
 TAbgeleitet Ableiten(const TAnsatz& ansatz, const TEintrag& eintrag) {
     TAbgeleitet a;
@@ -712,6 +715,38 @@ void TGaerprotokoll::EintragLoeschen(std::int64_t id) {
         SQLite::Statement s(*db_, "DELETE FROM eintrag WHERE id = ?");
         s.bind(1, id);
         s.exec();
+    });
+}
+
+int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
+                                         const std::vector<TEintrag>& eintraege) {
+    Schreibbar();
+    for (const TEintrag& e : eintraege) Pruefe(e);
+    return Transaktion([&] {
+        AnsatzVorhanden(ansatzId);
+        // What the batch holds, by time, compared without the ids.
+        std::multimap<std::string, TEintrag> vorhanden;
+        for (TEintrag& v : Eintraege(ansatzId)) {
+            v.Id = 0;
+            vorhanden.emplace(v.Zeitpunkt, std::move(v));
+        }
+        SQLite::Statement s(*db_,
+                            "INSERT INTO eintrag (ansatz_id, zeitpunkt, mostgewicht_oe, "
+                            "temperatur_c, saeure_gl, ph, so2_frei_mgl, massnahme, menge, notiz) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        int neu = 0;
+        for (TEintrag e : eintraege) {
+            e.Id = 0;
+            e.AnsatzId = ansatzId;
+            const auto [von, bis] = vorhanden.equal_range(e.Zeitpunkt);
+            if (std::any_of(von, bis, [&](const auto& v) { return v.second == e; })) continue;
+            BindeEintrag(s, e);
+            s.exec();
+            s.reset();
+            vorhanden.emplace(e.Zeitpunkt, e);
+            ++neu;
+        }
+        return neu;
     });
 }
 

@@ -95,6 +95,10 @@ struct TAbgeleitet {
 };
 TAbgeleitet Ableiten(const TAnsatz&, const TEintrag&);
 
+// Throws JournalFailure, with the reason in German, for an entry the journal
+// would not take.
+void EintragPruefen(const TEintrag&);
+
 // Checks a date "YYYY-MM-DD" and a time "YYYY-MM-DD HH:MM".
 bool IstDatum(std::string_view);
 bool IstZeitpunkt(std::string_view);
@@ -149,6 +153,11 @@ public:
     std::int64_t EintragAnlegen(const TEintrag&);
     void EintragAendern(const TEintrag&);
     void EintragLoeschen(std::int64_t id);
+    // Adds to the batch those of `eintraege` that it does not hold yet (the
+    // same time, readings, measure and note), all in one transaction or
+    // none; returns how many were added. Taking the same file twice adds
+    // nothing the second time.
+    int EintraegeUebernehmen(std::int64_t ansatzId, const std::vector<TEintrag>& eintraege);
 
     // Whether another connection has committed since the last call.
     bool VonAussenGeaendert();
