@@ -103,6 +103,9 @@ QPalette Farben(const QWidget* w, const QPalette& entwurf) {
         case Markierung::Fehler:
             // Pure red reaches only 4:1 on white; darkened a little it reads in any palette.
             farben.setColor(QPalette::Text, Lesbar(QColor(255, 0, 0), feldGrund, kFehlerKontrast));
+            // A label in error stands on the window.
+            farben.setColor(QPalette::WindowText,
+                            Lesbar(QColor(255, 0, 0), palette.color(QPalette::Window), kFehlerKontrast));
             break;
         case Markierung::Keine: break;
     }

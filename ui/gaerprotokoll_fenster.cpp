@@ -1,6 +1,9 @@
 #include "ui/gaerprotokoll_fenster.h"
 
 #include <QDate>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -11,6 +14,7 @@
 #include <QStatusBar>
 
 #include "ui/application.h"
+#include "ui/hefe_dialog.h"
 #include "ui/seiten_fenster.h"
 
 namespace zarnikel {
@@ -103,6 +107,8 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
     connect(AnsatzLoeschen, &QAction::triggered, this, &TGaerprotokollFenster::AnsatzLoeschenClick);
     connect(SicherungWiederherstellen, &QAction::triggered, this,
             &TGaerprotokollFenster::SicherungWiederherstellenClick);
+    connect(CsvImportieren, &QAction::triggered, this, &TGaerprotokollFenster::CsvImportierenClick);
+    connect(CsvExportieren, &QAction::triggered, this, &TGaerprotokollFenster::CsvExportierenClick);
     connect(Schliessen, &QAction::triggered, this, &QWidget::close);
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 
@@ -119,6 +125,11 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
                            "Sicherung (*.sqlite)");
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        return dialog.selectedFiles().constFirst();
+    };
+
+    DateiWaehlen = [](QFileDialog& dialog) -> std::optional<QString> {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
         return dialog.selectedFiles().constFirst();
     };
@@ -225,6 +236,8 @@ void TGaerprotokollFenster::Aktionen() {
     EintragNeu->setEnabled(schreiben && gewaehlt_);
     AnsatzLoeschen->setEnabled(schreiben && gewaehlt_);
     SicherungWiederherstellen->setEnabled(schreiben);
+    CsvImportieren->setEnabled(schreiben && gewaehlt_);
+    CsvExportieren->setEnabled(gewaehlt_.has_value());
 }
 
 const TEintrag* TGaerprotokollFenster::GewaehlterEintrag() const {
@@ -339,6 +352,98 @@ void TGaerprotokollFenster::SicherungWiederherstellenClick() {
         Fehler(failure);
     }
     Neuladen();
+}
+
+std::optional<QString> TGaerprotokollFenster::Datei(const QString& titel,
+                                                   QFileDialog::AcceptMode modus,
+                                                   const QString& filter, const QString& endung,
+                                                   const QString& vorschlag) {
+    THefeDialog dialog(this, titel);
+    dialog.setAcceptMode(modus);
+    dialog.setFileMode(modus == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                        : QFileDialog::ExistingFile);
+    dialog.setNameFilters({filter, "Alle Dateien (*)"});
+    dialog.setDefaultSuffix(endung);
+    dialog.setDirectory(QDir::homePath());
+    if (!vorschlag.isEmpty()) dialog.selectFile(vorschlag);
+    return DateiWaehlen(dialog);
+}
+
+namespace {
+
+// A batch's name as a file name: no folder separators, no leading dot.
+QString DateiName(const TAnsatz& ansatz, const QString& endung) {
+    QString name = AusUtf8(ansatz.Name).simplified();
+    name.replace(QRegularExpression(R"([/\\:*?"<>|\x00-\x1f])"), "_");
+    while (name.startsWith('.')) name.remove(0, 1);
+    return (name.isEmpty() ? QString("Ansatz") : name) + '.' + endung;
+}
+
+}  // namespace
+
+void TGaerprotokollFenster::CsvExportierenClick() {
+    if (!gewaehlt_) return;
+    std::optional<TAnsatz> ansatz;
+    std::vector<TEintrag> eintraege;
+    try {
+        ansatz = protokoll_->Ansatz(*gewaehlt_);
+        if (ansatz) eintraege = protokoll_->Eintraege(ansatz->Id);
+    } catch (const std::exception& failure) {
+        return Fehler(failure);
+    }
+    if (!ansatz) return Neuladen();
+    const std::optional<QString> ziel = Datei("CSV exportieren", QFileDialog::AcceptSave,
+                                              "CSV-Datei (*.csv)", "csv", DateiName(*ansatz, "csv"));
+    if (!ziel) return;
+    const std::string inhalt = CsvAusgabe(*ansatz, eintraege);
+    // Written beside the target and renamed over it: an old file stays whole
+    // when the disk is full or the program dies.
+    QSaveFile datei(*ziel);
+    if (!datei.open(QIODevice::WriteOnly) ||
+        datei.write(inhalt.data(), qint64(inhalt.size())) != qint64(inhalt.size()) || !datei.commit())
+        return ZeigeMeldung(this, "Die Datei „" + *ziel + "“ konnte nicht geschrieben werden: " +
+                                      datei.errorString(), "Fehler");
+    statusBar()->showMessage(QString::number(eintraege.size()) + " Einträge nach „" +
+                             QFileInfo(*ziel).fileName() + "“ exportiert.");
+}
+
+void TGaerprotokollFenster::CsvImportierenClick() {
+    if (!CsvImportieren->isEnabled() || !gewaehlt_) return;
+    const std::int64_t id = *gewaehlt_;
+    const std::optional<QString> quelle =
+        Datei("CSV importieren", QFileDialog::AcceptOpen, "CSV-Dateien (*.csv *.txt)", "csv", {});
+    if (!quelle) return;
+    QFile datei(*quelle);
+    // Far beyond any batch's readings; a file that large is no CSV of ours.
+    constexpr qint64 kHoechstens = 64 * 1024 * 1024;
+    if (!datei.open(QIODevice::ReadOnly))
+        return ZeigeMeldung(this, "Die Datei „" + *quelle + "“ lässt sich nicht lesen: " +
+                                      datei.errorString(), "Fehler");
+    if (datei.size() > kHoechstens)
+        return ZeigeMeldung(this, "Die Datei „" + *quelle + "“ ist mit über 64 MB zu groß.", "Fehler");
+    const QByteArray bytes = datei.readAll();
+    auto lesung = std::make_shared<TCsvLesung>(CsvLesen(std::string_view(bytes.data(), bytes.size())));
+
+    int neu = 0;
+    try {
+        std::vector<TEintrag> vorhanden = protokoll_->Eintraege(id);
+        for (TEintrag& v : vorhanden) v.Id = v.AnsatzId = 0;
+        for (const TEintrag& e : lesung->Eintraege) {
+            if (std::find(vorhanden.begin(), vorhanden.end(), e) != vorhanden.end()) continue;
+            vorhanden.push_back(e);
+            ++neu;
+        }
+    } catch (const std::exception& failure) {
+        return Fehler(failure);
+    }
+    auto* vorschau = new TCsvVorschau(this, QFileInfo(*quelle).fileName(), *lesung, neu, [this, id, lesung] {
+        const int dazu = protokoll_->EintraegeUebernehmen(id, lesung->Eintraege);
+        AnsatzZeigen();
+        statusBar()->showMessage(dazu == 1 ? QString("1 Eintrag übernommen.")
+                                           : QString::number(dazu) + " Einträge übernommen.");
+    });
+    vorschau->setAttribute(Qt::WA_DeleteOnClose);
+    vorschau->open();
 }
 
 }  // namespace zarnikel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QSortFilterProxyModel>
 #include <filesystem>
@@ -34,6 +35,8 @@ public:
     std::function<bool(const QString& text)> Fragen;
     // The backup to put back, or nothing when cancelled.
     std::function<std::optional<QString>()> SicherungWaehlen;
+    // Runs a file dialog set up for CSV or PDF; the chosen file, or nothing.
+    std::function<std::optional<QString>(QFileDialog&)> DateiWaehlen;
 
 protected:
     bool event(QEvent* event) override;
@@ -44,6 +47,8 @@ private slots:
     void EintragNeuClick();
     void AnsatzLoeschenClick();
     void SicherungWiederherstellenClick();
+    void CsvImportierenClick();
+    void CsvExportierenClick();
 
 private:
     void Neuladen();
@@ -58,6 +63,10 @@ private:
     TRechnerStand Rechner() const;
     template <class Dialog>
     void Zeigen(Dialog* dialog);
+    // The file the user picks in the program's own file dialog.
+    std::optional<QString> Datei(const QString& titel, QFileDialog::AcceptMode modus,
+                                 const QString& filter, const QString& endung,
+                                 const QString& vorschlag);
 
     std::unique_ptr<TGaerprotokoll> protokoll_;
     std::function<TRechnerStand()> rechner_;

@@ -9,9 +9,15 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
 #include <sqlite3.h>
 
 #include "calc/number_text.h"
+#include "journal/csv.h"
 #include "journal/gaerprotokoll.h"
 #include "modal_boxes.h"
 #include "test_main.h"
@@ -121,12 +127,14 @@ private slots:
         QStringList menu;
         for (QAction* a : fenster->MenuAnsatz->actions())
             menu << (a->isSeparator() ? "|" : a->text() + " " + a->shortcut().toString());
-        QCOMPARE(menu, (QStringList{"&Neu… Ctrl+N", "Neuer &Eintrag… Ctrl+E", "|", "&Löschen… ",
+        QCOMPARE(menu, (QStringList{"&Neu… Ctrl+N", "Neuer &Eintrag… Ctrl+E", "|",
+                                    "CSV &importieren… ", "CSV e&xportieren… ", "|", "&Löschen… ",
                                     "|", "&Sicherung wiederherstellen… ", "|",
                                     "S&chließen Ctrl+W"}));
         QCOMPARE(testing::DoppelteNamen(fenster), QStringList());
         for (QDialog* dialog : std::initializer_list<QDialog*>{
-                 new TAnsatzDialog(fenster, {}, true, {}), new TEintragDialog(fenster, {}, true, {}, {})}) {
+                 new TAnsatzDialog(fenster, {}, true, {}), new TEintragDialog(fenster, {}, true, {}, {}),
+                 new TCsvVorschau(fenster, {}, {}, 0, {})}) {
             QCOMPARE(testing::DoppelteNamen(dialog), QStringList());
             delete dialog;
         }
@@ -394,7 +402,7 @@ private slots:
         QVERIFY(fenster->LabelHinweis->text().contains(Datei()));
         QVERIFY(fenster->LabelHinweis->text().contains("kein Gärprotokoll"));
         for (QAction* schreibt : {fenster->AnsatzNeu, fenster->EintragNeu, fenster->AnsatzLoeschen,
-                                  fenster->SicherungWiederherstellen})
+                                  fenster->SicherungWiederherstellen, fenster->CsvImportieren})
             QVERIFY(!schreibt->isEnabled());
         Kuerzel(fenster, Qt::Key_N);
         QVERIFY(!fenster->findChild<TAnsatzDialog*>());
@@ -425,6 +433,117 @@ private slots:
                      .entryList({"gaerprotokoll-*.sqlite"}, QDir::Files)
                      .size(),
                  2);
+    }
+
+    void csv_export_writes_the_batch_where_a_typed_path_says() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t id = NeuerAnsatz(fenster, "Kirsch/Wein");
+        QVERIFY(id != 0);
+        TEintrag e;
+        e.AnsatzId = id;
+        e.Zeitpunkt = "2024-05-02 08:00";
+        e.Mostgewicht = 61.5;
+        e.Notiz = "süß; \"herb\"";
+        fenster->Protokoll().EintragAnlegen(e);
+        fenster->AnsatzWaehlen(id);
+
+        // The program's own dialog: its suggestion, then a full path typed and Enter.
+        const QString ziel = daten_->filePath("export/kirsche.csv");
+        QVERIFY(QDir().mkpath(daten_->filePath("export")));
+        QString vorgeschlagen;
+        bool eigener = false;
+        fenster->DateiWaehlen = [&](QFileDialog& dialog) -> std::optional<QString> {
+            QTimer::singleShot(0, &dialog, [&] {
+                QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+                auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+                vorgeschlagen = name->text();
+                name->setFocus();
+                name->selectAll();
+                QTest::keyClicks(name, ziel);
+                QTest::keyClick(name, Qt::Key_Return);
+                if (dialog.isVisible()) dialog.reject();
+            });
+            eigener = dialog.testOption(QFileDialog::DontUseNativeDialog);
+            if (dialog.exec() != QDialog::Accepted) return {};
+            return dialog.selectedFiles().value(0);
+        };
+        fenster->CsvExportieren->trigger();
+        QVERIFY(eigener);
+        QCOMPARE(vorgeschlagen, QString("Kirsch_Wein.csv"));
+        QFile datei(ziel);
+        QVERIFY(datei.open(QIODevice::ReadOnly));
+        const QByteArray inhalt = datei.readAll();
+        const auto ansatz = fenster->Protokoll().Ansatz(id);
+        QCOMPARE(inhalt.toStdString(), CsvAusgabe(*ansatz, fenster->Protokoll().Eintraege(id)));
+        QVERIFY(inhalt.startsWith("\xEF\xBB\xBFZeitpunkt;"));
+        QCOMPARE(fenster->statusBar()->currentMessage(), QString("1 Einträge nach „kirsche.csv“ exportiert."));
+    }
+
+    void csv_import_shows_what_it_found_and_takes_it_with_enter_once() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t id = NeuerAnsatz(fenster, "Apfel");
+        QVERIFY(id != 0);
+        const QString quelle = daten_->filePath("logger.csv");
+        QFile datei(quelle);
+        QVERIFY(datei.open(QIODevice::WriteOnly));
+        datei.write("Timestamp,SG,Temp,Battery\n2024-05-01 10:00:00,1.050,19.5,4.1\n"
+                    "2024-05-02 10:00:00,1.040,19.0,4.1\n");
+        datei.close();
+        fenster->DateiWaehlen = [&](QFileDialog&) { return std::optional<QString>(quelle); };
+
+        fenster->CsvImportieren->trigger();
+        auto* vorschau = Offen<TCsvVorschau>(fenster);
+        QVERIFY(vorschau);
+        QCOMPARE(vorschau->LabelZeilen->text(), QString("2 Zeilen gefunden; alle kommen in den Ansatz."));
+        QCOMPARE(vorschau->LabelFormat->text(),
+                 QString("Kodierung UTF-8 · Trennzeichen „,“ · Dezimalpunkt"));
+        QCOMPARE(vorschau->ListeSpalten->count(), 4);
+        QCOMPARE(vorschau->ListeSpalten->item(1)->text(), QString("„SG“ → Mostgewicht °Oe (aus der Dichte)"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!fenster->findChild<TCsvVorschau*>());
+        QCOMPARE(fenster->Protokoll().AnzahlEintraege(id), 2);
+        QCOMPARE(fenster->EintragModell().rowCount(), 2);
+        QCOMPARE(fenster->statusBar()->currentMessage(), QString("2 Einträge übernommen."));
+
+        // The same file again: nothing new, nothing to take.
+        fenster->CsvImportieren->trigger();
+        vorschau = Offen<TCsvVorschau>(fenster);
+        QVERIFY(vorschau);
+        QCOMPARE(vorschau->LabelZeilen->text(),
+                 QString("2 Zeilen gefunden; alle stehen schon im Ansatz, es kommt nichts hinzu."));
+        QVERIFY(!vorschau->Knoepfe->button(QDialogButtonBox::Ok)->isEnabled());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(vorschau->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!fenster->findChild<TCsvVorschau*>());
+        QCOMPARE(fenster->Protokoll().AnzahlEintraege(id), 2);
+    }
+
+    void csv_import_with_a_bad_line_names_it_and_takes_nothing() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t id = NeuerAnsatz(fenster, "Quitte");
+        const QString quelle = daten_->filePath("tabelle.csv");
+        QFile datei(quelle);
+        QVERIFY(datei.open(QIODevice::WriteOnly));
+        datei.write("Datum;\xD6" "chsle\r\n01.05.2024;85,5\r\n02.05.2024;viel\r\n03.05.2024;60\r\n");
+        datei.close();
+        fenster->DateiWaehlen = [&](QFileDialog&) { return std::optional<QString>(quelle); };
+        fenster->CsvImportieren->trigger();
+        auto* vorschau = Offen<TCsvVorschau>(fenster);
+        QVERIFY(vorschau);
+        QVERIFY(vorschau->LabelFehler->isVisible());
+        QCOMPARE(vorschau->LabelFehler->text(),
+                 QString("Zeile 3: Spalte „Öchsle“: „viel“ ist keine Zahl (mit Dezimalkomma)."));
+        QCOMPARE(vorschau->LabelFormat->text(),
+                 QString("Kodierung Windows-1252 · Trennzeichen „;“ · Dezimalkomma"));
+        QVERIFY(!vorschau->Knoepfe->button(QDialogButtonBox::Ok)->isEnabled());
+        vorschau->accept();
+        QVERIFY(vorschau->isVisible());
+        vorschau->reject();
+        QCOMPARE(fenster->Protokoll().AnzahlEintraege(id), 0);
     }
 };
 
