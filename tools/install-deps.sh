@@ -7,6 +7,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev fonts-liberation qt6-translations-l10n locales
   libsqlite3-dev libsqlitecpp-dev
+  # pdftotext reads the printed batch sheet back in the tests.
+  poppler-utils
   libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev libxcb1-dev
 )
 for extra in "$@"; do

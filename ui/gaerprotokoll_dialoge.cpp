@@ -1,6 +1,9 @@
 #include "ui/gaerprotokoll_dialoge.h"
 
 #include <QDateTime>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -245,6 +248,49 @@ TCsvVorschau::TCsvVorschau(QWidget* parent, const QString& dateiName, const TCsv
 void TCsvVorschau::accept() {
     if (!Knoepfe->button(QDialogButtonBox::Ok)->isEnabled()) return;
     if (Gespeichert(this, uebernehmen_)) QDialog::accept();
+}
+
+TVergleichDialog::TVergleichDialog(QWidget* parent, const std::vector<TAnsatz>& ansaetze,
+                                   const std::vector<std::int64_t>& gewaehlt,
+                                   std::function<void(const std::vector<std::int64_t>&)> vergleichen)
+    : QDialog(parent), vergleichen_(std::move(vergleichen)) {
+    setupUi(this);
+    for (const TAnsatz& a : ansaetze) {
+        auto* punkt = new QListWidgetItem(AusUtf8(a.Name), ListeVergleich);
+        punkt->setData(Qt::UserRole, qlonglong(a.Id));
+        const bool an = std::find(gewaehlt.begin(), gewaehlt.end(), a.Id) != gewaehlt.end();
+        punkt->setCheckState(an ? Qt::Checked : Qt::Unchecked);
+    }
+    if (ListeVergleich->count() > 0) ListeVergleich->setCurrentRow(0);
+    connect(ListeVergleich, &QListWidget::itemChanged, this, &TVergleichDialog::Geaendert);
+    Knoepfe->button(QDialogButtonBox::Ok)->setText("Vergleichen");
+    Knoepfe->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(Knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    Geaendert(nullptr);
+}
+
+std::vector<std::int64_t> TVergleichDialog::Gewaehlt() const {
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < ListeVergleich->count(); ++i)
+        if (ListeVergleich->item(i)->checkState() == Qt::Checked)
+            ids.push_back(ListeVergleich->item(i)->data(Qt::UserRole).toLongLong());
+    return ids;
+}
+
+void TVergleichDialog::Geaendert(QListWidgetItem* punkt) {
+    // A sixth one stays unchecked.
+    if (punkt && punkt->checkState() == Qt::Checked && Gewaehlt().size() > 5) {
+        const QSignalBlocker ruhig(ListeVergleich);
+        punkt->setCheckState(Qt::Unchecked);
+    }
+    Knoepfe->button(QDialogButtonBox::Ok)->setEnabled(!Gewaehlt().empty());
+}
+
+void TVergleichDialog::accept() {
+    if (Gewaehlt().empty()) return;
+    vergleichen_(Gewaehlt());
+    QDialog::accept();
 }
 
 }  // namespace zarnikel

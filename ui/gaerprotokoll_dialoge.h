@@ -11,6 +11,7 @@
 
 #include "ui_ansatz_dialog.h"
 #include "ui_csv_vorschau.h"
+#include "ui_vergleich_dialog.h"
 #include "ui_eintrag_dialog.h"
 
 class QLineEdit;
@@ -112,6 +113,24 @@ public:
 
 private:
     std::function<void()> uebernehmen_;
+};
+
+// The batches to compare: checked in a list, at most five; OK is there
+// while at least one is checked.
+class TVergleichDialog : public QDialog, public Ui::TVergleichDialog {
+    Q_OBJECT
+public:
+    TVergleichDialog(QWidget* parent, const std::vector<TAnsatz>& ansaetze,
+                     const std::vector<std::int64_t>& gewaehlt,
+                     std::function<void(const std::vector<std::int64_t>&)> vergleichen);
+
+    std::vector<std::int64_t> Gewaehlt() const;
+    void accept() override;
+
+private:
+    void Geaendert(QListWidgetItem* punkt);
+
+    std::function<void(const std::vector<std::int64_t>&)> vergleichen_;
 };
 
 }  // namespace zarnikel

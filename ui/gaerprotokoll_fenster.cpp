@@ -1,6 +1,9 @@
 #include "ui/gaerprotokoll_fenster.h"
 
+#include <QCheckBox>
 #include <QDate>
+#include <QPdfWriter>
+#include <QPrintDialog>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -13,6 +16,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 
+#include "ui/ansatz_blatt.h"
 #include "ui/application.h"
 #include "ui/hefe_dialog.h"
 #include "ui/seiten_fenster.h"
@@ -20,32 +24,6 @@
 namespace zarnikel {
 
 namespace {
-
-QString MitEinheit(const char* name, const std::optional<double>& zahl, const char* einheit) {
-    return zahl ? QString::fromUtf8(name) + ' ' + ZahlText(zahl) + ' ' + QString::fromUtf8(einheit)
-                : QString();
-}
-
-QString Daten(const TAnsatz& a) {
-    QStringList zeilen;
-    zeilen << "Angesetzt am " + QDate::fromString(AusUtf8(a.AngesetztAm), Qt::ISODate).toString("dd.MM.yyyy") +
-                  " · " + AusUtf8(StandText(a.Stand));
-    if (!a.Obst.empty()) zeilen << "Obst/Sorte: " + AusUtf8(a.Obst);
-    QStringList werte;
-    for (const QString& wert : {MitEinheit("Menge", a.Menge, "l"),
-                                MitEinheit("Mostgewicht", a.Mostgewicht, "°Oe"),
-                                MitEinheit("Säure", a.Saeure, "g/l")})
-        if (!wert.isEmpty()) werte << wert;
-    if (!werte.isEmpty()) zeilen << werte.join(" · ");
-    if (!a.HefeName.empty() || a.HefeAlkMin || a.HefeAlkMax) {
-        QString hefe = "Hefestamm: " + (a.HefeName.empty() ? QString("–") : AusUtf8(a.HefeName));
-        if (a.HefeAlkMin || a.HefeAlkMax)
-            hefe += " (" + ZahlText(a.HefeAlkMin) + " bis " + ZahlText(a.HefeAlkMax) + " Vol%)";
-        zeilen << hefe;
-    }
-    if (!a.Notiz.empty()) zeilen << "Notiz: " + AusUtf8(a.Notiz);
-    return zeilen.join('\n');
-}
 
 bool IstEingabe(QEvent* event) {
     const auto* taste = static_cast<QKeyEvent*>(event);
@@ -107,6 +85,13 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
     connect(AnsatzLoeschen, &QAction::triggered, this, &TGaerprotokollFenster::AnsatzLoeschenClick);
     connect(SicherungWiederherstellen, &QAction::triggered, this,
             &TGaerprotokollFenster::SicherungWiederherstellenClick);
+    TeilerKurve->setStretchFactor(0, 1);
+    TeilerKurve->setStretchFactor(1, 1);
+    connect(CheckTemperatur, &QCheckBox::toggled, KurveGaerung, &TGaerkurve::TemperaturZeigen);
+    connect(btVergleichen, &QPushButton::clicked, this, &TGaerprotokollFenster::btVergleichenClick);
+    connect(btVergleichEnde, &QPushButton::clicked, this, &TGaerprotokollFenster::btVergleichEndeClick);
+    connect(AlsPdf, &QAction::triggered, this, &TGaerprotokollFenster::AlsPdfClick);
+    connect(Drucken, &QAction::triggered, this, &TGaerprotokollFenster::DruckenClick);
     connect(CsvImportieren, &QAction::triggered, this, &TGaerprotokollFenster::CsvImportierenClick);
     connect(CsvExportieren, &QAction::triggered, this, &TGaerprotokollFenster::CsvExportierenClick);
     connect(Schliessen, &QAction::triggered, this, &QWidget::close);
@@ -129,6 +114,10 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
         return dialog.selectedFiles().constFirst();
     };
 
+    DruckerWaehlen = [this](QPrinter& drucker) {
+        QPrintDialog dialog(&drucker, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
     DateiWaehlen = [](QFileDialog& dialog) -> std::optional<QString> {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
         return dialog.selectedFiles().constFirst();
@@ -201,11 +190,12 @@ void TGaerprotokollFenster::AnsatzZeigen() {
                                                               : "Kein Ansatz gewählt");
         LabelAnsatzDaten->clear();
         eintraege_.Leeren();
+        KurveZeigen();
         Aktionen();
         return;
     }
     LabelAnsatzName->setText(AusUtf8(ansatz->Name));
-    LabelAnsatzDaten->setText(Daten(*ansatz));
+    LabelAnsatzDaten->setText(AnsatzDaten(*ansatz));
     try {
         eintraege_.Setzen(*ansatz, protokoll_->Eintraege(ansatz->Id));
     } catch (const std::exception& failure) {
@@ -213,7 +203,57 @@ void TGaerprotokollFenster::AnsatzZeigen() {
         Fehler(failure);
     }
     TabelleEintraege->scrollToBottom();
+    KurveZeigen();
     Aktionen();
+}
+
+void TGaerprotokollFenster::KurveZeigen() {
+    const bool vergleich = !verglichen_.empty();
+    if (vergleich) {
+        std::vector<TGaerkurve::TReihe> reihen;
+        try {
+            for (const std::int64_t id : verglichen_)
+                if (const auto a = protokoll_->Ansatz(id)) reihen.push_back({*a, protokoll_->Eintraege(id)});
+        } catch (const std::exception& failure) {
+            reihen.clear();
+            Fehler(failure);
+        }
+        KurveGaerung->Vergleichen(std::move(reihen));
+        LabelVergleich->setText(verglichen_.size() == 1 ? QString("Vergleich: 1 Ansatz")
+                                                        : "Vergleich: " + QString::number(verglichen_.size()) +
+                                                              " Ansätze");
+    } else if (gewaehlt_) {
+        const TAnsatz* ansatz = nullptr;
+        for (const TAnsatz& a : ansaetze_.Ansaetze())
+            if (a.Id == *gewaehlt_) ansatz = &a;
+        if (ansatz)
+            KurveGaerung->Setzen(*ansatz, eintraege_.Eintraege());
+        else
+            KurveGaerung->Leeren();
+        LabelVergleich->clear();
+    } else {
+        KurveGaerung->Leeren();
+        LabelVergleich->clear();
+    }
+    CheckTemperatur->setEnabled(!vergleich);
+    btVergleichEnde->setVisible(vergleich);
+}
+
+void TGaerprotokollFenster::btVergleichenClick() {
+    std::vector<std::int64_t> vorher = verglichen_;
+    if (vorher.empty() && gewaehlt_) vorher.push_back(*gewaehlt_);
+    auto* dialog = new TVergleichDialog(this, ansaetze_.Ansaetze(), vorher,
+                                        [this](const std::vector<std::int64_t>& ids) {
+                                            verglichen_ = ids;
+                                            KurveZeigen();
+                                        });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void TGaerprotokollFenster::btVergleichEndeClick() {
+    verglichen_.clear();
+    KurveZeigen();
 }
 
 bool TGaerprotokollFenster::Schreibbar() const {
@@ -238,6 +278,8 @@ void TGaerprotokollFenster::Aktionen() {
     SicherungWiederherstellen->setEnabled(schreiben);
     CsvImportieren->setEnabled(schreiben && gewaehlt_);
     CsvExportieren->setEnabled(gewaehlt_.has_value());
+    AlsPdf->setEnabled(gewaehlt_.has_value());
+    Drucken->setEnabled(gewaehlt_.has_value());
 }
 
 const TEintrag* TGaerprotokollFenster::GewaehlterEintrag() const {
@@ -381,17 +423,56 @@ QString DateiName(const TAnsatz& ansatz, const QString& endung) {
 
 }  // namespace
 
-void TGaerprotokollFenster::CsvExportierenClick() {
-    if (!gewaehlt_) return;
-    std::optional<TAnsatz> ansatz;
-    std::vector<TEintrag> eintraege;
+std::optional<std::pair<TAnsatz, std::vector<TEintrag>>>
+TGaerprotokollFenster::GewaehlterAnsatzMitEintraegen() {
+    if (!gewaehlt_) return std::nullopt;
     try {
-        ansatz = protokoll_->Ansatz(*gewaehlt_);
-        if (ansatz) eintraege = protokoll_->Eintraege(ansatz->Id);
+        if (const auto ansatz = protokoll_->Ansatz(*gewaehlt_))
+            return std::pair{*ansatz, protokoll_->Eintraege(ansatz->Id)};
     } catch (const std::exception& failure) {
-        return Fehler(failure);
+        Fehler(failure);
+        return std::nullopt;
     }
-    if (!ansatz) return Neuladen();
+    Neuladen();
+    return std::nullopt;
+}
+
+void TGaerprotokollFenster::AlsPdfClick() {
+    const auto gewaehlt = GewaehlterAnsatzMitEintraegen();
+    if (!gewaehlt) return;
+    const auto& [ansatz, eintraege] = *gewaehlt;
+    const std::optional<QString> ziel = Datei("Als PDF speichern", QFileDialog::AcceptSave,
+                                              "PDF-Dokument (*.pdf)", "pdf", DateiName(ansatz, "pdf"));
+    if (!ziel) return;
+    QSaveFile datei(*ziel);
+    if (datei.open(QIODevice::WriteOnly)) {
+        QPdfWriter pdf(&datei);
+        pdf.setResolution(300);
+        pdf.setTitle(AusUtf8(ansatz.Name));
+        pdf.setCreator("Zarnikel");
+        AnsatzBlattMalen(pdf, ansatz, eintraege, QDate::currentDate().toString("dd.MM.yyyy"));
+    }
+    if (!datei.commit())
+        return ZeigeMeldung(this, "Die Datei „" + *ziel + "“ konnte nicht geschrieben werden: " +
+                                      datei.errorString(), "Fehler");
+    statusBar()->showMessage("„" + QFileInfo(*ziel).fileName() + "“ gespeichert.");
+}
+
+void TGaerprotokollFenster::DruckenClick() {
+    const auto gewaehlt = GewaehlterAnsatzMitEintraegen();
+    if (!gewaehlt) return;
+    QPrinter drucker(QPrinter::HighResolution);
+    drucker.setDocName(AusUtf8(gewaehlt->first.Name));
+    if (!DruckerWaehlen(drucker)) return;
+    AnsatzBlattMalen(drucker, gewaehlt->first, gewaehlt->second,
+                     QDate::currentDate().toString("dd.MM.yyyy"));
+}
+
+void TGaerprotokollFenster::CsvExportierenClick() {
+    const auto gewaehlt = GewaehlterAnsatzMitEintraegen();
+    if (!gewaehlt) return;
+    const std::optional<TAnsatz> ansatz = gewaehlt->first;
+    const std::vector<TEintrag>& eintraege = gewaehlt->second;
     const std::optional<QString> ziel = Datei("CSV exportieren", QFileDialog::AcceptSave,
                                               "CSV-Datei (*.csv)", "csv", DateiName(*ansatz, "csv"));
     if (!ziel) return;

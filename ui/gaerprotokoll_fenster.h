@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QPrinter>
 #include <QSortFilterProxyModel>
 #include <filesystem>
 #include <functional>
@@ -37,6 +38,8 @@ public:
     std::function<std::optional<QString>()> SicherungWaehlen;
     // Runs a file dialog set up for CSV or PDF; the chosen file, or nothing.
     std::function<std::optional<QString>(QFileDialog&)> DateiWaehlen;
+    // Runs the system's print dialog; whether to print.
+    std::function<bool(QPrinter&)> DruckerWaehlen;
 
 protected:
     bool event(QEvent* event) override;
@@ -49,6 +52,10 @@ private slots:
     void SicherungWiederherstellenClick();
     void CsvImportierenClick();
     void CsvExportierenClick();
+    void AlsPdfClick();
+    void DruckenClick();
+    void btVergleichenClick();
+    void btVergleichEndeClick();
 
 private:
     void Neuladen();
@@ -57,6 +64,11 @@ private:
     void EintragBearbeiten();
     void EintragLoeschen();
     void Aktionen();
+    // Draws the chosen batches from their day 0, or, without any, the curve
+    // of the chosen batch again.
+    void KurveZeigen();
+    // The chosen batch with its entries, read again from the file.
+    std::optional<std::pair<TAnsatz, std::vector<TEintrag>>> GewaehlterAnsatzMitEintraegen();
     void Fehler(const std::exception& failure);
     const TEintrag* GewaehlterEintrag() const;
     bool Schreibbar() const;
@@ -74,6 +86,7 @@ private:
     QSortFilterProxyModel filter_;
     TEintragTabelle eintraege_;
     std::optional<std::int64_t> gewaehlt_;
+    std::vector<std::int64_t> verglichen_;
 };
 
 }  // namespace zarnikel

@@ -19,7 +19,33 @@ QString Betrag(const std::optional<double>& zahl) {
     return zahl ? QString::fromStdString(FormatAmount(*zahl)) : QString();
 }
 
+QString MitEinheit(const char* name, const std::optional<double>& zahl, const char* einheit) {
+    return zahl ? QString::fromUtf8(name) + ' ' + ZahlText(zahl) + ' ' + QString::fromUtf8(einheit)
+                : QString();
+}
+
 }  // namespace
+
+QString AnsatzDaten(const TAnsatz& a) {
+    QStringList zeilen;
+    zeilen << "Angesetzt am " + QDate::fromString(AusUtf8(a.AngesetztAm), Qt::ISODate).toString("dd.MM.yyyy") +
+                  " · " + AusUtf8(StandText(a.Stand));
+    if (!a.Obst.empty()) zeilen << "Obst/Sorte: " + AusUtf8(a.Obst);
+    QStringList werte;
+    for (const QString& wert : {MitEinheit("Menge", a.Menge, "l"),
+                                MitEinheit("Mostgewicht", a.Mostgewicht, "°Oe"),
+                                MitEinheit("Säure", a.Saeure, "g/l")})
+        if (!wert.isEmpty()) werte << wert;
+    if (!werte.isEmpty()) zeilen << werte.join(" · ");
+    if (!a.HefeName.empty() || a.HefeAlkMin || a.HefeAlkMax) {
+        QString hefe = "Hefestamm: " + (a.HefeName.empty() ? QString("–") : AusUtf8(a.HefeName));
+        if (a.HefeAlkMin || a.HefeAlkMax)
+            hefe += " (" + ZahlText(a.HefeAlkMin) + " bis " + ZahlText(a.HefeAlkMax) + " Vol%)";
+        zeilen << hefe;
+    }
+    if (!a.Notiz.empty()) zeilen << "Notiz: " + AusUtf8(a.Notiz);
+    return zeilen.join('\n');
+}
 
 QString MassnahmeMitMenge(const TEintrag& eintrag) {
     if (eintrag.Massnahme == TMassnahme::Keine) return {};

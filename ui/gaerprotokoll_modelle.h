@@ -60,6 +60,9 @@ private:
     std::vector<TAbgeleitet> abgeleitet_;
 };
 
+// A batch's data in lines: date and state, fruit, amounts, yeast, note.
+QString AnsatzDaten(const TAnsatz& ansatz);
+
 // "Zucker 250 g", "Abstich", or empty.
 QString MassnahmeMitMenge(const TEintrag& eintrag);
 

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QProcess>
+#include <QPrinter>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,6 +25,7 @@
 #include "modal_boxes.h"
 #include "test_main.h"
 #include "ui/gaerprotokoll_fenster.h"
+#include "ui/gaerprotokoll_modelle.h"
 #include "windows.h"
 
 using namespace zarnikel;
@@ -128,7 +132,8 @@ private slots:
         for (QAction* a : fenster->MenuAnsatz->actions())
             menu << (a->isSeparator() ? "|" : a->text() + " " + a->shortcut().toString());
         QCOMPARE(menu, (QStringList{"&Neu… Ctrl+N", "Neuer &Eintrag… Ctrl+E", "|",
-                                    "CSV &importieren… ", "CSV e&xportieren… ", "|", "&Löschen… ",
+                                    "CSV &importieren… ", "CSV e&xportieren… ", "|",
+                                    "Als &PDF speichern… ", "&Drucken… Ctrl+P", "|", "&Löschen… ",
                                     "|", "&Sicherung wiederherstellen… ", "|",
                                     "S&chließen Ctrl+W"}));
         QCOMPARE(testing::DoppelteNamen(fenster), QStringList());
@@ -544,6 +549,101 @@ private slots:
         QVERIFY(vorschau->isVisible());
         vorschau->reject();
         QCOMPARE(fenster->Protokoll().AnzahlEintraege(id), 0);
+    }
+
+    // A batch of a hundred and fifty readings, some with a measure and a note.
+    std::int64_t LangerAnsatz(TGaerprotokollFenster* fenster) {
+        TAnsatz a;
+        a.Name = "Holunder „Spätlese“";
+        a.AngesetztAm = "2026-09-01";
+        a.Mostgewicht = 95;
+        a.HefeName = "Portwein";
+        const std::int64_t id = fenster->Protokoll().AnsatzAnlegen(a);
+        std::vector<TEintrag> eintraege;
+        for (int i = 0; i < 150; ++i) {
+            TEintrag e;
+            e.Zeitpunkt = QDateTime(QDate(2026, 9, 1), QTime(8, 0)).addSecs(i * 7 * 3600)
+                              .toString("yyyy-MM-dd HH:mm").toStdString();
+            e.Mostgewicht = (950 - i * 6) / 10.0;
+            e.Temperatur = 18 + (i % 7) * 0.5;
+            if (i % 25 == 3) {
+                e.Massnahme = TMassnahme::Zucker;
+                e.Menge = 100 + i;
+                e.Notiz = "Gabe Nr. " + std::to_string(i) + ", gut verrührt und eine Woche beobachtet";
+            }
+            eintraege.push_back(e);
+        }
+        fenster->Protokoll().EintraegeUebernehmen(id, eintraege);
+        fenster->AnsatzWaehlen(id);
+        return id;
+    }
+
+    static QString PdfText(const QString& pdf) {
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+        if (!pdftotext.waitForFinished(30000)) return {};
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    }
+
+    void pdf_sheet_holds_the_batch_and_every_entrys_figures_over_numbered_pages() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        LangerAnsatz(fenster);
+        const QString ziel = daten_->filePath("blatt.pdf");
+        QString vorgeschlagen;
+        fenster->DateiWaehlen = [&](QFileDialog& dialog) {
+            vorgeschlagen = dialog.selectedFiles().value(0);
+            return std::optional<QString>(ziel);
+        };
+        fenster->AlsPdf->trigger();
+        QVERIFY(vorgeschlagen.endsWith("Holunder „Spätlese“.pdf"));
+        const QString text = PdfText(ziel);
+        QVERIFY2(!text.isEmpty(), "pdftotext gave nothing");
+        QVERIFY(text.contains("Holunder „Spätlese“"));
+        QVERIFY(text.contains("Hefestamm: Portwein"));
+        // Every row as the table shows it, on whichever page it landed.
+        TEintragTabelle& tabelle = fenster->EintragModell();
+        QCOMPARE(tabelle.rowCount(), 150);
+        for (int z = 0; z < tabelle.rowCount(); ++z)
+            for (int s : {TEintragTabelle::Zeitpunkt, TEintragTabelle::Mostgewicht, TEintragTabelle::Alkohol,
+                          TEintragTabelle::Temperatur, TEintragTabelle::Massnahme}) {
+                const QString zelle = tabelle.data(tabelle.index(z, s), Qt::DisplayRole).toString();
+                QVERIFY2(text.contains(zelle), qPrintable(QString("row %1: %2").arg(z).arg(zelle)));
+            }
+        const int seiten = int(text.count("\f"));
+        QVERIFY2(seiten >= 4, qPrintable(QString::number(seiten)));
+        for (int n = 1; n <= seiten; ++n)
+            QVERIFY(text.contains(QString("Seite %1 von %2").arg(n).arg(seiten)));
+        // A row is never split: each time appears exactly once.
+        QCOMPARE(int(text.count("01.09.2026 08:00")), 1);
+    }
+
+    void printing_paints_the_same_sheet_on_the_chosen_printer() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        LangerAnsatz(fenster);
+        const QString ziel = daten_->filePath("gedruckt.pdf");
+        bool gefragt = false;
+        fenster->DruckerWaehlen = [&](QPrinter& drucker) {
+            gefragt = true;
+            drucker.setOutputFormat(QPrinter::PdfFormat);
+            drucker.setOutputFileName(ziel);
+            return true;
+        };
+        QCOMPARE(fenster->Drucken->shortcut(), QKeySequence("Ctrl+P"));
+        Kuerzel(fenster, Qt::Key_P);
+        QVERIFY(gefragt);
+        const QString text = PdfText(ziel);
+        QVERIFY(text.contains("Holunder „Spätlese“"));
+        QVERIFY(text.contains("Zucker 103 g"));
+        // Cancelled, nothing is printed.
+        QFile::remove(ziel);
+        fenster->DruckerWaehlen = [&](QPrinter& drucker) {
+            drucker.setOutputFileName(ziel);
+            return false;
+        };
+        fenster->Drucken->trigger();
+        QVERIFY(!QFile::exists(ziel));
     }
 };
 

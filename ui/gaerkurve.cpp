@@ -1,0 +1,381 @@
+#include "ui/gaerkurve.h"
+
+#include <QDateTime>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "calc/number_text.h"
+#include "ui/farbschema.h"
+#include "ui/gaerprotokoll_dialoge.h"
+#include "ui/gaerprotokoll_modelle.h"
+#include "ui/seiten_fenster.h"
+
+namespace zarnikel {
+namespace {
+
+// Lines and points need 3:1 against the background, as any control.
+constexpr double kLinienKontrast = 3.0;
+constexpr double kTextKontrast = 4.5;
+// A point or marker counts as hit within this many pixels.
+constexpr double kTrefferAbstand = 8;
+
+// Must weight, alcohol, temperature; and the batches of a comparison.
+const QColor kOechsleFarbe(0x1F, 0x5F, 0xAF);
+const QColor kAlkoholFarbe(0xB0, 0x3A, 0x2E);
+const QColor kTemperaturFarbe(0x2E, 0x7D, 0x32);
+const QColor kMassnahmeFarbe(0x6A, 0x1B, 0x9A);
+const QColor kVergleichFarben[TGaerkurve::kHoechstensVerglichen] = {
+    QColor(0x1F, 0x5F, 0xAF), QColor(0xC6, 0x28, 0x28), QColor(0x2E, 0x7D, 0x32),
+    QColor(0xEF, 0x6C, 0x00), QColor(0x6A, 0x1B, 0x9A)};
+
+// Days since the batch was set up, with the time of day as a fraction.
+std::optional<double> Tage(const TAnsatz& ansatz, const TEintrag& eintrag) {
+    const QDate angesetzt = QDate::fromString(AusUtf8(ansatz.AngesetztAm), Qt::ISODate);
+    const QDateTime zeit = QDateTime::fromString(AusUtf8(eintrag.Zeitpunkt), "yyyy-MM-dd HH:mm");
+    if (!angesetzt.isValid() || !zeit.isValid()) return std::nullopt;
+    return double(angesetzt.daysTo(zeit.date())) + zeit.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+// 1, 2 or 5 times a power of ten, so that about `anzahl` steps span `spanne`.
+double Schritt(double spanne, int anzahl) {
+    const double roh = std::max(spanne, 1e-9) / std::max(anzahl, 1);
+    const double zehner = std::pow(10.0, std::floor(std::log10(roh)));
+    for (const double f : {1.0, 2.0, 5.0, 10.0})
+        if (f * zehner >= roh) return f * zehner;
+    return 10 * zehner;
+}
+
+// Whole days; a week or a multiple of weeks once days would crowd.
+double TagSchritt(double spanne, int anzahl) {
+    const double roh = std::max(spanne, 1.0) / std::max(anzahl, 1);
+    for (const double d : {1.0, 2.0, 7.0, 14.0, 28.0})
+        if (d >= roh) return d;
+    return 28 * std::ceil(roh / 28);
+}
+
+struct TSpanne {
+    double von = 0, bis = 1;
+    void Nehmen(double w) {
+        von = std::min(von, w);
+        bis = std::max(bis, w);
+    }
+};
+
+// A range widened to whole steps, with a little room above and below.
+TSpanne Gerundet(double von, double bis, int anzahl, double& schritt) {
+    if (bis - von < 1e-9) {
+        von -= 1;
+        bis += 1;
+    }
+    schritt = Schritt(bis - von, anzahl);
+    return {std::floor(von / schritt) * schritt, std::ceil(bis / schritt) * schritt};
+}
+
+// `a` moved towards `b` by `anteil`: the grid, faint in either scheme.
+QColor Anteil(const QColor& a, const QColor& b, double anteil) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * anteil),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * anteil),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * anteil));
+}
+
+QString Zahl(double w, int stellen) { return QLocale().toString(w, 'f', stellen); }
+
+}  // namespace
+
+QString EintragKurz(const TAnsatz& ansatz, const TEintrag& e) {
+    QStringList teile;
+    teile << QDateTime::fromString(AusUtf8(e.Zeitpunkt), "yyyy-MM-dd HH:mm").toString("dd.MM.yyyy HH:mm");
+    if (e.Mostgewicht) teile << ZahlText(e.Mostgewicht) + " °Oe";
+    const TAbgeleitet a = Ableiten(ansatz, e);
+    if (a.Alkohol) teile << QString::fromStdString(FormatAmount(*a.Alkohol)) + " Vol%";
+    if (e.Temperatur) teile << ZahlText(e.Temperatur) + " °C";
+    if (e.Massnahme != TMassnahme::Keine) teile << MassnahmeMitMenge(e);
+    QString text = teile.join(" · ");
+    if (!e.Notiz.empty()) text += '\n' + AusUtf8(e.Notiz);
+    return text;
+}
+
+TGaerkurve::TGaerkurve(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TGaerkurve::Setzen(const TAnsatz& ansatz, std::vector<TEintrag> eintraege) {
+    reihen_ = {{ansatz, std::move(eintraege)}};
+    vergleich_ = false;
+    update();
+}
+
+void TGaerkurve::Vergleichen(std::vector<TReihe> reihen) {
+    if (reihen.size() > kHoechstensVerglichen) reihen.resize(kHoechstensVerglichen);
+    reihen_ = std::move(reihen);
+    vergleich_ = true;
+    update();
+}
+
+void TGaerkurve::Leeren() {
+    reihen_.clear();
+    vergleich_ = false;
+    update();
+}
+
+void TGaerkurve::TemperaturZeigen(bool zeigen) {
+    temperatur_ = zeigen;
+    update();
+}
+
+void TGaerkurve::paintEvent(QPaintEvent*) {
+    QPainter maler(this);
+    maler.setRenderHint(QPainter::Antialiasing);
+    Malen(maler, rect(), palette());
+}
+
+bool TGaerkurve::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* hilfe = static_cast<QHelpEvent*>(event);
+        const QString text = HinweisBei(hilfe->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(hilfe->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+QString TGaerkurve::HinweisBei(const QPointF& stelle) const {
+    const TTreffer* naechster = nullptr;
+    double abstand = kTrefferAbstand;
+    for (const TTreffer& t : treffer_) {
+        const double d = std::hypot(t.Stelle.x() - stelle.x(), t.Stelle.y() - stelle.y());
+        if (d <= abstand) {
+            abstand = d;
+            naechster = &t;
+        }
+    }
+    return naechster ? naechster->Text : QString();
+}
+
+void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& farben) const {
+    treffer_.clear();
+    const QColor grund = farben.color(QPalette::Base);
+    const QColor text = farben.color(QPalette::Text);
+    const auto linie = [&](const QColor& c) { return Lesbar(c, grund, kLinienKontrast); };
+    maler.save();
+    maler.fillRect(flaeche, grund);
+    maler.setFont(font());
+    const QFontMetricsF schrift(maler.font(), maler.device());
+    const double zeile = schrift.height();
+    // One screen pixel on any device: a page has many more per inch.
+    const double px = std::max(1.0, maler.device()->logicalDpiX() / 96.0);
+
+    // What there is to draw: each batch's points in days.
+    struct TPunkt {
+        double tag;
+        const TEintrag* eintrag;
+        const TAnsatz* ansatz;
+    };
+    std::vector<std::vector<TPunkt>> punkte(reihen_.size());
+    TSpanne tage{0, 1}, oechsle{0, 0}, rechts{0, 0};
+    bool daten = false, oeDa = false, rechtsDa = false;
+    for (std::size_t r = 0; r < reihen_.size(); ++r) {
+        for (const TEintrag& e : reihen_[r].Eintraege) {
+            const auto tag = Tage(reihen_[r].Ansatz, e);
+            if (!tag) continue;
+            punkte[r].push_back({*tag, &e, &reihen_[r].Ansatz});
+            tage.Nehmen(*tag);
+            daten = true;
+            if (e.Mostgewicht) {
+                if (!oeDa) oechsle = {*e.Mostgewicht, *e.Mostgewicht};
+                oechsle.Nehmen(*e.Mostgewicht);
+                oeDa = true;
+            }
+            if (!vergleich_) {
+                const TAbgeleitet a = Ableiten(reihen_[r].Ansatz, e);
+                if (a.Alkohol) rechts.Nehmen(*a.Alkohol), rechtsDa = true;
+                if (temperatur_ && e.Temperatur) rechts.Nehmen(*e.Temperatur), rechtsDa = true;
+            }
+        }
+    }
+    if (!daten) {
+        maler.setPen(Lesbar(text, grund, kTextKontrast));
+        maler.drawText(flaeche, Qt::AlignCenter,
+                       reihen_.empty() ? QString("Kein Ansatz gewählt") : QString("Noch keine Einträge"));
+        maler.restore();
+        return;
+    }
+
+    // Axes: °Oe on the left, Vol% (and °C) on the right, days below.
+    double oeSchritt = 1, rechtsSchritt = 1;
+    const TSpanne oeAchse = Gerundet(oechsle.von, oechsle.bis, 5, oeSchritt);
+    const TSpanne rechtsAchse = Gerundet(std::min(0.0, rechts.von), rechts.bis, 5, rechtsSchritt);
+    const QString rechtsEinheit = temperatur_ ? "Vol% · °C" : "Vol%";
+    const double links = schrift.horizontalAdvance("-000") + zeile;
+    const double rechtsRand = vergleich_ ? zeile : schrift.horizontalAdvance("000") + zeile;
+    const double oben = 1.6 * zeile;
+    const double unten = (vergleich_ ? 1.4 : 2.4) * zeile;
+    const QRectF feld(flaeche.left() + links, flaeche.top() + oben,
+                      std::max(10.0, flaeche.width() - links - rechtsRand),
+                      std::max(10.0, flaeche.height() - oben - unten));
+    const double tagSchritt = TagSchritt(tage.bis - tage.von, std::max(2, int(feld.width() / (6 * zeile))));
+    const TSpanne tagAchse{std::floor(tage.von / tagSchritt) * tagSchritt,
+                            std::max(std::ceil(tage.bis / tagSchritt) * tagSchritt, tagSchritt)};
+    const auto x = [&](double tag) {
+        return feld.left() + (tag - tagAchse.von) / (tagAchse.bis - tagAchse.von) * feld.width();
+    };
+    const auto yOe = [&](double oe) {
+        return feld.bottom() - (oe - oeAchse.von) / (oeAchse.bis - oeAchse.von) * feld.height();
+    };
+    const auto yRechts = [&](double w) {
+        return feld.bottom() - (w - rechtsAchse.von) / (rechtsAchse.bis - rechtsAchse.von) * feld.height();
+    };
+
+    const QColor schrift1 = Lesbar(text, grund, kTextKontrast);
+    const QColor gitter = Anteil(grund, text, 0.18);
+    maler.setPen(QPen(gitter, 0));
+    for (double w = oeAchse.von; w <= oeAchse.bis + oeSchritt / 2; w += oeSchritt)
+        maler.drawLine(QPointF(feld.left(), yOe(w)), QPointF(feld.right(), yOe(w)));
+    for (double t = tagAchse.von; t <= tagAchse.bis + tagSchritt / 2; t += tagSchritt)
+        maler.drawLine(QPointF(x(t), feld.top()), QPointF(x(t), feld.bottom()));
+    maler.setPen(QPen(schrift1, 0));
+    maler.drawRect(feld);
+
+    // Left axis, in the must weight's colour where one batch is shown.
+    maler.setPen(vergleich_ ? schrift1 : Lesbar(kOechsleFarbe, grund, kTextKontrast));
+    const int oeStellen = oeSchritt < 1 ? 1 : 0;
+    for (double w = oeAchse.von; w <= oeAchse.bis + oeSchritt / 2; w += oeSchritt)
+        maler.drawText(QRectF(flaeche.left(), yOe(w) - zeile / 2, links - zeile / 3, zeile),
+                       Qt::AlignRight | Qt::AlignVCenter, Zahl(w, oeStellen));
+    maler.drawText(QRectF(flaeche.left(), flaeche.top(), links + 5 * zeile, zeile), Qt::AlignLeft | Qt::AlignVCenter,
+                   "°Oe");
+    if (!vergleich_ && rechtsDa) {
+        maler.setPen(Lesbar(kAlkoholFarbe, grund, kTextKontrast));
+        const int stellen = rechtsSchritt < 1 ? 1 : 0;
+        for (double w = rechtsAchse.von; w <= rechtsAchse.bis + rechtsSchritt / 2; w += rechtsSchritt)
+            maler.drawText(QRectF(feld.right() + zeile / 3, yRechts(w) - zeile / 2, rechtsRand, zeile),
+                           Qt::AlignLeft | Qt::AlignVCenter, Zahl(w, stellen));
+        maler.drawText(QRectF(feld.right() - 20 * zeile, flaeche.top(), 20 * zeile + rechtsRand, zeile),
+                       Qt::AlignRight | Qt::AlignVCenter, rechtsEinheit);
+    }
+    // Days below, with the date where one batch is shown.
+    maler.setPen(schrift1);
+    const QDate tag0 = vergleich_ ? QDate() : QDate::fromString(AusUtf8(reihen_[0].Ansatz.AngesetztAm), Qt::ISODate);
+    for (double t = tagAchse.von; t <= tagAchse.bis + tagSchritt / 2; t += tagSchritt) {
+        QString beschriftung = "Tag " + QString::number(qRound(t));
+        if (tag0.isValid()) beschriftung += '\n' + tag0.addDays(qRound(t)).toString("dd.MM.");
+        maler.drawText(QRectF(x(t) - 5 * zeile, feld.bottom() + zeile / 4, 10 * zeile, 2 * zeile),
+                       Qt::AlignHCenter | Qt::AlignTop, beschriftung);
+    }
+
+    maler.setClipRect(feld.adjusted(-4 * px, -4 * px, 4 * px, 4 * px));
+    const auto kurve = [&](const std::vector<std::pair<QPointF, const TPunkt*>>& stellen, const QColor& farbe,
+                           Qt::PenStyle stil, bool punkteZeigen) {
+        if (stellen.empty()) return;
+        QPainterPath pfad(stellen.front().first);
+        for (std::size_t i = 1; i < stellen.size(); ++i) pfad.lineTo(stellen[i].first);
+        maler.setPen(QPen(farbe, 2 * px, stil, Qt::RoundCap, Qt::RoundJoin));
+        maler.setBrush(Qt::NoBrush);
+        maler.drawPath(pfad);
+        if (!punkteZeigen || stellen.size() > 200) return;
+        maler.setBrush(farbe);
+        maler.setPen(Qt::NoPen);
+        for (const auto& s : stellen) maler.drawEllipse(s.first, 2.5 * px, 2.5 * px);
+    };
+
+    for (std::size_t r = 0; r < reihen_.size(); ++r) {
+        const QColor oeFarbe = linie(vergleich_ ? kVergleichFarben[r] : kOechsleFarbe);
+        std::vector<std::pair<QPointF, const TPunkt*>> oe, alkohol, grad;
+        for (const TPunkt& p : punkte[r]) {
+            if (p.eintrag->Mostgewicht) oe.push_back({{x(p.tag), yOe(*p.eintrag->Mostgewicht)}, &p});
+            if (vergleich_) continue;
+            const TAbgeleitet a = Ableiten(*p.ansatz, *p.eintrag);
+            if (a.Alkohol) alkohol.push_back({{x(p.tag), yRechts(*a.Alkohol)}, &p});
+            if (temperatur_ && p.eintrag->Temperatur)
+                grad.push_back({{x(p.tag), yRechts(*p.eintrag->Temperatur)}, &p});
+        }
+        kurve(oe, oeFarbe, Qt::SolidLine, true);
+        if (!vergleich_) {
+            kurve(alkohol, linie(kAlkoholFarbe), Qt::DashLine, false);
+            kurve(grad, linie(kTemperaturFarbe), Qt::DotLine, false);
+        }
+        for (const auto& s : oe)
+            treffer_.push_back({s.first, (vergleich_ ? AusUtf8(s.second->ansatz->Name) + '\n' : QString()) +
+                                             EintragKurz(*s.second->ansatz, *s.second->eintrag)});
+
+        // Measures: a marker on the curve at their time, with their name.
+        if (vergleich_) continue;
+        const QColor markeFarbe = Lesbar(kMassnahmeFarbe, grund, kTextKontrast);
+        double frei[3] = {-1e9, -1e9, -1e9};  // where each label row is free again
+        for (const TPunkt& p : punkte[r]) {
+            if (p.eintrag->Massnahme == TMassnahme::Keine) continue;
+            double y = feld.bottom() - zeile;
+            if (p.eintrag->Mostgewicht) {
+                y = yOe(*p.eintrag->Mostgewicht);
+            } else if (!oe.empty()) {
+                // Between the neighbouring readings, on the line drawn.
+                auto danach = std::find_if(oe.begin(), oe.end(),
+                                           [&](const auto& s) { return s.first.x() >= x(p.tag); });
+                if (danach == oe.begin()) y = danach->first.y();
+                else if (danach == oe.end()) y = oe.back().first.y();
+                else {
+                    const QPointF a = std::prev(danach)->first, b = danach->first;
+                    y = b.x() > a.x() ? a.y() + (b.y() - a.y()) * (x(p.tag) - a.x()) / (b.x() - a.x()) : a.y();
+                }
+            }
+            const QPointF spitze(x(p.tag), y);
+            QPainterPath dreieck(spitze);
+            dreieck.lineTo(spitze + QPointF(-5 * px, -9 * px));
+            dreieck.lineTo(spitze + QPointF(5 * px, -9 * px));
+            dreieck.closeSubpath();
+            maler.setPen(QPen(markeFarbe, px));
+            maler.setBrush(markeFarbe);
+            maler.drawPath(dreieck);
+            const QString name = AusUtf8(MassnahmeName(p.eintrag->Massnahme));
+            const double breite = schrift.horizontalAdvance(name);
+            int reihe = 0;
+            while (reihe < 2 && frei[reihe] > spitze.x() - breite / 2) ++reihe;
+            frei[reihe] = spitze.x() + breite / 2 + 4 * px;
+            QRectF schild(spitze.x() - breite / 2, spitze.y() - 10 * px - (reihe + 1) * zeile, breite, zeile);
+            // Near the top the name goes under the curve instead.
+            if (schild.top() < feld.top()) schild.moveTop(spitze.y() + 2 * px + reihe * zeile);
+            maler.setPen(markeFarbe);
+            maler.drawText(schild, Qt::AlignCenter, name);
+            treffer_.push_back({spitze + QPointF(0, -5 * px), EintragKurz(*p.ansatz, *p.eintrag)});
+        }
+    }
+    maler.setClipping(false);
+
+    // The legend above the field.
+    struct TSchild {
+        QString text;
+        QColor farbe;
+        Qt::PenStyle stil;
+    };
+    std::vector<TSchild> schilder;
+    if (vergleich_) {
+        for (std::size_t r = 0; r < reihen_.size(); ++r)
+            schilder.push_back({AusUtf8(reihen_[r].Ansatz.Name), linie(kVergleichFarben[r]), Qt::SolidLine});
+    } else {
+        schilder.push_back({"Mostgewicht °Oe", linie(kOechsleFarbe), Qt::SolidLine});
+        schilder.push_back({"Alkohol Vol%", linie(kAlkoholFarbe), Qt::DashLine});
+        if (temperatur_) schilder.push_back({"Temperatur °C", linie(kTemperaturFarbe), Qt::DotLine});
+    }
+    double lx = feld.left() + schrift.horizontalAdvance("°Oe") + zeile;
+    for (const TSchild& s : schilder) {
+        const double ly = flaeche.top() + zeile / 2;
+        maler.setPen(QPen(s.farbe, 2 * px, s.stil));
+        maler.drawLine(QPointF(lx, ly), QPointF(lx + 1.5 * zeile, ly));
+        maler.setPen(schrift1);
+        const QString t = schrift.elidedText(s.text, Qt::ElideRight, 12 * zeile);
+        maler.drawText(QPointF(lx + 1.8 * zeile, ly + schrift.ascent() / 2 - 1), t);
+        lx += 2.4 * zeile + schrift.horizontalAdvance(t);
+    }
+    maler.restore();
+}
+
+}  // namespace zarnikel

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QPalette>
+#include <QWidget>
+#include <vector>
+
+#include "journal/gaerprotokoll.h"
+
+class QPainter;
+
+namespace zarnikel {
+
+// The fermentation curve: must weight over the days since a batch was set
+// up, the alcohol formed so far on a second axis, the temperature when
+// switched on, and each measure as a labelled marker on the curve. In
+// comparison, up to five batches from their day 0, each in its own colour.
+// Drawn by hand with QPainter: no chart library to load, the same drawing on
+// the screen and on paper.
+class TGaerkurve : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHoechstensVerglichen = 5;
+
+    struct TReihe {
+        TAnsatz Ansatz;
+        std::vector<TEintrag> Eintraege;
+    };
+
+    explicit TGaerkurve(QWidget* parent = nullptr);
+
+    // One batch, with alcohol, temperature and measures.
+    void Setzen(const TAnsatz& ansatz, std::vector<TEintrag> eintraege);
+    // Up to five batches' must weights from their day 0.
+    void Vergleichen(std::vector<TReihe> reihen);
+    void Leeren();
+    bool ImVergleich() const { return vergleich_; }
+
+    void TemperaturZeigen(bool zeigen);
+    bool TemperaturGezeigt() const { return temperatur_; }
+
+    // Paints the curve into `flaeche` with the colours of `farben`, on the
+    // screen or on a page.
+    void Malen(QPainter& maler, const QRectF& flaeche, const QPalette& farben) const;
+
+    // What the hint says at `stelle` (widget coordinates), or empty: the
+    // entry of the nearest point or marker within a few pixels.
+    QString HinweisBei(const QPointF& stelle) const;
+
+    QSize sizeHint() const override { return {600, 260}; }
+    QSize minimumSizeHint() const override { return {240, 140}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct TTreffer {
+        QPointF Stelle;
+        QString Text;
+    };
+
+    std::vector<TReihe> reihen_;
+    bool vergleich_ = false;
+    bool temperatur_ = false;
+    // Where the last paint on the screen put each point and marker.
+    mutable std::vector<TTreffer> treffer_;
+};
+
+// The hint of an entry, as the curve shows it: time, readings, measure, note.
+QString EintragKurz(const TAnsatz& ansatz, const TEintrag& eintrag);
+
+}  // namespace zarnikel
