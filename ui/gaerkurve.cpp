@@ -41,6 +41,10 @@ std::optional<double> Tage(const TAnsatz& ansatz, const TEintrag& eintrag) {
     return double(angesetzt.daysTo(zeit.date())) + zeit.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
+// Values beyond this are typing errors; they are left out of the drawing
+// rather than squeezing every other point into a line.
+bool Zeichenbar(const std::optional<double>& w) { return w && std::abs(*w) <= 1e6; }
+
 // 1, 2 or 5 times a power of ten, so that about `anzahl` steps span `spanne`.
 double Schritt(double spanne, int anzahl) {
     const double roh = std::max(spanne, 1e-9) / std::max(anzahl, 1);
@@ -81,6 +85,18 @@ QColor Anteil(const QColor& a, const QColor& b, double anteil) {
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * anteil),
                             float(a.greenF() + (b.greenF() - a.greenF()) * anteil),
                             float(a.blueF() + (b.blueF() - a.blueF()) * anteil));
+}
+
+// The tick values from `von` to `bis`: at most a few dozen, also where the
+// step is lost in the values' magnitude.
+std::vector<double> Marken(double von, double bis, double schritt) {
+    std::vector<double> marken;
+    for (int i = 0; i <= 40; ++i) {
+        const double w = von + i * schritt;
+        if (!(w <= bis + schritt / 2)) break;
+        marken.push_back(w);
+    }
+    return marken;
 }
 
 QString Zahl(double w, int stellen) { return QLocale().toString(w, 'f', stellen); }
@@ -190,15 +206,18 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
             punkte[r].push_back({*tag, &e, &reihen_[r].Ansatz});
             tage.Nehmen(*tag);
             daten = true;
-            if (e.Mostgewicht) {
+            if (Zeichenbar(e.Mostgewicht)) {
                 if (!oeDa) oechsle = {*e.Mostgewicht, *e.Mostgewicht};
                 oechsle.Nehmen(*e.Mostgewicht);
                 oeDa = true;
             }
             if (!vergleich_) {
                 const TAbgeleitet a = Ableiten(reihen_[r].Ansatz, e);
-                if (a.Alkohol) rechts.Nehmen(*a.Alkohol), rechtsDa = true;
-                if (temperatur_ && e.Temperatur) rechts.Nehmen(*e.Temperatur), rechtsDa = true;
+                for (const auto& w : {a.Alkohol, temperatur_ ? e.Temperatur : std::nullopt})
+                    if (Zeichenbar(w)) {
+                        rechts.Nehmen(*w);
+                        rechtsDa = true;
+                    }
             }
         }
     }
@@ -238,9 +257,9 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
     const QColor schrift1 = Lesbar(text, grund, kTextKontrast);
     const QColor gitter = Anteil(grund, text, 0.18);
     maler.setPen(QPen(gitter, 0));
-    for (double w = oeAchse.von; w <= oeAchse.bis + oeSchritt / 2; w += oeSchritt)
+    for (const double w : Marken(oeAchse.von, oeAchse.bis, oeSchritt))
         maler.drawLine(QPointF(feld.left(), yOe(w)), QPointF(feld.right(), yOe(w)));
-    for (double t = tagAchse.von; t <= tagAchse.bis + tagSchritt / 2; t += tagSchritt)
+    for (const double t : Marken(tagAchse.von, tagAchse.bis, tagSchritt))
         maler.drawLine(QPointF(x(t), feld.top()), QPointF(x(t), feld.bottom()));
     maler.setPen(QPen(schrift1, 0));
     maler.drawRect(feld);
@@ -248,7 +267,7 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
     // Left axis, in the must weight's colour where one batch is shown.
     maler.setPen(vergleich_ ? schrift1 : Lesbar(kOechsleFarbe, grund, kTextKontrast));
     const int oeStellen = oeSchritt < 1 ? 1 : 0;
-    for (double w = oeAchse.von; w <= oeAchse.bis + oeSchritt / 2; w += oeSchritt)
+    for (const double w : Marken(oeAchse.von, oeAchse.bis, oeSchritt))
         maler.drawText(QRectF(flaeche.left(), yOe(w) - zeile / 2, links - zeile / 3, zeile),
                        Qt::AlignRight | Qt::AlignVCenter, Zahl(w, oeStellen));
     maler.drawText(QRectF(flaeche.left(), flaeche.top(), links + 5 * zeile, zeile), Qt::AlignLeft | Qt::AlignVCenter,
@@ -256,7 +275,7 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
     if (!vergleich_ && rechtsDa) {
         maler.setPen(Lesbar(kAlkoholFarbe, grund, kTextKontrast));
         const int stellen = rechtsSchritt < 1 ? 1 : 0;
-        for (double w = rechtsAchse.von; w <= rechtsAchse.bis + rechtsSchritt / 2; w += rechtsSchritt)
+        for (const double w : Marken(rechtsAchse.von, rechtsAchse.bis, rechtsSchritt))
             maler.drawText(QRectF(feld.right() + zeile / 3, yRechts(w) - zeile / 2, rechtsRand, zeile),
                            Qt::AlignLeft | Qt::AlignVCenter, Zahl(w, stellen));
         maler.drawText(QRectF(feld.right() - 20 * zeile, flaeche.top(), 20 * zeile + rechtsRand, zeile),
@@ -265,7 +284,7 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
     // Days below, with the date where one batch is shown.
     maler.setPen(schrift1);
     const QDate tag0 = vergleich_ ? QDate() : QDate::fromString(AusUtf8(reihen_[0].Ansatz.AngesetztAm), Qt::ISODate);
-    for (double t = tagAchse.von; t <= tagAchse.bis + tagSchritt / 2; t += tagSchritt) {
+    for (const double t : Marken(tagAchse.von, tagAchse.bis, tagSchritt)) {
         QString beschriftung = "Tag " + QString::number(qRound(t));
         if (tag0.isValid()) beschriftung += '\n' + tag0.addDays(qRound(t)).toString("dd.MM.");
         maler.drawText(QRectF(x(t) - 5 * zeile, feld.bottom() + zeile / 4, 10 * zeile, 2 * zeile),
@@ -291,11 +310,11 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
         const QColor oeFarbe = linie(vergleich_ ? kVergleichFarben[r] : kOechsleFarbe);
         std::vector<std::pair<QPointF, const TPunkt*>> oe, alkohol, grad;
         for (const TPunkt& p : punkte[r]) {
-            if (p.eintrag->Mostgewicht) oe.push_back({{x(p.tag), yOe(*p.eintrag->Mostgewicht)}, &p});
+            if (Zeichenbar(p.eintrag->Mostgewicht)) oe.push_back({{x(p.tag), yOe(*p.eintrag->Mostgewicht)}, &p});
             if (vergleich_) continue;
             const TAbgeleitet a = Ableiten(*p.ansatz, *p.eintrag);
-            if (a.Alkohol) alkohol.push_back({{x(p.tag), yRechts(*a.Alkohol)}, &p});
-            if (temperatur_ && p.eintrag->Temperatur)
+            if (Zeichenbar(a.Alkohol)) alkohol.push_back({{x(p.tag), yRechts(*a.Alkohol)}, &p});
+            if (temperatur_ && Zeichenbar(p.eintrag->Temperatur))
                 grad.push_back({{x(p.tag), yRechts(*p.eintrag->Temperatur)}, &p});
         }
         kurve(oe, oeFarbe, Qt::SolidLine, true);
@@ -314,7 +333,7 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
         for (const TPunkt& p : punkte[r]) {
             if (p.eintrag->Massnahme == TMassnahme::Keine) continue;
             double y = feld.bottom() - zeile;
-            if (p.eintrag->Mostgewicht) {
+            if (Zeichenbar(p.eintrag->Mostgewicht)) {
                 y = yOe(*p.eintrag->Mostgewicht);
             } else if (!oe.empty()) {
                 // Between the neighbouring readings, on the line drawn.

@@ -253,7 +253,7 @@ void TGaerprotokollFenster::btVergleichenClick() {
 
 void TGaerprotokollFenster::btVergleichEndeClick() {
     verglichen_.clear();
-    KurveZeigen();
+    AnsatzZeigen();
 }
 
 bool TGaerprotokollFenster::Schreibbar() const {

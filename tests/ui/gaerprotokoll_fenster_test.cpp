@@ -25,6 +25,7 @@
 #include "modal_boxes.h"
 #include "test_main.h"
 #include "ui/gaerprotokoll_fenster.h"
+#include "ui/gaerkurve.h"
 #include "ui/gaerprotokoll_modelle.h"
 #include "windows.h"
 
@@ -644,6 +645,89 @@ private slots:
         };
         fenster->Drucken->trigger();
         QVERIFY(!QFile::exists(ziel));
+    }
+
+    // Whether the painted curve gives a hint starting with `anfang` anywhere.
+    static bool KurveZeigt(TGaerkurve* kurve, const QString& anfang) {
+        kurve->grab();
+        for (int y = 0; y < kurve->height(); y += 1)
+            for (int x = 0; x < kurve->width(); x += 1)
+                if (kurve->HinweisBei(QPointF(x, y)).startsWith(anfang)) return true;
+        return false;
+    }
+
+    void the_curve_follows_the_entries_and_compares_batches() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t apfel = NeuerAnsatz(fenster, "Apfel");
+        QVERIFY(apfel != 0);
+        TGaerkurve* kurve = fenster->KurveGaerung;
+        QVERIFY(kurve->isVisible());
+        QVERIFY(!KurveZeigt(kurve, ""));
+
+        // A new entry through its dialog is drawn at once.
+        Kuerzel(fenster, Qt::Key_E);
+        auto* dialog = Offen<TEintragDialog>(fenster);
+        QVERIFY(dialog);
+        dialog->EditMostgewicht->setText("71,5");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!fenster->findChild<TEintragDialog*>());
+        const auto zeit = [fenster] {
+            return fenster->EintragModell().data(fenster->EintragModell().index(0, 0)).toString();
+        };
+        QCOMPARE(fenster->Protokoll().AnzahlEintraege(apfel), 1);
+        QVERIFY(KurveZeigt(kurve, zeit() + " · 71,5 °Oe"));
+
+        fenster->CheckTemperatur->click();
+        QVERIFY(kurve->TemperaturGezeigt());
+
+        // Compared: the chosen batches from their day 0; ended, the chosen one again.
+        const std::int64_t birne = NeuerAnsatz(fenster, "Birne");
+        TEintrag e;
+        e.AnsatzId = birne;
+        e.Zeitpunkt = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm").toStdString();
+        e.Mostgewicht = 64;
+        fenster->Protokoll().EintragAnlegen(e);
+        fenster->btVergleichen->click();
+        auto* vergleich = Offen<TVergleichDialog>(fenster);
+        QVERIFY(vergleich);
+        QCOMPARE(vergleich->Gewaehlt(), std::vector<std::int64_t>{birne});
+        for (int i = 0; i < vergleich->ListeVergleich->count(); ++i)
+            vergleich->ListeVergleich->item(i)->setCheckState(Qt::Checked);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!fenster->findChild<TVergleichDialog*>());
+        QVERIFY(kurve->ImVergleich());
+        QVERIFY(KurveZeigt(kurve, "Apfel\n"));
+        QVERIFY(KurveZeigt(kurve, "Birne\n"));
+        QVERIFY(!fenster->CheckTemperatur->isEnabled());
+        QCOMPARE(fenster->LabelVergleich->text(), QString("Vergleich: 2 Ansätze"));
+        QVERIFY(fenster->btVergleichEnde->isVisible());
+        fenster->btVergleichEnde->click();
+        QVERIFY(!kurve->ImVergleich());
+        QVERIFY(KurveZeigt(kurve, zeit() + " · 64 °Oe"));
+    }
+
+    void the_comparison_takes_no_sixth_batch() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        for (int i = 1; i <= 6; ++i) {
+            TAnsatz a;
+            a.Name = "Ansatz " + std::to_string(i);
+            a.AngesetztAm = "2026-09-01";
+            fenster->Protokoll().AnsatzAnlegen(a);
+        }
+        fenster->AnsatzWaehlen(1);
+        fenster->btVergleichen->click();
+        auto* vergleich = Offen<TVergleichDialog>(fenster);
+        QVERIFY(vergleich);
+        for (int i = 0; i < 6; ++i) vergleich->ListeVergleich->item(i)->setCheckState(Qt::Checked);
+        QCOMPARE(vergleich->Gewaehlt().size(), std::size_t(5));
+        int frei = 0;
+        for (int i = 0; i < 6; ++i) frei += vergleich->ListeVergleich->item(i)->checkState() == Qt::Unchecked;
+        QCOMPARE(frei, 1);
+        for (int i = 0; i < 6; ++i) vergleich->ListeVergleich->item(i)->setCheckState(Qt::Unchecked);
+        QVERIFY(!vergleich->Knoepfe->button(QDialogButtonBox::Ok)->isEnabled());
+        vergleich->reject();
     }
 };
 

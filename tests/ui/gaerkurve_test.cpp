@@ -1,0 +1,182 @@
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+#include <QTest>
+
+#include "test_main.h"
+#include "ui/farbschema.h"
+#include "ui/gaerkurve.h"
+#include "windows.h"
+
+using namespace zarnikel;
+
+namespace {
+
+TAnsatz Ansatz(const std::string& name, std::int64_t id = 1) {
+    TAnsatz a;
+    a.Id = id;
+    a.Name = name;
+    a.AngesetztAm = "2026-09-01";
+    a.Mostgewicht = 90;
+    return a;
+}
+
+TEintrag Lesung(const std::string& zeit, std::optional<double> oe, std::optional<double> grad = {}) {
+    TEintrag e;
+    e.Zeitpunkt = zeit;
+    e.Mostgewicht = oe;
+    e.Temperatur = grad;
+    return e;
+}
+
+std::vector<TEintrag> Gaerung() {
+    std::vector<TEintrag> e{Lesung("2026-09-01 18:00", 90, 21), Lesung("2026-09-03 08:00", 70, 20),
+                            Lesung("2026-09-06 08:00", 40, 19), Lesung("2026-09-10 08:00", 12, 18)};
+    TEintrag zucker = Lesung("2026-09-04 12:00", {});
+    zucker.Massnahme = TMassnahme::Zucker;
+    zucker.Menge = 500;
+    zucker.Notiz = "zweite Gabe";
+    e.push_back(zucker);
+    return e;
+}
+
+}  // namespace
+
+class GaerkurveTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TGaerkurve> kurve_;
+
+    // Every hint the painted curve gives anywhere on it.
+    QSet<QString> Hinweise() {
+        kurve_->grab();
+        QSet<QString> hinweise;
+        for (int y = 0; y < kurve_->height(); ++y)
+            for (int x = 0; x < kurve_->width(); ++x)
+                if (const QString h = kurve_->HinweisBei(QPointF(x, y)); !h.isEmpty()) hinweise << h;
+        return hinweise;
+    }
+
+private slots:
+    void init() {
+        SetSeparators(kGermanSeparators);
+        kurve_ = std::make_unique<TGaerkurve>();
+        kurve_->resize(600, 260);
+    }
+    void cleanup() { kurve_.reset(); }
+
+    void everyReadingAndMeasureHasItsHintOnTheCurve() {
+        kurve_->Setzen(Ansatz("Kirsche"), Gaerung());
+        const QSet<QString> hinweise = Hinweise();
+        QCOMPARE(hinweise.size(), 5);
+        QVERIFY(hinweise.contains("01.09.2026 18:00 · 90 °Oe · 0,00 Vol% · 21 °C"));
+        QVERIFY(hinweise.contains("10.09.2026 08:00 · 12 °Oe · 9,87 Vol% · 18 °C"));
+        // The measure sits on the line between its neighbours, with its note.
+        QVERIFY(hinweise.contains("04.09.2026 12:00 · Zucker 500 g\nzweite Gabe"));
+        QVERIFY(kurve_->HinweisBei(QPointF(-50, -50)).isEmpty());
+    }
+
+    void theTemperatureComesAndGoesWithoutMovingThePoints() {
+        kurve_->Setzen(Ansatz("Kirsche"), Gaerung());
+        const QImage ohne = kurve_->grab().toImage();
+        kurve_->TemperaturZeigen(true);
+        QVERIFY(kurve_->TemperaturGezeigt());
+        const QImage mit = kurve_->grab().toImage();
+        QVERIFY(mit != ohne);
+        kurve_->TemperaturZeigen(false);
+        QCOMPARE(kurve_->grab().toImage(), ohne);
+    }
+
+    void aComparisonDrawsAtMostFiveBatchesFromTheirDayZero() {
+        std::vector<TGaerkurve::TReihe> reihen;
+        for (int i = 1; i <= 6; ++i) {
+            TAnsatz a = Ansatz("Ansatz " + std::to_string(i), i);
+            a.AngesetztAm = "2026-0" + std::to_string(i) + "-01";
+            reihen.push_back({a, {Lesung(a.AngesetztAm + " 12:00", 80 - i)}});
+        }
+        kurve_->Vergleichen(reihen);
+        QVERIFY(kurve_->ImVergleich());
+        const QSet<QString> hinweise = Hinweise();
+        QCOMPARE(hinweise.size(), 5);
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY(hinweise.contains(QString("Ansatz %1\n01.0%1.2026 12:00 · %2 °Oe · %3 Vol%")
+                                          .arg(i)
+                                          .arg(80 - i)
+                                          .arg(QString::number((10 + i) / 7.9, 'f', 2).replace('.', ','))));
+        kurve_->Setzen(Ansatz("Kirsche"), Gaerung());
+        QVERIFY(!kurve_->ImVergleich());
+    }
+
+    void nothingToDrawSaysSo() {
+        QCOMPARE(Hinweise().size(), 0);
+        kurve_->Setzen(Ansatz("Leer"), {});
+        QCOMPARE(Hinweise().size(), 0);
+        kurve_->Setzen(Ansatz("Eine"), {Lesung("2026-09-01 18:00", 90)});
+        QCOMPARE(Hinweise().size(), 1);
+    }
+
+    void valuesFarOutOfScaleNeitherHangNorHideTheRest() {
+        std::vector<TEintrag> e = Gaerung();
+        e.push_back(Lesung("2026-09-11 08:00", 1e308, 1e300));
+        e.push_back(Lesung("2026-09-12 08:00", -1e308, -1e300));
+        e.push_back(Lesung("9999-12-31 23:59", 1e-300));
+        kurve_->TemperaturZeigen(true);
+        kurve_->Setzen(Ansatz("Tippfehler"), e);
+        const QSet<QString> hinweise = Hinweise();
+        QVERIFY(hinweise.contains("01.09.2026 18:00 · 90 °Oe · 0,00 Vol% · 21 °C"));
+    }
+
+    void darkCurvesStandOutFromTheirBackground() {
+        kurve_->setPalette(testing::DunklePalette());
+        kurve_->Setzen(Ansatz("Kirsche"), Gaerung());
+        const QImage bild = kurve_->grab().toImage();
+        const QColor grund = bild.pixelColor(kurve_->width() / 2, 2);
+        QVERIFY(IstDunkel(kurve_->palette()));
+        QCOMPARE(grund, testing::DunklePalette().color(QPalette::Base));
+        // The must weight's blue line, as painted.
+        double blau = 1;
+        for (int y = 0; y < bild.height(); ++y)
+            for (int x = 0; x < bild.width(); ++x) {
+                const QColor c = bild.pixelColor(x, y);
+                if (c.blue() > c.red() + 40) blau = std::max(blau, Kontrast(c, grund));
+            }
+        QVERIFY2(blau >= 3, qPrintable(QString::number(blau)));
+    }
+
+    void aPageGetsTheSameCurveAtItsResolution() {
+        // Drawn at four times the pixels, a line is four times as thick.
+        kurve_->Setzen(Ansatz("Kirsche"), Gaerung());
+        QImage gross(2400, 1040, QImage::Format_RGB32);
+        gross.setDotsPerMeterX(int(96 * 4 / 0.0254));
+        gross.setDotsPerMeterY(int(96 * 4 / 0.0254));
+        QPalette hell;
+        hell.setColor(QPalette::Base, Qt::white);
+        hell.setColor(QPalette::Text, Qt::black);
+        {
+            QPainter maler(&gross);
+            kurve_->Malen(maler, QRectF(0, 0, 2400, 1040), hell);
+        }
+        // A hint position is in the painted device's pixels; count blue pixels
+        // across the must weight's line near the first point.
+        int dicke = 0;
+        const QString erster = "01.09.2026 18:00 · 90 °Oe · 0,00 Vol%";
+        QPointF stelle;
+        for (int y = 0; y < 1040 && stelle.isNull(); y += 2)
+            for (int x = 0; x < 2400; x += 2)
+                if (kurve_->HinweisBei(QPointF(x, y)).startsWith(erster)) {
+                    stelle = QPointF(x, y);
+                    break;
+                }
+        QVERIFY(!stelle.isNull());
+        const int sx = int(stelle.x()) + 60;
+        for (int y = 0; y < 1040; ++y) {
+            const QColor c = gross.pixelColor(sx, y);
+            if (c.blue() > c.red() + 60) ++dicke;
+        }
+        QVERIFY2(dicke >= 6, qPrintable(QString::number(dicke)));
+    }
+};
+
+ZARNIKEL_TEST_MAIN(GaerkurveTest)
+#include "gaerkurve_test.moc"
