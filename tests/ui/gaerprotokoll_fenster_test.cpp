@@ -673,7 +673,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!fenster->findChild<TEintragDialog*>());
         const auto zeit = [fenster] {
-            return fenster->EintragModell().data(fenster->EintragModell().index(0, 0)).toString();
+            return fenster->EintragModell().data(fenster->EintragModell().index(0, 0), Qt::DisplayRole).toString();
         };
         QCOMPARE(fenster->Protokoll().AnzahlEintraege(apfel), 1);
         QVERIFY(KurveZeigt(kurve, zeit() + " · 71,5 °Oe"));
