@@ -124,19 +124,42 @@ TGaerkurve::TGaerkurve(QWidget* parent) : QWidget(parent) {
 void TGaerkurve::Setzen(const TAnsatz& ansatz, std::vector<TEintrag> eintraege) {
     reihen_ = {{ansatz, std::move(eintraege)}};
     vergleich_ = false;
-    update();
+    Aufbereiten();
 }
 
 void TGaerkurve::Vergleichen(std::vector<TReihe> reihen) {
     if (reihen.size() > kHoechstensVerglichen) reihen.resize(kHoechstensVerglichen);
     reihen_ = std::move(reihen);
     vergleich_ = true;
-    update();
+    Aufbereiten();
 }
 
 void TGaerkurve::Leeren() {
     reihen_.clear();
     vergleich_ = false;
+    Aufbereiten();
+}
+
+void TGaerkurve::Aufbereiten() {
+    // Once per change of the data, not on every paint: dates are parsed and
+    // hints written here.
+    treffer_.clear();  // they point into the old points
+    punkte_.assign(reihen_.size(), {});
+    for (std::size_t r = 0; r < reihen_.size(); ++r) {
+        const TAnsatz& ansatz = reihen_[r].Ansatz;
+        for (const TEintrag& e : reihen_[r].Eintraege) {
+            const auto tag = Tage(ansatz, e);
+            if (!tag) continue;
+            TPunkt p;
+            p.Tag = *tag;
+            p.Oechsle = e.Mostgewicht;
+            p.Alkohol = Ableiten(ansatz, e).Alkohol;
+            p.Grad = e.Temperatur;
+            if (e.Massnahme != TMassnahme::Keine) p.Massnahme = AusUtf8(MassnahmeName(e.Massnahme));
+            p.Hinweis = (vergleich_ ? AusUtf8(ansatz.Name) + '\n' : QString()) + EintragKurz(ansatz, e);
+            punkte_[r].push_back(std::move(p));
+        }
+    }
     update();
 }
 
@@ -174,7 +197,7 @@ QString TGaerkurve::HinweisBei(const QPointF& stelle) const {
             naechster = &t;
         }
     }
-    return naechster ? naechster->Text : QString();
+    return naechster ? *naechster->Text : QString();
 }
 
 void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& farben) const {
@@ -190,35 +213,24 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
     // One screen pixel on any device: a page has many more per inch.
     const double px = std::max(1.0, maler.device()->logicalDpiX() / 96.0);
 
-    // What there is to draw: each batch's points in days.
-    struct TPunkt {
-        double tag;
-        const TEintrag* eintrag;
-        const TAnsatz* ansatz;
-    };
-    std::vector<std::vector<TPunkt>> punkte(reihen_.size());
+    // The range of what there is to draw.
     TSpanne tage{0, 1}, oechsle{0, 0}, rechts{0, 0};
     bool daten = false, oeDa = false, rechtsDa = false;
-    for (std::size_t r = 0; r < reihen_.size(); ++r) {
-        for (const TEintrag& e : reihen_[r].Eintraege) {
-            const auto tag = Tage(reihen_[r].Ansatz, e);
-            if (!tag) continue;
-            punkte[r].push_back({*tag, &e, &reihen_[r].Ansatz});
-            tage.Nehmen(*tag);
+    for (const auto& reihe : punkte_) {
+        for (const TPunkt& p : reihe) {
+            tage.Nehmen(p.Tag);
             daten = true;
-            if (Zeichenbar(e.Mostgewicht)) {
-                if (!oeDa) oechsle = {*e.Mostgewicht, *e.Mostgewicht};
-                oechsle.Nehmen(*e.Mostgewicht);
+            if (Zeichenbar(p.Oechsle)) {
+                if (!oeDa) oechsle = {*p.Oechsle, *p.Oechsle};
+                oechsle.Nehmen(*p.Oechsle);
                 oeDa = true;
             }
-            if (!vergleich_) {
-                const TAbgeleitet a = Ableiten(reihen_[r].Ansatz, e);
-                for (const auto& w : {a.Alkohol, temperatur_ ? e.Temperatur : std::nullopt})
+            if (!vergleich_)
+                for (const auto& w : {p.Alkohol, temperatur_ ? p.Grad : std::nullopt})
                     if (Zeichenbar(w)) {
                         rechts.Nehmen(*w);
                         rechtsDa = true;
                     }
-            }
         }
     }
     if (!daten) {
@@ -292,61 +304,61 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
     }
 
     maler.setClipRect(feld.adjusted(-4 * px, -4 * px, 4 * px, 4 * px));
-    const auto kurve = [&](const std::vector<std::pair<QPointF, const TPunkt*>>& stellen, const QColor& farbe,
-                           Qt::PenStyle stil, bool punkteZeigen) {
+    const auto kurve = [&](const std::vector<QPointF>& stellen, const QColor& farbe, Qt::PenStyle stil,
+                           bool punkteZeigen) {
         if (stellen.empty()) return;
-        QPainterPath pfad(stellen.front().first);
-        for (std::size_t i = 1; i < stellen.size(); ++i) pfad.lineTo(stellen[i].first);
         maler.setPen(QPen(farbe, 2 * px, stil, Qt::RoundCap, Qt::RoundJoin));
         maler.setBrush(Qt::NoBrush);
-        maler.drawPath(pfad);
+        maler.drawPolyline(stellen.data(), int(stellen.size()));
+        // Dots would merge into the line where they crowd.
         if (!punkteZeigen || stellen.size() > 200) return;
         maler.setBrush(farbe);
         maler.setPen(Qt::NoPen);
-        for (const auto& s : stellen) maler.drawEllipse(s.first, 2.5 * px, 2.5 * px);
+        for (const QPointF& s : stellen) maler.drawEllipse(s, 2.5 * px, 2.5 * px);
     };
 
-    for (std::size_t r = 0; r < reihen_.size(); ++r) {
+    for (std::size_t r = 0; r < punkte_.size(); ++r) {
         const QColor oeFarbe = linie(vergleich_ ? kVergleichFarben[r] : kOechsleFarbe);
-        std::vector<std::pair<QPointF, const TPunkt*>> oe, alkohol, grad;
-        for (const TPunkt& p : punkte[r]) {
-            if (Zeichenbar(p.eintrag->Mostgewicht)) oe.push_back({{x(p.tag), yOe(*p.eintrag->Mostgewicht)}, &p});
+        std::vector<QPointF> oe, alkohol, grad;
+        std::vector<const TPunkt*> oePunkte;
+        for (const TPunkt& p : punkte_[r]) {
+            if (Zeichenbar(p.Oechsle)) {
+                oe.push_back({x(p.Tag), yOe(*p.Oechsle)});
+                oePunkte.push_back(&p);
+            }
             if (vergleich_) continue;
-            const TAbgeleitet a = Ableiten(*p.ansatz, *p.eintrag);
-            if (Zeichenbar(a.Alkohol)) alkohol.push_back({{x(p.tag), yRechts(*a.Alkohol)}, &p});
-            if (temperatur_ && Zeichenbar(p.eintrag->Temperatur))
-                grad.push_back({{x(p.tag), yRechts(*p.eintrag->Temperatur)}, &p});
+            if (Zeichenbar(p.Alkohol)) alkohol.push_back({x(p.Tag), yRechts(*p.Alkohol)});
+            if (temperatur_ && Zeichenbar(p.Grad)) grad.push_back({x(p.Tag), yRechts(*p.Grad)});
         }
         kurve(oe, oeFarbe, Qt::SolidLine, true);
         if (!vergleich_) {
             kurve(alkohol, linie(kAlkoholFarbe), Qt::DashLine, false);
             kurve(grad, linie(kTemperaturFarbe), Qt::DotLine, false);
         }
-        for (const auto& s : oe)
-            treffer_.push_back({s.first, (vergleich_ ? AusUtf8(s.second->ansatz->Name) + '\n' : QString()) +
-                                             EintragKurz(*s.second->ansatz, *s.second->eintrag)});
+        for (std::size_t i = 0; i < oe.size(); ++i) treffer_.push_back({oe[i], &oePunkte[i]->Hinweis});
 
         // Measures: a marker on the curve at their time, with their name.
         if (vergleich_) continue;
         const QColor markeFarbe = Lesbar(kMassnahmeFarbe, grund, kTextKontrast);
         double frei[3] = {-1e9, -1e9, -1e9};  // where each label row is free again
-        for (const TPunkt& p : punkte[r]) {
-            if (p.eintrag->Massnahme == TMassnahme::Keine) continue;
+        for (const TPunkt& p : punkte_[r]) {
+            if (p.Massnahme.isEmpty()) continue;
             double y = feld.bottom() - zeile;
-            if (Zeichenbar(p.eintrag->Mostgewicht)) {
-                y = yOe(*p.eintrag->Mostgewicht);
+            const double px0 = x(p.Tag);
+            if (Zeichenbar(p.Oechsle)) {
+                y = yOe(*p.Oechsle);
             } else if (!oe.empty()) {
                 // Between the neighbouring readings, on the line drawn.
-                auto danach = std::find_if(oe.begin(), oe.end(),
-                                           [&](const auto& s) { return s.first.x() >= x(p.tag); });
-                if (danach == oe.begin()) y = danach->first.y();
-                else if (danach == oe.end()) y = oe.back().first.y();
+                auto danach = std::lower_bound(oe.begin(), oe.end(), px0,
+                                               [](const QPointF& a, double wert) { return a.x() < wert; });
+                if (danach == oe.begin()) y = danach->y();
+                else if (danach == oe.end()) y = oe.back().y();
                 else {
-                    const QPointF a = std::prev(danach)->first, b = danach->first;
-                    y = b.x() > a.x() ? a.y() + (b.y() - a.y()) * (x(p.tag) - a.x()) / (b.x() - a.x()) : a.y();
+                    const QPointF a = *std::prev(danach), b = *danach;
+                    y = b.x() > a.x() ? a.y() + (b.y() - a.y()) * (px0 - a.x()) / (b.x() - a.x()) : a.y();
                 }
             }
-            const QPointF spitze(x(p.tag), y);
+            const QPointF spitze(px0, y);
             QPainterPath dreieck(spitze);
             dreieck.lineTo(spitze + QPointF(-5 * px, -9 * px));
             dreieck.lineTo(spitze + QPointF(5 * px, -9 * px));
@@ -354,8 +366,7 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
             maler.setPen(QPen(markeFarbe, px));
             maler.setBrush(markeFarbe);
             maler.drawPath(dreieck);
-            const QString name = AusUtf8(MassnahmeName(p.eintrag->Massnahme));
-            const double breite = schrift.horizontalAdvance(name);
+            const double breite = schrift.horizontalAdvance(p.Massnahme);
             int reihe = 0;
             while (reihe < 2 && frei[reihe] > spitze.x() - breite / 2) ++reihe;
             frei[reihe] = spitze.x() + breite / 2 + 4 * px;
@@ -363,8 +374,8 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
             // Near the top the name goes under the curve instead.
             if (schild.top() < feld.top()) schild.moveTop(spitze.y() + 2 * px + reihe * zeile);
             maler.setPen(markeFarbe);
-            maler.drawText(schild, Qt::AlignCenter, name);
-            treffer_.push_back({spitze + QPointF(0, -5 * px), EintragKurz(*p.ansatz, *p.eintrag)});
+            maler.drawText(schild, Qt::AlignCenter, p.Massnahme);
+            treffer_.push_back({spitze + QPointF(0, -5 * px), &p.Hinweis});
         }
     }
     maler.setClipping(false);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPalette>
+#include <QString>
+#include <optional>
 #include <QWidget>
 #include <vector>
 
@@ -54,12 +56,22 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // An entry as the curve draws it.
+    struct TPunkt {
+        double Tag = 0;  // since the batch was set up
+        std::optional<double> Oechsle, Alkohol, Grad;
+        QString Massnahme;  // the marker's name, or empty
+        QString Hinweis;
+    };
     struct TTreffer {
         QPointF Stelle;
-        QString Text;
+        const QString* Text;
     };
 
+    void Aufbereiten();
+
     std::vector<TReihe> reihen_;
+    std::vector<std::vector<TPunkt>> punkte_;
     bool vergleich_ = false;
     bool temperatur_ = false;
     // Where the last paint on the screen put each point and marker.
