@@ -1,6 +1,7 @@
 #include "calc/bereich.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace zarnikel {
@@ -40,7 +41,22 @@ double FeldWert(std::string_view text, Separators separators) {
         // ParseNumber takes what long double holds; a double cannot.
         throw EingabeFailure("„" + std::string(inhalt) + "“ ist zu groß.");
     }
-    // "2.5" where the decimal separator is a comma: the commonest slip.
+    // "2.5" where the decimal separator is a comma: the commonest slip. With
+    // three digits after it, "1.000" may as well be a thousand.
+    const auto punkt = inhalt.find('.');
+    if (separators.decimal == U',' && std::count(inhalt.begin(), inhalt.end(), '.') == 1 &&
+        inhalt.find(',') == std::string_view::npos && inhalt.size() - punkt == 4 && punkt > 0 &&
+        std::isdigit(static_cast<unsigned char>(inhalt[punkt - 1]))) {
+        std::string ohne(inhalt), mitKomma(inhalt);
+        ohne.erase(punkt, 1);
+        mitKomma[punkt] = ',';
+        try {
+            ParseDouble(ohne, separators);
+            throw EingabeFailure("Bitte ohne Punkt schreiben: " + ohne + " oder " + mitKomma);
+        } catch (const ConversionFailure&) {
+        } catch (const OverflowFailure&) {
+        }
+    }
     if (separators.decimal == U',' && std::count(inhalt.begin(), inhalt.end(), '.') == 1 &&
         inhalt.find(',') == std::string_view::npos) {
         std::string mitKomma(inhalt);

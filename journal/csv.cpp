@@ -1,5 +1,6 @@
 #include "journal/csv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -40,6 +41,14 @@ std::string Gerundet(const std::optional<double>& wert) {
     return text;
 }
 
+// A note that a spreadsheet would take for a formula gets an apostrophe in
+// front, as spreadsheets write such texts; reading strips it again.
+bool WieFormel(std::string_view text) {
+    return !text.empty() && std::string_view("=+-@'\t\r").find(text.front()) != std::string_view::npos;
+}
+
+std::string Notiz(const std::string& notiz) { return WieFormel(notiz) ? "'" + notiz : notiz; }
+
 std::string Feld(std::string_view text) {
     if (text.find_first_of(";\"\r\n") == std::string_view::npos) return std::string(text);
     std::string zitiert = "\"";
@@ -62,22 +71,37 @@ void Zeile(std::string& aus, std::initializer_list<std::string> felder) {
 
 // ---------------------------------------------------------------- reading
 
-bool GueltigesUtf8(std::string_view text) {
+// Where the text stops being UTF-8 (npos: it is UTF-8 throughout), and how
+// many characters of more than one byte it holds before that.
+std::size_t KeinUtf8Ab(std::string_view text, int& mehrbytig) {
+    mehrbytig = 0;
     std::size_t i = 0;
     while (i < text.size()) {
         const auto b = static_cast<unsigned char>(text[i]);
         int folge = 0;
+        unsigned char min = 0x80, max = 0xBF;  // the allowed range of the second byte
         if (b < 0x80) folge = 0;
         else if (b >= 0xC2 && b <= 0xDF) folge = 1;
-        else if (b >= 0xE0 && b <= 0xEF) folge = 2;
-        else if (b >= 0xF0 && b <= 0xF4) folge = 3;
-        else return false;
-        if (folge > 0 && i + folge >= text.size()) return false;
-        for (int k = 1; k <= folge; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        else if (b >= 0xE0 && b <= 0xEF) {
+            folge = 2;
+            if (b == 0xE0) min = 0xA0;  // no overlong forms
+            if (b == 0xED) max = 0x9F;  // no surrogates
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            folge = 3;
+            if (b == 0xF0) min = 0x90;
+            if (b == 0xF4) max = 0x8F;  // nothing beyond U+10FFFF
+        } else {
+            return i;
+        }
+        if (folge > 0 && i + folge >= text.size()) return i;
+        for (int k = 1; k <= folge; ++k) {
+            const auto f = static_cast<unsigned char>(text[i + k]);
+            if (k == 1 ? (f < min || f > max) : (f & 0xC0) != 0x80) return i;
+        }
+        if (folge > 0) ++mehrbytig;
         i += folge + 1;
     }
-    return true;
+    return std::string_view::npos;
 }
 
 std::string AusWindows1252(std::string_view text) {
@@ -243,6 +267,8 @@ TArt ArtDerSpalte(std::string_view name) {
     if (hat({"oechsle", "öchsle", "oe", "mostgewicht"})) return TArt::Oechsle;
     if (hat({"sg", "gravity", "dichte", "density"})) return TArt::Dichte;
     if (hat({"brix", "bx", "plato"})) return TArt::Brix;
+    // Fahrenheit, or total SO2, would land in the wrong field: left out.
+    if (hat({"f", "fahrenheit", "gesamt", "total"})) return TArt::Keine;
     if (hat({"temperatur", "temperature", "temp"})) return TArt::Temperatur;
     if (hat({"säure", "saeure", "acid", "acidity", "ta"})) return TArt::Saeure;
     if (hat({"ph"})) return TArt::Ph;
@@ -332,6 +358,7 @@ std::string Zeitpunkt(std::string_view roh) {
                 const int h = Ziffern(t, i, 2, 2);
                 if (i < t.size() && t[i] == ':') ++i;
                 const int m = Ziffern(t, i, 2, 2);
+                if (h > 14 || m > 59) throw Fehlerhaft("");
                 versatzMinuten = vorzeichen * (h * 60 + m);
             }
             if (i != t.size() || stunde > 23 || minute > 59 || sekunde > 60) throw Fehlerhaft("");
@@ -371,7 +398,7 @@ std::string CsvAusgabe(const TAnsatz& ansatz, const std::vector<TEintrag>& eintr
         Zeile(aus, {e.Zeitpunkt, a.Tage ? std::to_string(*a.Tage) : std::string(), Zahl(e.Mostgewicht),
                     Gerundet(a.Alkohol), Gerundet(a.Vergaerungsgrad), Zahl(e.Temperatur),
                     Zahl(e.Saeure), Zahl(e.Ph), Zahl(e.So2Frei), std::string(MassnahmeName(e.Massnahme)),
-                    Zahl(e.Menge), std::string(MassnahmeEinheit(e.Massnahme)), e.Notiz});
+                    Zahl(e.Menge), std::string(MassnahmeEinheit(e.Massnahme)), Notiz(e.Notiz)});
     }
     return aus;
 }
@@ -380,20 +407,28 @@ TCsvLesung CsvLesen(std::string_view bytes) {
     TCsvLesung lesung;
     lesung.Kodierung = "UTF-8";
     std::string text;
-    if (bytes.starts_with(kBom)) {
-        text = bytes.substr(kBom.size());
-    } else if (GueltigesUtf8(bytes)) {
-        text = bytes;
-    } else {
-        lesung.Kodierung = "Windows-1252";
-        text = AusWindows1252(bytes);
-    }
     const auto fehler = [&lesung](int zeile, std::string grund) {
         lesung.FehlerZeile = zeile;
         lesung.Fehler = std::move(grund);
         lesung.Eintraege.clear();
         return lesung;
     };
+    const bool bom = bytes.starts_with(kBom);
+    if (bom) bytes.remove_prefix(kBom.size());
+    int mehrbytig = 0;
+    const std::size_t bruch = KeinUtf8Ab(bytes, mehrbytig);
+    if (bruch == std::string_view::npos) {
+        text = bytes;
+    } else if (bom || mehrbytig > 0) {
+        // UTF-8 up to a byte that is none: read as Windows-1252, every
+        // umlaut before it would turn into two wrong letters.
+        const int zeile = 1 + int(std::count(bytes.begin(), bytes.begin() + std::ptrdiff_t(bruch), '\n'));
+        return fehler(zeile, "Die Datei ist weder ganz UTF-8 noch Windows-1252: ein Zeichen dieser Zeile "
+                             "ist kein UTF-8.");
+    } else {
+        lesung.Kodierung = "Windows-1252";
+        text = AusWindows1252(bytes);
+    }
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return fehler(1, "Die Datei ist leer.");
 
     lesung.Trenner = TrennerErkennen(text);
@@ -449,6 +484,16 @@ TCsvLesung CsvLesen(std::string_view bytes) {
         if (punkt && !komma) lesung.Dezimal = '.';
     }
     const Separators zahlen{char32_t(lesung.Dezimal), U'\0'};
+    // "1.500" in a German spreadsheet is 1500, with a decimal point 1.5: where
+    // the file does not tell, such a figure is not guessed at. A density
+    // always has its three decimals.
+    const bool punktMehrdeutig = lesung.Trenner == ';' && lesung.Dezimal == '.';
+    const auto mehrdeutig = [](std::string_view w) {
+        if (!w.empty() && w.front() == '-') w.remove_prefix(1);
+        const auto punkt = w.find('.');
+        if (punkt == std::string_view::npos || punkt == 0 || punkt > 3 || w.size() - punkt != 4) return false;
+        return std::all_of(w.begin(), w.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+    };
 
     for (std::size_t z = 1; z < saetze.size(); ++z) {
         const TSatz& satz = saetze[z];
@@ -469,6 +514,10 @@ TCsvLesung CsvLesen(std::string_view bytes) {
                 const std::string spalte = "Spalte „" + Ohne(kopf.felder[s]) + "“: ";
                 double zahl = 0;
                 if (IstZahlArt(arten[s])) {
+                    if (punktMehrdeutig && arten[s] != TArt::Dichte && mehrdeutig(wert))
+                        throw Fehlerhaft(spalte + "„" + wert +
+                                         "“ ist mehrdeutig: Tausenderpunkt oder Dezimalpunkt? Bitte in "
+                                         "der Tabelle ohne Tausenderpunkt speichern.");
                     try {
                         zahl = ParseDouble(wert, zahlen);
                     } catch (const CalcFailure&) {
@@ -489,7 +538,11 @@ TCsvLesung CsvLesen(std::string_view bytes) {
                         case TArt::Ph: e.Ph = zahl; break;
                         case TArt::So2: e.So2Frei = zahl; break;
                         case TArt::Menge: e.Menge = zahl; break;
-                        case TArt::Notiz: e.Notiz = satz.felder[s]; break;
+                        case TArt::Notiz:
+                            e.Notiz = satz.felder[s];
+                            if (e.Notiz.size() > 1 && e.Notiz.front() == '\'' && WieFormel(e.Notiz.substr(1)))
+                                e.Notiz.erase(0, 1);
+                            break;
                         case TArt::Massnahme: {
                             const auto m = MassnahmeAusName(wert);
                             if (!m) throw Fehlerhaft("„" + wert + "“ ist keine Maßnahme");

@@ -317,6 +317,27 @@ bool IstZeitpunkt(std::string_view text) {
 
 void EintragPruefen(const TEintrag& eintrag) { Pruefe(eintrag); }
 
+std::vector<TEintrag> NeueEintraege(const std::vector<TEintrag>& vorhanden,
+                                    const std::vector<TEintrag>& eingelesen) {
+    const auto ohneIds = [](TEintrag e) {
+        e.Id = e.AnsatzId = 0;
+        return e;
+    };
+    std::multimap<std::string, TEintrag> offen;  // by time, not yet answered for
+    for (const TEintrag& v : vorhanden) offen.emplace(v.Zeitpunkt, ohneIds(v));
+    std::vector<TEintrag> neu;
+    for (const TEintrag& e : eingelesen) {
+        const TEintrag ohne = ohneIds(e);
+        const auto [von, bis] = offen.equal_range(ohne.Zeitpunkt);
+        const auto gleich = std::find_if(von, bis, [&](const auto& v) { return v.second == ohne; });
+        if (gleich != bis)
+            offen.erase(gleich);
+        else
+            neu.push_back(e);
+    }
+    return neu;
+}
+
 TAbgeleitet Ableiten(const TAnsatz& ansatz, const TEintrag& eintrag) {
     TAbgeleitet a;
     const auto angesetzt = Tag(ansatz.AngesetztAm);
@@ -724,26 +745,16 @@ int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
     for (const TEintrag& e : eintraege) Pruefe(e);
     return Transaktion([&] {
         AnsatzVorhanden(ansatzId);
-        // What the batch holds, by time, compared without the ids.
-        std::multimap<std::string, TEintrag> vorhanden;
-        for (TEintrag& v : Eintraege(ansatzId)) {
-            v.Id = 0;
-            vorhanden.emplace(v.Zeitpunkt, std::move(v));
-        }
         SQLite::Statement s(*db_,
                             "INSERT INTO eintrag (ansatz_id, zeitpunkt, mostgewicht_oe, "
                             "temperatur_c, saeure_gl, ph, so2_frei_mgl, massnahme, menge, notiz) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         int neu = 0;
-        for (TEintrag e : eintraege) {
-            e.Id = 0;
+        for (TEintrag e : NeueEintraege(Eintraege(ansatzId), eintraege)) {
             e.AnsatzId = ansatzId;
-            const auto [von, bis] = vorhanden.equal_range(e.Zeitpunkt);
-            if (std::any_of(von, bis, [&](const auto& v) { return v.second == e; })) continue;
             BindeEintrag(s, e);
             s.exec();
             s.reset();
-            vorhanden.emplace(e.Zeitpunkt, e);
             ++neu;
         }
         return neu;

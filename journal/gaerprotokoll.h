@@ -99,6 +99,12 @@ TAbgeleitet Ableiten(const TAnsatz&, const TEintrag&);
 // would not take.
 void EintragPruefen(const TEintrag&);
 
+// Those of `eingelesen` that `vorhanden` does not hold yet: the same time,
+// readings, measure and note, ids aside. Each held entry answers for one
+// read, so two equal rows of one file both count, once.
+std::vector<TEintrag> NeueEintraege(const std::vector<TEintrag>& vorhanden,
+                                    const std::vector<TEintrag>& eingelesen);
+
 // Checks a date "YYYY-MM-DD" and a time "YYYY-MM-DD HH:MM".
 bool IstDatum(std::string_view);
 bool IstZeitpunkt(std::string_view);
@@ -153,10 +159,9 @@ public:
     std::int64_t EintragAnlegen(const TEintrag&);
     void EintragAendern(const TEintrag&);
     void EintragLoeschen(std::int64_t id);
-    // Adds to the batch those of `eintraege` that it does not hold yet (the
-    // same time, readings, measure and note), all in one transaction or
-    // none; returns how many were added. Taking the same file twice adds
-    // nothing the second time.
+    // Adds to the batch the NeueEintraege of `eintraege`, all in one
+    // transaction or none; returns how many were added. Taking the same file
+    // twice adds nothing the second time.
     int EintraegeUebernehmen(std::int64_t ansatzId, const std::vector<TEintrag>& eintraege);
 
     // Whether another connection has committed since the last call.

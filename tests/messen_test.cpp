@@ -238,6 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "Bitte mit Komma schreiben: 2,5", 0},
                       FeldCase{"PointBeforeTheDigits", "-.5", kGerman,
                                "Bitte mit Komma schreiben: -,5", 0},
+                      FeldCase{"PointBeforeThreeDigitsMayBeAThousand", "1.000", kGerman,
+                               "Bitte ohne Punkt schreiben: 1000 oder 1,000", 0},
                       FeldCase{"TwoPoints", "1.2.5", kGerman, "„1.2.5“ ist keine Zahl.", 0},
                       FeldCase{"PointAndComma", "1.2,5", kGerman, "„1.2,5“ ist keine Zahl.", 0},
                       FeldCase{"PointWithLetters", "a.5", kGerman, "„a.5“ ist keine Zahl.", 0},

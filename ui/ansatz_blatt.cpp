@@ -37,9 +37,8 @@ QPalette Papier() {
 
 int AnsatzBlattMalen(QPagedPaintDevice& geraet, const TAnsatz& ansatz,
                      const std::vector<TEintrag>& eintraege, const QString& gedruckt) {
-    geraet.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter));
     QPainter maler(&geraet);
+    if (!maler.isActive()) return 0;
     const double mm = geraet.logicalDpiX() / 25.4;
     const QRectF seite(0, 0, geraet.width(), geraet.height());
     const QColor linie(0x99, 0x99, 0x99);
@@ -76,42 +75,45 @@ int AnsatzBlattMalen(QPagedPaintDevice& geraet, const TAnsatz& ansatz,
         if (breite[TEintragTabelle::Notiz] >= seite.width() / 5 || punkte <= 4) break;
     }
     const QFontMetricsF tm(tabellenSchrift, &geraet), km(kopfSchrift, &geraet);
+    const double kopfHoehe = km.height() + abstand;
+    const double fussHoehe = 8 * mm;
+    // A row never runs over a page: a note longer than that is cut there.
+    const double hoechsteZeile = seite.height() - fussHoehe - kopfHoehe;
     const auto zeilenHoehe = [&](int z) {
         const QRectF notiz = tm.boundingRect(QRectF(0, 0, breite[TEintragTabelle::Notiz] - 2 * abstand, 1e6),
                                              Qt::TextWordWrap | Qt::AlignLeft, text(z, TEintragTabelle::Notiz));
-        return std::max(tm.height(), notiz.height()) + abstand;
+        return std::min(std::max(tm.height(), notiz.height()) + abstand, hoechsteZeile);
     };
-    const double kopfHoehe = km.height() + abstand;
-    const double fussHoehe = 8 * mm;
     const double kurvenHoehe = 85 * mm;
 
     // Page 1: title, data, curve; then the table, page after page.
     const QFont titel = Schrift(16, true), daten = Schrift(9.5);
     const QFontMetricsF titelM(titel, &geraet), datenM(daten, &geraet);
     const QString datenText = AnsatzDaten(ansatz);
-    const QRectF datenRect = datenM.boundingRect(QRectF(0, 0, seite.width(), 1e6),
-                                                 Qt::TextWordWrap | Qt::AlignLeft, datenText);
+    QRectF datenRect = datenM.boundingRect(QRectF(0, 0, seite.width(), 1e6),
+                                           Qt::TextWordWrap | Qt::AlignLeft, datenText);
+    // A very long batch note is cut so that the curve still fits page 1.
+    datenRect.setHeight(std::min(datenRect.height(), seite.height() / 4));
     const double tabelleAnfang1 = titelM.height() + 2 * mm + datenRect.height() + 4 * mm + kurvenHoehe + 6 * mm;
 
     // Which rows go on which page.
     std::vector<std::pair<int, int>> seiten;  // first row, end row
     {
-        int z = 0;
-        double y = tabelleAnfang1;
         const double ende = seite.height() - fussHoehe;
+        double y = tabelleAnfang1 + kopfHoehe;
         int anfang = 0;
-        y += kopfHoehe;
-        while (z < tabelle.rowCount()) {
+        for (int z = 0; z < tabelle.rowCount(); ++z) {
             const double h = zeilenHoehe(z);
-            if (y + h > ende && z > anfang) {
+            // Page 1 may hold no row at all when the first does not fit
+            // under the curve; later pages take at least one.
+            if (y + h > ende && (z > anfang || seiten.empty())) {
                 seiten.push_back({anfang, z});
                 anfang = z;
                 y = kopfHoehe;
             }
             y += h;
-            ++z;
         }
-        seiten.push_back({anfang, z});
+        seiten.push_back({anfang, tabelle.rowCount()});
     }
     const int anzahl = int(seiten.size());
 
@@ -151,8 +153,11 @@ int AnsatzBlattMalen(QPagedPaintDevice& geraet, const TAnsatz& ansatz,
                            AusUtf8(ansatz.Name));
             y = titelM.height() + 2 * mm;
             maler.setFont(daten);
+            maler.save();
+            maler.setClipRect(QRectF(0, y, seite.width(), datenRect.height()));
             maler.drawText(QRectF(0, y, seite.width(), datenRect.height()), Qt::TextWordWrap | Qt::AlignLeft,
                            datenText);
+            maler.restore();
             y += datenRect.height() + 4 * mm;
             TGaerkurve kurve;
             kurve.setFont(Schrift(8));
@@ -165,7 +170,7 @@ int AnsatzBlattMalen(QPagedPaintDevice& geraet, const TAnsatz& ansatz,
             maler.setFont(daten);
             maler.setPen(Qt::black);
             maler.drawText(QRectF(0, y, seite.width(), datenM.height()), Qt::AlignLeft, "Noch keine Einträge.");
-        } else {
+        } else if (seiten[std::size_t(nummer - 1)].first < seiten[std::size_t(nummer - 1)].second) {
             y = tabellenKopf(y);
             maler.setFont(tabellenSchrift);
             for (int z = seiten[std::size_t(nummer - 1)].first; z < seiten[std::size_t(nummer - 1)].second; ++z) {
@@ -177,9 +182,12 @@ int AnsatzBlattMalen(QPagedPaintDevice& geraet, const TAnsatz& ansatz,
                                        s == TEintragTabelle::Notiz;
                     // Only the note wraps; a figure or a time is never split.
                     const int umbruch = s == TEintragTabelle::Notiz ? Qt::TextWordWrap : Qt::TextSingleLine;
-                    maler.drawText(QRectF(x + abstand, y + abstand / 2, breite[s] - 2 * abstand, h - abstand),
-                                   (links ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignTop | umbruch,
+                    const QRectF zelle(x + abstand, y + abstand / 2, breite[s] - 2 * abstand, h - abstand);
+                    maler.save();
+                    maler.setClipRect(QRectF(x, y, breite[s], h));
+                    maler.drawText(zelle, (links ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignTop | umbruch,
                                    text(z, s));
+                    maler.restore();
                     x += breite[s];
                 }
                 y += h;

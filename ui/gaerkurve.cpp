@@ -35,10 +35,13 @@ const QColor kVergleichFarben[TGaerkurve::kHoechstensVerglichen] = {
 
 // Days since the batch was set up, with the time of day as a fraction.
 std::optional<double> Tage(const TAnsatz& ansatz, const TEintrag& eintrag) {
+    // Date and clock apart, so that the hour skipped in spring exists too.
+    const QString zeit = AusUtf8(eintrag.Zeitpunkt);
     const QDate angesetzt = QDate::fromString(AusUtf8(ansatz.AngesetztAm), Qt::ISODate);
-    const QDateTime zeit = QDateTime::fromString(AusUtf8(eintrag.Zeitpunkt), "yyyy-MM-dd HH:mm");
-    if (!angesetzt.isValid() || !zeit.isValid()) return std::nullopt;
-    return double(angesetzt.daysTo(zeit.date())) + zeit.time().msecsSinceStartOfDay() / 86400000.0;
+    const QDate tag = QDate::fromString(zeit.left(10), Qt::ISODate);
+    const QTime uhr = QTime::fromString(zeit.mid(11), "HH:mm");
+    if (!angesetzt.isValid() || !tag.isValid() || !uhr.isValid()) return std::nullopt;
+    return double(angesetzt.daysTo(tag)) + uhr.msecsSinceStartOfDay() / 86400000.0;
 }
 
 // Values beyond this are typing errors; they are left out of the drawing
@@ -105,7 +108,7 @@ QString Zahl(double w, int stellen) { return QLocale().toString(w, 'f', stellen)
 
 QString EintragKurz(const TAnsatz& ansatz, const TEintrag& e) {
     QStringList teile;
-    teile << QDateTime::fromString(AusUtf8(e.Zeitpunkt), "yyyy-MM-dd HH:mm").toString("dd.MM.yyyy HH:mm");
+    teile << ZeitText(e.Zeitpunkt);
     if (e.Mostgewicht) teile << ZahlText(e.Mostgewicht) + " °Oe";
     const TAbgeleitet a = Ableiten(ansatz, e);
     if (a.Alkohol) teile << QString::fromStdString(FormatAmount(*a.Alkohol)) + " Vol%";

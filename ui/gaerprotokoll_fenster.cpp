@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDate>
+#include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QDir>
@@ -218,10 +219,10 @@ void TGaerprotokollFenster::KurveZeigen() {
             reihen.clear();
             Fehler(failure);
         }
+        const std::size_t anzahl = reihen.size();
         KurveGaerung->Vergleichen(std::move(reihen));
-        LabelVergleich->setText(verglichen_.size() == 1 ? QString("Vergleich: 1 Ansatz")
-                                                        : "Vergleich: " + QString::number(verglichen_.size()) +
-                                                              " Ansätze");
+        LabelVergleich->setText(anzahl == 1 ? QString("Vergleich: 1 Ansatz")
+                                            : "Vergleich: " + QString::number(anzahl) + " Ansätze");
     } else if (gewaehlt_) {
         const TAnsatz* ansatz = nullptr;
         for (const TAnsatz& a : ansaetze_.Ansaetze())
@@ -445,13 +446,17 @@ void TGaerprotokollFenster::AlsPdfClick() {
                                               "PDF-Dokument (*.pdf)", "pdf", DateiName(ansatz, "pdf"));
     if (!ziel) return;
     QSaveFile datei(*ziel);
+    bool gemalt = false;
     if (datei.open(QIODevice::WriteOnly)) {
         QPdfWriter pdf(&datei);
         pdf.setResolution(300);
         pdf.setTitle(AusUtf8(ansatz.Name));
         pdf.setCreator("Zarnikel");
-        AnsatzBlattMalen(pdf, ansatz, eintraege, QDate::currentDate().toString("dd.MM.yyyy"));
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter));
+        gemalt = AnsatzBlattMalen(pdf, ansatz, eintraege, QDate::currentDate().toString("dd.MM.yyyy")) > 0;
     }
+    if (!gemalt) datei.cancelWriting();
     if (!datei.commit())
         return ZeigeMeldung(this, "Die Datei „" + *ziel + "“ konnte nicht geschrieben werden: " +
                                       datei.errorString(), "Fehler");
@@ -500,20 +505,15 @@ void TGaerprotokollFenster::CsvImportierenClick() {
     if (!datei.open(QIODevice::ReadOnly))
         return ZeigeMeldung(this, "Die Datei „" + *quelle + "“ lässt sich nicht lesen: " +
                                       datei.errorString(), "Fehler");
-    if (datei.size() > kHoechstens)
+    // Read up to one byte more than allowed: a pipe or device tells no size.
+    const QByteArray bytes = datei.read(kHoechstens + 1);
+    if (bytes.size() > kHoechstens)
         return ZeigeMeldung(this, "Die Datei „" + *quelle + "“ ist mit über 64 MB zu groß.", "Fehler");
-    const QByteArray bytes = datei.readAll();
     auto lesung = std::make_shared<TCsvLesung>(CsvLesen(std::string_view(bytes.data(), bytes.size())));
 
     int neu = 0;
     try {
-        std::vector<TEintrag> vorhanden = protokoll_->Eintraege(id);
-        for (TEintrag& v : vorhanden) v.Id = v.AnsatzId = 0;
-        for (const TEintrag& e : lesung->Eintraege) {
-            if (std::find(vorhanden.begin(), vorhanden.end(), e) != vorhanden.end()) continue;
-            vorhanden.push_back(e);
-            ++neu;
-        }
+        neu = int(NeueEintraege(protokoll_->Eintraege(id), lesung->Eintraege).size());
     } catch (const std::exception& failure) {
         return Fehler(failure);
     }

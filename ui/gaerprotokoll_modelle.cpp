@@ -47,6 +47,16 @@ QString AnsatzDaten(const TAnsatz& a) {
     return zeilen.join('\n');
 }
 
+QString ZeitText(const std::string& zeitpunkt) {
+    // Date and clock apart: as one local time, a time in the hour skipped
+    // when the clocks go forward would not exist.
+    const QString text = AusUtf8(zeitpunkt);
+    const QDate tag = QDate::fromString(text.left(10), Qt::ISODate);
+    const QTime uhr = QTime::fromString(text.mid(11), "HH:mm");
+    if (!tag.isValid() || !uhr.isValid()) return text;
+    return tag.toString("dd.MM.yyyy") + ' ' + uhr.toString("HH:mm");
+}
+
 QString MassnahmeMitMenge(const TEintrag& eintrag) {
     if (eintrag.Massnahme == TMassnahme::Keine) return {};
     QString text = AusUtf8(MassnahmeName(eintrag.Massnahme));
@@ -117,8 +127,7 @@ QVariant TEintragTabelle::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole) return {};
     switch (spalte) {
     case Zeitpunkt:
-        return QDateTime::fromString(AusUtf8(e.Zeitpunkt), "yyyy-MM-dd HH:mm")
-            .toString("dd.MM.yyyy HH:mm");
+        return ZeitText(e.Zeitpunkt);
     case Tag:
         return a.Tage ? QString::number(*a.Tage) : QString();
     case Mostgewicht:

@@ -63,6 +63,9 @@ private:
 // A batch's data in lines: date and state, fruit, amounts, yeast, note.
 QString AnsatzDaten(const TAnsatz& ansatz);
 
+// "2026-09-01 18:00" as "01.09.2026 18:00".
+QString ZeitText(const std::string& zeitpunkt);
+
 // "Zucker 250 g", "Abstich", or empty.
 QString MassnahmeMitMenge(const TEintrag& eintrag);
 

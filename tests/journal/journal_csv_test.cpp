@@ -56,6 +56,12 @@ std::vector<TEintrag> AllesDabei() {
     e.push_back(abstich);
     e.push_back(Lesung("2024-06-02 10:00", 1.0 / 3.0, 0.1 + 0.2));  // 17 digits to keep
     e.push_back(Lesung("2024-06-03 10:00", {}, {}, "nur eine Notiz"));
+    // A note a spreadsheet would run as a formula, one that starts with an
+    // apostrophe, and the same reading twice in one minute.
+    e.push_back(Lesung("2024-06-04 10:00", {}, {}, "=HYPERLINK(\"http://x\")"));
+    e.push_back(Lesung("2024-06-05 10:00", {}, {}, "'=2"));
+    e.push_back(Lesung("2024-06-06 10:00", 5));
+    e.push_back(Lesung("2024-06-06 10:00", 5));
     return e;
 }
 
@@ -95,12 +101,16 @@ TEST_F(CsvRundreise, ExportAndImportKeepEveryValue) {
     EXPECT_EQ(lesung.Dezimal, ',');
     EXPECT_EQ(lesung.Eintraege, OhneIds(AllesDabei()));
 
+    // No text cell starts with a formula character in the file.
+    EXPECT_NE(csv.find(";\"'=HYPERLINK"), std::string::npos);
+    EXPECT_NE(csv.find(";''=2"), std::string::npos);
+
     const auto ziel = j->AnsatzAnlegen(Kirsche());
-    EXPECT_EQ(j->EintraegeUebernehmen(ziel, lesung.Eintraege), 6);
+    EXPECT_EQ(j->EintraegeUebernehmen(ziel, lesung.Eintraege), 10);
     EXPECT_EQ(OhneIds(j->Eintraege(ziel)), OhneIds(j->Eintraege(quelle)));
     // The same file again adds nothing.
     EXPECT_EQ(j->EintraegeUebernehmen(ziel, CsvLesen(csv).Eintraege), 0);
-    EXPECT_EQ(j->AnzahlEintraege(ziel), 6);
+    EXPECT_EQ(j->AnzahlEintraege(ziel), 10);
 }
 
 TEST_F(CsvRundreise, AllOrNothing) {
@@ -207,6 +217,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "Keine Spalte für den Zeitpunkt gefunden (Zeitpunkt, Datum, Zeit, Date oder Time)."},
         QuellDatei{"QuoteLeftOpen", "Zeitpunkt;Notiz\n2024-05-01 10:00;\"offen\n", {}, 2,
                    "Ein Anführungszeichen wird nicht geschlossen."},
+        QuellDatei{"TotalSo2AndFahrenheitAreLeftOut",
+                   "Datum;SO2 gesamt mg/l;SO2 frei mg/l;Temp (°F)\n2024-05-01 10:00;80;25;68\n",
+                   {[] {
+                       TEintrag e = Lesung("2024-05-01 10:00", {});
+                       e.So2Frei = 25;
+                       return e;
+                   }()},
+                   0, "",
+                   {"„Datum“ → Zeitpunkt", "„SO2 gesamt mg/l“ → nicht verwendet",
+                    "„SO2 frei mg/l“ → SO2 frei mg/l", "„Temp (°F)“ → nicht verwendet"}},
+        QuellDatei{"OffsetBeyondAnyZone", "Time,SG\n2024-05-01T10:00+99:99,1.050\n", {}, 2,
+                   "Spalte „Time“: „2024-05-01T10:00+99:99“ ist kein Zeitpunkt."},
+        QuellDatei{"AThousandOrOneAndAHalf", "Zeitpunkt;Maßnahme;Menge\n2024-05-01 10:00;Zucker;1.500\n", {},
+                   2,
+                   "Spalte „Menge“: „1.500“ ist mehrdeutig: Tausenderpunkt oder Dezimalpunkt? Bitte in der "
+                   "Tabelle ohne Tausenderpunkt speichern."},
+        QuellDatei{"ADensityHasItsThreeDecimals", "Zeitpunkt;SG\n2024-05-01 10:00;1.050\n",
+                   {Lesung("2024-05-01 10:00", AusDichte(1.050))}},
+        QuellDatei{"Utf8WithAStrayByteIsNeither",
+                   "Zeitpunkt;Notiz\n2024-05-01 10:00;G\xC3\xA4rung\n2024-05-02 10:00;\x80\n", {}, 3,
+                   "Die Datei ist weder ganz UTF-8 noch Windows-1252: ein Zeichen dieser Zeile ist kein UTF-8."},
         QuellDatei{"EmptyFile", "", {}, 1, "Die Datei ist leer."},
         QuellDatei{"OnlyABom", "\xEF\xBB\xBF\r\n", {}, 1, "Die Datei ist leer."},
         QuellDatei{"HeaderAloneHasNoRows", "Zeitpunkt;Oechsle\r\n", {}}),

@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <QSet>
 #include <QTest>
+#include <ctime>
 
 #include "test_main.h"
 #include "ui/farbschema.h"
@@ -175,6 +176,20 @@ private slots:
             if (c.blue() > c.red() + 60) ++dicke;
         }
         QVERIFY2(dicke >= 6, qPrintable(QString::number(dicke)));
+    }
+
+    void theHourSkippedInSpringIsDrawnToo() {
+        // 02:30 on the last Sunday of March does not exist as a local time.
+        const QByteArray vorher = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        TAnsatz a = Ansatz("Frühling");
+        a.AngesetztAm = "2024-03-30";
+        kurve_->Setzen(a, {Lesung("2024-03-30 18:00", 80), Lesung("2024-03-31 02:30", 75)});
+        const QSet<QString> hinweise = Hinweise();
+        qputenv("TZ", vorher);
+        tzset();
+        QVERIFY(hinweise.contains("31.03.2024 02:30 · 75 °Oe · 1,90 Vol%"));
     }
 };
 

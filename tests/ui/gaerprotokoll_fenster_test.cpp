@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QProcess>
 #include <QPrinter>
+#include <QPdfWriter>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QListWidget>
@@ -25,6 +26,7 @@
 #include "modal_boxes.h"
 #include "test_main.h"
 #include "ui/gaerprotokoll_fenster.h"
+#include "ui/ansatz_blatt.h"
 #include "ui/gaerkurve.h"
 #include "ui/gaerprotokoll_modelle.h"
 #include "windows.h"
@@ -728,6 +730,37 @@ private slots:
         for (int i = 0; i < 6; ++i) vergleich->ListeVergleich->item(i)->setCheckState(Qt::Unchecked);
         QVERIFY(!vergleich->Knoepfe->button(QDialogButtonBox::Ok)->isEnabled());
         vergleich->reject();
+    }
+
+    void a_sheet_cuts_what_no_page_could_hold_and_runs_on() {
+        TAnsatz a;
+        a.Name = "Lange Notizen";
+        a.AngesetztAm = "2026-09-01";
+        for (int i = 0; i < 200; ++i) a.Notiz += "Eine lange Notiz zum Ansatz, Zeile " + std::to_string(i) + ".\n";
+        std::vector<TEintrag> eintraege;
+        for (int i = 0; i < 3; ++i) {
+            TEintrag e;
+            e.Zeitpunkt = "2026-09-0" + std::to_string(i + 2) + " 10:00";
+            e.Mostgewicht = 80 - 10 * i;
+            for (int k = 0; i == 1 && k < 400; ++k) e.Notiz += "Zeile " + std::to_string(k) + "\n";
+            eintraege.push_back(e);
+        }
+        const QString ziel = daten_->filePath("lang.pdf");
+        int seiten = 0;
+        {
+            QPdfWriter pdf(ziel);
+            pdf.setResolution(300);
+            seiten = AnsatzBlattMalen(pdf, a, eintraege, "14.12.2026");
+        }
+        const QString text = PdfText(ziel);
+        QCOMPARE(int(text.count("\f")), seiten);
+        QVERIFY(seiten >= 3);
+        for (int n = 1; n <= seiten; ++n) QVERIFY(text.contains(QString("Seite %1 von %2").arg(n).arg(seiten)));
+        // Every row is there, the long note cut at its page's end.
+        for (const char* zeit : {"02.09.2026 10:00", "03.09.2026 10:00", "04.09.2026 10:00"})
+            QCOMPARE(int(text.count(zeit)), 1);
+        QVERIFY(text.contains("Zeile 10\n") || text.contains("Zeile 10 "));
+        QVERIFY(!text.contains("Zeile 399"));
     }
 };
 
