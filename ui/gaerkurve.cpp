@@ -376,6 +376,8 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
             QRectF schild(spitze.x() - breite / 2, spitze.y() - 10 * px - (reihe + 1) * zeile, breite, zeile);
             // Near the top the name goes under the curve instead.
             if (schild.top() < feld.top()) schild.moveTop(spitze.y() + 2 * px + reihe * zeile);
+            // Inside the field at its sides.
+            schild.moveLeft(std::clamp(schild.left(), feld.left() + px, std::max(feld.left() + px, feld.right() - breite - px)));
             maler.setPen(markeFarbe);
             maler.drawText(schild, Qt::AlignCenter, p.Massnahme);
             treffer_.push_back({spitze + QPointF(0, -5 * px), &p.Hinweis});
