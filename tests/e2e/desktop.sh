@@ -199,5 +199,23 @@ entry_kept() {
 }
 entry_kept || fail "the confirmed entry did not survive SIGKILL"
 [[ "$(sqlite3 "$journal_file" 'PRAGMA integrity_check')" == ok ]] || fail "the journal is damaged"
+
+echo "-- the batch sheet: a full path typed into the file dialog, then Enter"
+journal=$(window_named '^Gärprotokoll')
+wait_for "the journal's focus" has_focus "$journal"
+sheet=$work/Blatt/kirschwein.pdf
+mkdir -p "$work/Blatt"
+xdotool key alt+a
+xdotool key p
+wait_for "the file dialog" window_named '^Als PDF speichern$'
+wait_for "the file dialog's focus" has_focus "$(window_named '^Als PDF speichern$')"
+xdotool key ctrl+a
+xdotool type --delay 20 "$sheet"
+xdotool key Return
+wait_for "the sheet" test -s "$sheet"
+wait_for "the file dialog to close" bash -c "! xdotool search --onlyvisible --name '^Als PDF speichern$'"
+text=$(pdftotext -layout "$sheet" -)
+grep -q Kirschwein <<<"$text" && grep -q 'Hefe angestellt' <<<"$text" && grep -q 'Seite 1 von 1' <<<"$text" ||
+  fail "the sheet lacks the batch, its entry or its page number"
 stop_program
 echo "end to end: all passed"
