@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc/failures.h"
+#include "range_case.h"
 
 namespace zarnikel {
 namespace {
@@ -72,26 +73,6 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"NoWine", [] { return Schwefeln(0, 50, 200); }, {"0,00", "0,00"}},
         ResultCase{"NoDose", [] { return Schwefeln(20, 0, 0); }, {"0,00", "0,00"}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-struct RangeCase {
-    const char* name;
-    std::function<void()> rechnen;
-    const char* argument;
-    const char* message;
-};
-
-class OutOfRange : public ::testing::TestWithParam<RangeCase> {};
-
-TEST_P(OutOfRange, NamesTheArgumentAndTheValue) {
-    const auto& c = GetParam();
-    try {
-        c.rechnen();
-        FAIL() << "accepted";
-    } catch (const RangeFailure& failure) {
-        EXPECT_STREQ(failure.Argument(), c.argument);
-        EXPECT_STREQ(failure.what(), c.message);
-    }
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Calculations, OutOfRange,

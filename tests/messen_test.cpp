@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc/failures.h"
+#include "range_case.h"
 
 namespace zarnikel {
 namespace {
@@ -86,26 +87,6 @@ TEST(Scales, PlainDoublesInTheOrderWritten) {
     EXPECT_EQ(m.Alkohol, o / 7.9);
     EXPECT_EQ(MostgewichtAus(Skala::Baume, 9.5, kGerman).Oechsle, (145 / (145 - 9.5) - 1) * 1000);
     EXPECT_EQ(MostgewichtAus(Skala::Alkohol, 11.1, kGerman).Oechsle, 11.1 * 7.9);
-}
-
-struct RangeCase {
-    const char* name;
-    std::function<void()> rechnen;
-    const char* argument;
-    const char* message;
-};
-
-class OutOfRange : public ::testing::TestWithParam<RangeCase> {};
-
-TEST_P(OutOfRange, NamesTheArgumentAndTheValue) {
-    const auto& c = GetParam();
-    try {
-        c.rechnen();
-        FAIL() << "accepted";
-    } catch (const RangeFailure& failure) {
-        EXPECT_STREQ(failure.Argument(), c.argument);
-        EXPECT_STREQ(failure.what(), c.message);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
