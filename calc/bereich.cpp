@@ -44,29 +44,25 @@ double FeldWert(std::string_view text, Separators separators) {
     // "2.5" where the decimal separator is a comma: the commonest slip. With
     // three digits after it, "1.000" may as well be a thousand.
     const auto punkt = inhalt.find('.');
-    if (separators.decimal == U',' && std::count(inhalt.begin(), inhalt.end(), '.') == 1 &&
-        inhalt.find(',') == std::string_view::npos && inhalt.size() - punkt == 4 && punkt > 0 &&
-        std::isdigit(static_cast<unsigned char>(inhalt[punkt - 1]))) {
+    if (separators.decimal == U',' && punkt != std::string_view::npos &&
+        inhalt.find('.', punkt + 1) == std::string_view::npos && inhalt.find(',') == std::string_view::npos) {
+        const auto liest = [separators](const std::string& t) {
+            try {
+                ParseDouble(t, separators);
+                return true;
+            } catch (const ConversionFailure&) {
+            } catch (const OverflowFailure&) {
+            }
+            return false;
+        };
         std::string ohne(inhalt), mitKomma(inhalt);
         ohne.erase(punkt, 1);
         mitKomma[punkt] = ',';
-        try {
-            ParseDouble(ohne, separators);
+        const bool tausend = inhalt.size() - punkt == 4 && punkt > 0 &&
+                             std::isdigit(static_cast<unsigned char>(inhalt[punkt - 1]));
+        if (tausend && liest(ohne))
             throw EingabeFailure("Bitte ohne Punkt schreiben: " + ohne + " oder " + mitKomma);
-        } catch (const ConversionFailure&) {
-        } catch (const OverflowFailure&) {
-        }
-    }
-    if (separators.decimal == U',' && std::count(inhalt.begin(), inhalt.end(), '.') == 1 &&
-        inhalt.find(',') == std::string_view::npos) {
-        std::string mitKomma(inhalt);
-        std::replace(mitKomma.begin(), mitKomma.end(), '.', ',');
-        try {
-            ParseDouble(mitKomma, separators);
-            throw EingabeFailure("Bitte mit Komma schreiben: " + mitKomma);
-        } catch (const ConversionFailure&) {
-        } catch (const OverflowFailure&) {
-        }
+        if (liest(mitKomma)) throw EingabeFailure("Bitte mit Komma schreiben: " + mitKomma);
     }
     throw EingabeFailure("„" + std::string(inhalt) + "“ ist keine Zahl.");
 }

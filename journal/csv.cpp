@@ -18,27 +18,18 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 // ---------------------------------------------------------------- writing
 
 // The shortest decimal that reads back as the same double, with a comma.
-std::string Zahl(double wert) {
+std::string Zahl(const std::optional<double>& wert) {
+    if (!wert) return {};
     char puffer[400];
-    const auto ende = std::to_chars(puffer, puffer + sizeof puffer, wert, std::chars_format::fixed);
+    const auto ende = std::to_chars(puffer, puffer + sizeof puffer, *wert, std::chars_format::fixed);
     std::string text(puffer, ende.ptr);
-    for (char& c : text)
-        if (c == '.') c = ',';
+    std::replace(text.begin(), text.end(), '.', ',');
     return text;
 }
 
-std::string Zahl(const std::optional<double>& wert) { return wert ? Zahl(*wert) : std::string(); }
-
-// Two decimals for the derived figures, which are for reading only.
+// The derived figures as the window shows them: they are for reading only.
 std::string Gerundet(const std::optional<double>& wert) {
-    if (!wert) return {};
-    char puffer[400];
-    const auto ende =
-        std::to_chars(puffer, puffer + sizeof puffer, *wert, std::chars_format::fixed, 2);
-    std::string text(puffer, ende.ptr);
-    for (char& c : text)
-        if (c == '.') c = ',';
-    return text;
+    return wert ? FormatAmount(*wert, kGermanSeparators) : std::string();
 }
 
 // A note that a spreadsheet would take for a formula gets an apostrophe in

@@ -126,15 +126,18 @@ int AnsatzBlattMalen(QPagedPaintDevice& geraet, const TAnsatz& ansatz,
                        "Seite " + QString::number(nummer) + " von " + QString::number(anzahl));
         maler.drawText(f, Qt::AlignRight | Qt::AlignVCenter, "Zarnikel · " + gedruckt);
     };
+    // Left or right, as the window's table aligns the column.
+    const auto waagrecht = [&](int s) {
+        return Qt::Alignment(tabelle.data(tabelle.index(0, s), Qt::TextAlignmentRole).toInt()) &
+               Qt::AlignHorizontal_Mask;
+    };
     const auto tabellenKopf = [&](double y) {
         maler.setFont(kopfSchrift);
         maler.setPen(Qt::black);
         double x = 0;
         for (int s = 0; s < spalten; ++s) {
-            const int links = s == TEintragTabelle::Zeitpunkt || s == TEintragTabelle::Massnahme ||
-                              s == TEintragTabelle::Notiz;
             maler.drawText(QRectF(x + abstand, y, breite[s] - 2 * abstand, kopfHoehe),
-                           (links ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                           waagrecht(s) | Qt::AlignVCenter,
                            tabelle.headerData(s, Qt::Horizontal, Qt::DisplayRole).toString());
             x += breite[s];
         }
@@ -170,23 +173,20 @@ int AnsatzBlattMalen(QPagedPaintDevice& geraet, const TAnsatz& ansatz,
             maler.setFont(daten);
             maler.setPen(Qt::black);
             maler.drawText(QRectF(0, y, seite.width(), datenM.height()), Qt::AlignLeft, "Noch keine Einträge.");
-        } else if (seiten[std::size_t(nummer - 1)].first < seiten[std::size_t(nummer - 1)].second) {
+        } else if (const auto [von, bis] = seiten[std::size_t(nummer - 1)]; von < bis) {
             y = tabellenKopf(y);
             maler.setFont(tabellenSchrift);
-            for (int z = seiten[std::size_t(nummer - 1)].first; z < seiten[std::size_t(nummer - 1)].second; ++z) {
+            for (int z = von; z < bis; ++z) {
                 const double h = zeilenHoehe(z);
                 double x = 0;
                 maler.setPen(Qt::black);
                 for (int s = 0; s < spalten; ++s) {
-                    const bool links = s == TEintragTabelle::Zeitpunkt || s == TEintragTabelle::Massnahme ||
-                                       s == TEintragTabelle::Notiz;
                     // Only the note wraps; a figure or a time is never split.
                     const int umbruch = s == TEintragTabelle::Notiz ? Qt::TextWordWrap : Qt::TextSingleLine;
                     const QRectF zelle(x + abstand, y + abstand / 2, breite[s] - 2 * abstand, h - abstand);
                     maler.save();
                     maler.setClipRect(QRectF(x, y, breite[s], h));
-                    maler.drawText(zelle, (links ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignTop | umbruch,
-                                   text(z, s));
+                    maler.drawText(zelle, waagrecht(s) | Qt::AlignTop | umbruch, text(z, s));
                     maler.restore();
                     x += breite[s];
                 }

@@ -37,11 +37,6 @@ double Leuchtdichte(const QColor& farbe) {
     return 0.2126 * kanal(rgb.redF()) + 0.7152 * kanal(rgb.greenF()) + 0.0722 * kanal(rgb.blueF());
 }
 
-QColor Mischen(const QColor& a, const QColor& b, double anteilB) {
-    const QColor x = a.toRgb(), y = b.toRgb();
-    const auto mix = [anteilB](int p, int q) { return qRound(p + (q - p) * anteilB); };
-    return QColor(mix(x.red(), y.red()), mix(x.green(), y.green()), mix(x.blue(), y.blue()));
-}
 
 // The colours the form gives a control: a palette in which only the designed
 // roles are set. Recorded once, before the scheme changes anything on it.
@@ -127,6 +122,12 @@ void FarbenSetzen(QWidget* w) {
 }
 
 }  // namespace
+
+QColor Mischen(const QColor& a, const QColor& b, double anteilB) {
+    const QColor x = a.toRgb(), y = b.toRgb();
+    const auto mix = [anteilB](int p, int q) { return qRound(p + (q - p) * anteilB); };
+    return QColor(mix(x.red(), y.red()), mix(x.green(), y.green()), mix(x.blue(), y.blue()));
+}
 
 double Kontrast(const QColor& a, const QColor& b) {
     const double la = Leuchtdichte(a), lb = Leuchtdichte(b);

@@ -14,6 +14,9 @@ double Kontrast(const QColor& a, const QColor& b);
 // A palette is dark where its window colour is darker than its window text.
 bool IstDunkel(const QPalette& palette);
 
+// `a` moved towards `b` by `anteilB` (0 to 1), channel by channel.
+QColor Mischen(const QColor& a, const QColor& b, double anteilB);
+
 // `farbe` made lighter (on a dark background) or darker (on a light one),
 // keeping its hue, until it stands out from `hintergrund` by `mindestens`.
 QColor Lesbar(const QColor& farbe, const QColor& hintergrund, double mindestens);

@@ -83,13 +83,6 @@ TSpanne Gerundet(double von, double bis, int anzahl, double& schritt) {
     return {std::floor(von / schritt) * schritt, std::ceil(bis / schritt) * schritt};
 }
 
-// `a` moved towards `b` by `anteil`: the grid, faint in either scheme.
-QColor Anteil(const QColor& a, const QColor& b, double anteil) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * anteil),
-                            float(a.greenF() + (b.greenF() - a.greenF()) * anteil),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * anteil));
-}
-
 // The tick values from `von` to `bis`: at most a few dozen, also where the
 // step is lost in the values' magnitude.
 std::vector<double> Marken(double von, double bis, double schritt) {
@@ -270,7 +263,7 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
     };
 
     const QColor schrift1 = Lesbar(text, grund, kTextKontrast);
-    const QColor gitter = Anteil(grund, text, 0.18);
+    const QColor gitter = Mischen(grund, text, 0.18);  // faint in either scheme
     maler.setPen(QPen(gitter, 0));
     for (const double w : Marken(oeAchse.von, oeAchse.bis, oeSchritt))
         maler.drawLine(QPointF(feld.left(), yOe(w)), QPointF(feld.right(), yOe(w)));

@@ -191,7 +191,7 @@ void TGaerprotokollFenster::AnsatzZeigen() {
                                                               : "Kein Ansatz gewählt");
         LabelAnsatzDaten->clear();
         eintraege_.Leeren();
-        KurveZeigen();
+        KurveZeigen(nullptr);
         Aktionen();
         return;
     }
@@ -204,11 +204,11 @@ void TGaerprotokollFenster::AnsatzZeigen() {
         Fehler(failure);
     }
     TabelleEintraege->scrollToBottom();
-    KurveZeigen();
+    KurveZeigen(ansatz);
     Aktionen();
 }
 
-void TGaerprotokollFenster::KurveZeigen() {
+void TGaerprotokollFenster::KurveZeigen(const TAnsatz* ansatz) {
     const bool vergleich = !verglichen_.empty();
     if (vergleich) {
         std::vector<TGaerkurve::TReihe> reihen;
@@ -223,14 +223,8 @@ void TGaerprotokollFenster::KurveZeigen() {
         KurveGaerung->Vergleichen(std::move(reihen));
         LabelVergleich->setText(anzahl == 1 ? QString("Vergleich: 1 Ansatz")
                                             : "Vergleich: " + QString::number(anzahl) + " Ansätze");
-    } else if (gewaehlt_) {
-        const TAnsatz* ansatz = nullptr;
-        for (const TAnsatz& a : ansaetze_.Ansaetze())
-            if (a.Id == *gewaehlt_) ansatz = &a;
-        if (ansatz)
-            KurveGaerung->Setzen(*ansatz, eintraege_.Eintraege());
-        else
-            KurveGaerung->Leeren();
+    } else if (ansatz) {
+        KurveGaerung->Setzen(*ansatz, eintraege_.Eintraege());
         LabelVergleich->clear();
     } else {
         KurveGaerung->Leeren();
@@ -246,7 +240,7 @@ void TGaerprotokollFenster::btVergleichenClick() {
     auto* dialog = new TVergleichDialog(this, ansaetze_.Ansaetze(), vorher,
                                         [this](const std::vector<std::int64_t>& ids) {
                                             verglichen_ = ids;
-                                            KurveZeigen();
+                                            KurveZeigen(nullptr);
                                         });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

@@ -64,9 +64,9 @@ private:
     void EintragBearbeiten();
     void EintragLoeschen();
     void Aktionen();
-    // Draws the chosen batches from their day 0, or, without any, the curve
-    // of the chosen batch again.
-    void KurveZeigen();
+    // Draws the compared batches from their day 0 while a comparison is on,
+    // otherwise the curve of `ansatz`, the one the table shows (or none).
+    void KurveZeigen(const TAnsatz* ansatz);
     // The chosen batch with its entries, read again from the file.
     std::optional<std::pair<TAnsatz, std::vector<TEintrag>>> GewaehlterAnsatzMitEintraegen();
     void Fehler(const std::exception& failure);
