@@ -50,20 +50,13 @@ private:
     THauptForm* haupt() { return fixture_.windows->haupt.get(); }
     TAusbauSeite* seite() { return haupt()->SeiteAusbau; }
     QLineEdit* Feld(const QString& name) { return seite()->findChild<QLineEdit*>(name); }
-    QStringList Texte(const QStringList& namen) {
-        QStringList texte;
-        for (const QString& name : namen) texte << Feld(name)->text();
-        return texte;
-    }
+    QStringList Texte(const QStringList& namen) { return testing::Texte(seite(), namen); }
     QList<QStringList> AlleErgebnisse() {
         QList<QStringList> alle;
         for (const QStringList& abschnitt : kErgebnisse) alle << Texte(abschnitt);
         return alle;
     }
-    void Tippe(const QString& name, const QString& text) {
-        testing::Tippe(Feld(name), text);
-        if (text.isEmpty()) QTest::keyClick(Feld(name), Qt::Key_Backspace);
-    }
+    void Tippe(const QString& name, const QString& text) { testing::Tippe(Feld(name), text); }
     // Marked as a field in error: framed in a red that reads on the field.
     bool Rot(const QString& name) {
         const QPalette p = Feld(name)->palette();

@@ -49,15 +49,7 @@ class GaerkurveTest : public QObject {
 private:
     std::unique_ptr<TGaerkurve> kurve_;
 
-    // Every hint the painted curve gives anywhere on it.
-    QSet<QString> Hinweise() {
-        kurve_->grab();
-        QSet<QString> hinweise;
-        for (int y = 0; y < kurve_->height(); ++y)
-            for (int x = 0; x < kurve_->width(); ++x)
-                if (const QString h = kurve_->HinweisBei(QPointF(x, y)); !h.isEmpty()) hinweise << h;
-        return hinweise;
-    }
+    QSet<QString> Hinweise() { return testing::KurvenHinweise(kurve_.get()); }
 
 private slots:
     void init() {

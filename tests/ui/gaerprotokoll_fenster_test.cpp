@@ -651,11 +651,9 @@ private slots:
 
     // Whether the painted curve gives a hint starting with `anfang` anywhere.
     static bool KurveZeigt(TGaerkurve* kurve, const QString& anfang) {
-        kurve->grab();
-        for (int y = 0; y < kurve->height(); y += 1)
-            for (int x = 0; x < kurve->width(); x += 1)
-                if (kurve->HinweisBei(QPointF(x, y)).startsWith(anfang)) return true;
-        return false;
+        const QSet<QString> hinweise = testing::KurvenHinweise(kurve);
+        return std::any_of(hinweise.begin(), hinweise.end(),
+                           [&](const QString& h) { return h.startsWith(anfang); });
     }
 
     void the_curve_follows_the_entries_and_compares_batches() {

@@ -33,20 +33,13 @@ private:
     THauptForm* haupt() { return fixture_.windows->haupt.get(); }
     TMessenSeite* seite() { return haupt()->SeiteMessen; }
     QLineEdit* Feld(const QString& name) { return seite()->findChild<QLineEdit*>(name); }
-    QStringList Texte(const QStringList& namen) {
-        QStringList texte;
-        for (const QString& name : namen) texte << Feld(name)->text();
-        return texte;
-    }
+    QStringList Texte(const QStringList& namen) { return testing::Texte(seite(), namen); }
     QStringList Hinweise(const QStringList& namen) {
         QStringList hinweise;
         for (const QString& name : namen) hinweise << Feld(name)->toolTip();
         return hinweise;
     }
-    void Tippe(const QString& name, const QString& text) {
-        testing::Tippe(Feld(name), text);
-        if (text.isEmpty()) QTest::keyClick(Feld(name), Qt::Key_Backspace);
-    }
+    void Tippe(const QString& name, const QString& text) { testing::Tippe(Feld(name), text); }
     QStringList Markiert() {
         QStringList markiert;
         for (QLineEdit* feld : seite()->findChildren<QLineEdit*>())

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -15,6 +16,7 @@
 #include "modal_boxes.h"
 #include "ui/about.h"
 #include "ui/farbschema.h"
+#include "ui/gaerkurve.h"
 #include "ui/main.h"
 
 namespace zarnikel::testing {
@@ -125,11 +127,29 @@ inline bool ZeigtAlles(const QLineEdit* feld) {
     return feld->fontMetrics().horizontalAdvance(feld->text()) <= innen.width() - 2 * kRand;
 }
 
-// Replaces a field's text as a user types it.
+// Replaces a field's text as a user types it; an empty text deletes it.
 inline void Tippe(QLineEdit* feld, const QString& text) {
     feld->setFocus();
     feld->selectAll();
     QTest::keyClicks(feld, text);
+    if (text.isEmpty()) QTest::keyClick(feld, Qt::Key_Backspace);
+}
+
+// The texts of the fields named `namen` below `wurzel`, in that order.
+inline QStringList Texte(const QWidget* wurzel, const QStringList& namen) {
+    QStringList texte;
+    for (const QString& name : namen) texte << wurzel->findChild<QLineEdit*>(name)->text();
+    return texte;
+}
+
+// Every hint the painted curve gives anywhere on it.
+inline QSet<QString> KurvenHinweise(TGaerkurve* kurve) {
+    kurve->grab();
+    QSet<QString> hinweise;
+    for (int y = 0; y < kurve->height(); ++y)
+        for (int x = 0; x < kurve->width(); ++x)
+            if (const QString h = kurve->HinweisBei(QPointF(x, y)); !h.isEmpty()) hinweise << h;
+    return hinweise;
 }
 
 // The controls the focus visits from `start` on, `count` of them with `start`,
