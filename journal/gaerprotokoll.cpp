@@ -16,6 +16,7 @@
 
 #include "calc/ausbau.h"
 #include "calc/failures.h"
+#include "calc/messwerte.h"
 
 namespace zarnikel {
 namespace fs = std::filesystem;
@@ -210,32 +211,65 @@ void BindeEintrag(SQLite::Statement& s, const TEintrag& e) {
     s.bind(10, e.Notiz);
 }
 
-bool Endlich(const std::optional<double>& w) { return !w || std::isfinite(*w); }
-
 std::string Ohne(std::string text) {
     const auto anfang = text.find_first_not_of(" \t\r\n");
     if (anfang == std::string::npos) return {};
     return text.substr(anfang, text.find_last_not_of(" \t\r\n") - anfang + 1);
 }
 
+// A figure outside its range, with the range's own German reason.
+void ImBereich(const TBereich& bereich, const std::optional<double>& wert, const char* ungueltig) {
+    if (!wert) return;
+    if (!std::isfinite(*wert)) throw JournalFailure(ungueltig);
+    try {
+        Pruefen(bereich, *wert);
+    } catch (const RangeFailure& failure) {
+        throw JournalFailure(failure.what());
+    }
+}
+
 void Pruefe(const TAnsatz& a) {
     if (Ohne(a.Name).empty()) throw JournalFailure("Bitte einen Namen für den Ansatz eingeben.");
     if (!IstDatum(a.AngesetztAm))
         throw JournalFailure("„" + a.AngesetztAm + "“ ist kein gültiges Datum.");
-    for (const auto* w : {&a.Menge, &a.Mostgewicht, &a.Saeure, &a.HefeAlkMin, &a.HefeAlkMax})
-        if (!Endlich(*w)) throw JournalFailure("Eine Zahl des Ansatzes ist ungültig.");
+    const auto imBereich = [](const TBereich& b, const std::optional<double>& w) {
+        ImBereich(b, w, "Eine Zahl des Ansatzes ist ungültig.");
+    };
+    imBereich(bereich::Ansatzmenge, a.Menge);
+    imBereich(bereich::Mostgewicht, a.Mostgewicht);
+    imBereich(bereich::Saeure, a.Saeure);
+    imBereich(bereich::HefeAlkMin, a.HefeAlkMin);
+    imBereich(bereich::HefeAlkMax, a.HefeAlkMax);
+    if (a.HefeAlkMin && a.HefeAlkMax) {
+        try {
+            HefeToleranzenPruefen(*a.HefeAlkMin, *a.HefeAlkMax);
+        } catch (const RangeFailure& failure) {
+            throw JournalFailure(failure.what());
+        }
+    }
+}
+
+const TBereich& MengenBereich(TMassnahme m) {
+    return m == TMassnahme::Wasser ? bereich::MassnahmeLiter : bereich::MassnahmeGramm;
 }
 
 void Pruefe(const TEintrag& e) {
     if (!IstZeitpunkt(e.Zeitpunkt))
         throw JournalFailure("„" + e.Zeitpunkt + "“ ist kein gültiger Zeitpunkt.");
-    for (const auto* w : {&e.Mostgewicht, &e.Temperatur, &e.Saeure, &e.Ph, &e.So2Frei, &e.Menge})
-        if (!Endlich(*w)) throw JournalFailure("Eine Zahl des Eintrags ist ungültig.");
-    if (HatMenge(e.Massnahme) && !(e.Menge && *e.Menge > 0))
+    const auto imBereich = [](const TBereich& b, const std::optional<double>& w) {
+        ImBereich(b, w, "Eine Zahl des Eintrags ist ungültig.");
+    };
+    imBereich(bereich::Mostgewicht, e.Mostgewicht);
+    imBereich(bereich::Temperatur, e.Temperatur);
+    imBereich(bereich::Saeure, e.Saeure);
+    imBereich(bereich::PhWert, e.Ph);
+    imBereich(bereich::So2Frei, e.So2Frei);
+    if (HatMenge(e.Massnahme) && !e.Menge)
         throw JournalFailure("Bitte die Menge für „" + std::string(MassnahmeText(e.Massnahme)) +
-                             "“ eingeben; sie muss über 0 liegen.");
+                             "“ eingeben.");
     if (!HatMenge(e.Massnahme) && e.Menge)
         throw JournalFailure("„" + std::string(MassnahmeText(e.Massnahme)) + "“ hat keine Menge.");
+    if (HatMenge(e.Massnahme)) imBereich(MengenBereich(e.Massnahme), e.Menge);
     const bool etwas = e.Mostgewicht || e.Temperatur || e.Saeure || e.Ph || e.So2Frei ||
                        e.Massnahme != TMassnahme::Keine || !Ohne(e.Notiz).empty();
     if (!etwas)

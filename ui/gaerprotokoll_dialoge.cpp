@@ -24,7 +24,8 @@ void Zeige(QLineEdit* feld, const std::optional<double>& zahl) {
     feld->setCursorPosition(0);
 }
 
-// Stored failures keep the dialog open with everything typed.
+}  // namespace
+
 bool Gespeichert(QWidget* dialog, const std::function<void()>& speichern) {
     try {
         speichern();
@@ -34,8 +35,6 @@ bool Gespeichert(QWidget* dialog, const std::function<void()>& speichern) {
         return false;
     }
 }
-
-}  // namespace
 
 std::optional<double> AngezeigteZahl(const QString& text) {
     const Separators separators = CurrentSeparators();
@@ -207,47 +206,6 @@ void TEintragDialog::accept() {
     eintrag.Menge = HatMenge(eintrag.Massnahme) ? leser.Feld(EditMenge) : std::nullopt;
     if (!leser.Gelesen()) return;
     if (Gespeichert(this, [&] { speichern_(eintrag); })) QDialog::accept();
-}
-
-TCsvVorschau::TCsvVorschau(QWidget* parent, const QString& dateiName, const TCsvLesung& lesung,
-                           int neu, std::function<void()> uebernehmen)
-    : QDialog(parent), uebernehmen_(std::move(uebernehmen)) {
-    setupUi(this);
-    LabelDatei->setText(dateiName);
-    LabelFormat->setText("Kodierung " + AusUtf8(lesung.Kodierung) + " · Trennzeichen „" +
-                         QChar(lesung.Trenner) + "“ · " +
-                         (lesung.Dezimal == ',' ? "Dezimalkomma" : "Dezimalpunkt"));
-    for (const std::string& spalte : lesung.Spalten) ListeSpalten->addItem(AusUtf8(spalte));
-    const int zeilen = int(lesung.Eintraege.size());
-    if (lesung.FehlerZeile) {
-        LabelZeilen->setText("Nichts wird übernommen, solange eine Zeile fehlerhaft ist.");
-        LabelFehler->setText("Zeile " + QString::number(*lesung.FehlerZeile) + ": " +
-                             AusUtf8(lesung.Fehler));
-        LabelFehler->setVisible(true);
-        Markieren(LabelFehler, Markierung::Fehler);
-    } else if (zeilen == 0) {
-        LabelZeilen->setText("Die Datei enthält keine Zeilen mit Messwerten.");
-    } else {
-        const QString gefunden = zeilen == 1 ? QString("1 Zeile gefunden")
-                                             : QString::number(zeilen) + " Zeilen gefunden";
-        const int schonDa = zeilen - neu;
-        LabelZeilen->setText(
-            schonDa == 0 ? gefunden + "; alle kommen in den Ansatz."
-            : neu == 0   ? gefunden + "; alle stehen schon im Ansatz, es kommt nichts hinzu."
-                         : gefunden + "; " + QString::number(schonDa) + " davon stehen schon im Ansatz, " +
-                             QString::number(neu) + " kommen hinzu.");
-    }
-    QPushButton* ok = Knoepfe->button(QDialogButtonBox::Ok);
-    ok->setText("Übernehmen");
-    ok->setEnabled(!lesung.FehlerZeile && neu > 0);
-    ok->setDefault(true);
-    connect(Knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
-}
-
-void TCsvVorschau::accept() {
-    if (!Knoepfe->button(QDialogButtonBox::Ok)->isEnabled()) return;
-    if (Gespeichert(this, uebernehmen_)) QDialog::accept();
 }
 
 TVergleichDialog::TVergleichDialog(QWidget* parent, const std::vector<TAnsatz>& ansaetze,

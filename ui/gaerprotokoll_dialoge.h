@@ -6,11 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "journal/csv.h"
 #include "journal/gaerprotokoll.h"
 
 #include "ui_ansatz_dialog.h"
-#include "ui_csv_vorschau.h"
 #include "ui_vergleich_dialog.h"
 #include "ui_eintrag_dialog.h"
 
@@ -59,6 +57,10 @@ private:
     bool gelesen_ = true;
 };
 
+// Runs `speichern`; a JournalFailure is shown in a box over `dialog` and
+// gives false, so that the dialog stays open with everything typed.
+bool Gespeichert(QWidget* dialog, const std::function<void()>& speichern);
+
 // Stores what the dialog holds; throws JournalFailure, and the dialog then
 // stays open with everything typed.
 template <class T>
@@ -96,23 +98,6 @@ private:
     TEintrag eintrag_;
     std::vector<TRechnerAngebot> angebote_;
     TSpeichern<TEintrag> speichern_;
-};
-
-// What a CSV file would bring into a batch, before anything is written:
-// the rows found, the columns as understood, and the first bad line. Enter
-// takes the rows, all in one go; Escape leaves the batch as it is. While a
-// line is bad, or nothing would be new, there is nothing to take.
-class TCsvVorschau : public QDialog, public Ui::TCsvVorschau {
-    Q_OBJECT
-public:
-    // `neu` of the file's rows are not in the batch yet.
-    TCsvVorschau(QWidget* parent, const QString& dateiName, const TCsvLesung& lesung, int neu,
-                 std::function<void()> uebernehmen);
-
-    void accept() override;
-
-private:
-    std::function<void()> uebernehmen_;
 };
 
 // The batches to compare: checked in a list, at most five; OK is there

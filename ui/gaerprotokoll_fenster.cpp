@@ -18,6 +18,7 @@
 #include <QStatusBar>
 
 #include "ui/ansatz_blatt.h"
+#include "ui/csv_vorschau.h"
 #include "ui/application.h"
 #include "ui/hefe_dialog.h"
 #include "ui/seiten_fenster.h"

@@ -43,7 +43,7 @@ std::vector<TAnsatz> AnsatzVarianten() {
     knapp.AngesetztAm = "2023-11-30";
 
     TAnsatz grenzen = BeispielAnsatz("Holunder/Äpfel ÖÜß");
-    grenzen.Menge = 0.0;
+    grenzen.Menge = 1e-9;
     grenzen.Mostgewicht = -3.5;
     grenzen.Saeure = 1e-9;
     grenzen.HefeName.clear();
@@ -445,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "kein gültiger Zeitpunkt"},
         TAbgelehnt{"SugarWithoutAmount",
                    EINTRAGEN(MitMassnahme(ansatz, TMassnahme::Zucker, std::nullopt)), "Menge"},
-        TAbgelehnt{"SugarOfNoGrams", EINTRAGEN(MitMassnahme(ansatz, TMassnahme::Zucker, 0.0)),
+        TAbgelehnt{"SugarOfNegativeGrams", EINTRAGEN(MitMassnahme(ansatz, TMassnahme::Zucker, -0.5)),
                    "Menge"},
         TAbgelehnt{"WaterTakenAway", EINTRAGEN(MitMassnahme(ansatz, TMassnahme::Wasser, -1.0)),
                    "Menge"},
@@ -462,6 +462,23 @@ INSTANTIATE_TEST_SUITE_P(
                    EINTRAGEN(EintragMitZahl(ansatz, &TEintrag::Temperatur, kNaN)), "ungültig"},
         TAbgelehnt{"EntryPhInfinite", EINTRAGEN(EintragMitZahl(ansatz, &TEintrag::Ph, kUnendlich)),
                    "ungültig"},
+        // The ranges the dialogs and the import check too.
+        TAbgelehnt{"EntryMustWeight999", EINTRAGEN(EintragMitZahl(ansatz, &TEintrag::Mostgewicht, 999)),
+                   "Mostgewicht 999 °Oe liegt außerhalb von -50 bis 400 °Oe"},
+        TAbgelehnt{"EntryPh20", EINTRAGEN(EintragMitZahl(ansatz, &TEintrag::Ph, 20)),
+                   "pH-Wert 20 liegt außerhalb von 2 bis 5"},
+        TAbgelehnt{"EntryTemperatureInFahrenheit",
+                   EINTRAGEN(EintragMitZahl(ansatz, &TEintrag::Temperatur, 64.4)), "-10 bis 50 °C"},
+        TAbgelehnt{"EntryAcidAbove100", EINTRAGEN(EintragMitZahl(ansatz, &TEintrag::Saeure, 100.5)),
+                   "höchstens 100 g/l"},
+        TAbgelehnt{"EntryNegativeSo2", EINTRAGEN(EintragMitZahl(ansatz, &TEintrag::So2Frei, -1)),
+                   "mindestens 0 mg/l"},
+        TAbgelehnt{"WaterBeyondAnyBatch",
+                   EINTRAGEN(MitMassnahme(ansatz, TMassnahme::Wasser, 100000.5)), "höchstens 100000 l"},
+        TAbgelehnt{"BatchOfNoLitres", ANLEGEN(MitZahl(&TAnsatz::Menge, 0)), "größer als 0 l"},
+        TAbgelehnt{"BatchYeastAbove25", ANLEGEN(MitZahl(&TAnsatz::HefeAlkMax, 25.5)), "0 bis 25 % vol"},
+        TAbgelehnt{"BatchYeastMinimumAboveMaximum",
+                   ANLEGEN(MitZahl(&TAnsatz::HefeAlkMin, 17)), "unter der Mindesttoleranz"},
         TAbgelehnt{"EntryForABatchThatIsGone", EINTRAGEN(BeispielEintrag(ansatz + 1000)),
                    "nicht mehr"},
         TAbgelehnt{"ChangedEntryEmptied", EINTRAG_AENDERN(Leer(ansatz)), "mindestens"},

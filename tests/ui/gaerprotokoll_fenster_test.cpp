@@ -27,6 +27,7 @@
 #include "test_main.h"
 #include "ui/gaerprotokoll_fenster.h"
 #include "ui/ansatz_blatt.h"
+#include "ui/csv_vorschau.h"
 #include "ui/gaerkurve.h"
 #include "ui/gaerprotokoll_modelle.h"
 #include "windows.h"
