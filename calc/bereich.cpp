@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 
 namespace zarnikel {
@@ -29,17 +30,86 @@ void Pruefen(const TBereich& b, double wert, Separators separators) {
     throw RangeFailure(b.argument, genannt + grund);
 }
 
+namespace {
+
+// Blanks, tabs, line breaks and the no-break spaces that a pasted value
+// brings along.
+std::string_view OhneRand(std::string_view text) {
+    static constexpr std::string_view kRaender[] = {" ", "\t", "\r", "\n", "\xC2\xA0", "\xE2\x80\xAF"};
+    for (bool weiter = true; weiter;) {
+        weiter = false;
+        for (const std::string_view r : kRaender) {
+            if (text.starts_with(r)) text.remove_prefix(r.size()), weiter = true;
+            if (text.ends_with(r)) text.remove_suffix(r.size()), weiter = true;
+        }
+    }
+    return text;
+}
+
+bool NurZiffern(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "1.562,50" or "1.000.000" as the program shows amounts: the same number
+// without its thousands separators, if every group after the first has
+// three digits. A single separator without decimals ("1.000") stays
+// ambiguous and gives nothing.
+std::optional<std::string> OhneTausender(std::string_view text, Separators separators) {
+    const std::string tausend = EncodeUtf8(separators.thousands);
+    const std::string dezimal = EncodeUtf8(separators.decimal);
+    if (tausend == dezimal || text.find(tausend) == std::string_view::npos) return std::nullopt;
+    std::string_view rest = text;
+    std::string ohne;
+    if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) {
+        ohne += rest.front();
+        rest.remove_prefix(1);
+    }
+    const auto komma = rest.find(dezimal);
+    const std::string_view ganz = rest.substr(0, komma);
+    if (komma != std::string_view::npos) {
+        const std::string_view nachkomma = rest.substr(komma + dezimal.size());
+        if (nachkomma.empty() || !NurZiffern(nachkomma)) return std::nullopt;
+    }
+    int gruppen = 0;
+    std::size_t von = 0;
+    for (;;) {
+        const auto bis = ganz.find(tausend, von);
+        const std::string_view gruppe = ganz.substr(von, bis == std::string_view::npos ? bis : bis - von);
+        const bool erste = gruppen == 0;
+        if (!NurZiffern(gruppe) || gruppe.empty() || gruppe.size() > 3 || (!erste && gruppe.size() != 3))
+            return std::nullopt;
+        ohne += gruppe;
+        ++gruppen;
+        if (bis == std::string_view::npos) break;
+        von = bis + tausend.size();
+    }
+    if (komma == std::string_view::npos && gruppen < 3) return std::nullopt;
+    if (komma != std::string_view::npos) ohne += rest.substr(komma);
+    return ohne;
+}
+
+}  // namespace
+
 double FeldWert(std::string_view text, Separators separators) {
-    std::string_view inhalt = text;
-    while (!inhalt.empty() && inhalt.front() == ' ') inhalt.remove_prefix(1);
-    while (!inhalt.empty() && inhalt.back() == ' ') inhalt.remove_suffix(1);
+    const std::string_view inhalt = OhneRand(text);
     if (inhalt.empty()) throw EingabeFailure("Bitte eine Zahl eingeben.");
+    const auto zuGross = [&] {
+        // ParseNumber takes what long double holds; a double cannot.
+        return EingabeFailure("„" + std::string(inhalt) + "“ ist zu groß.");
+    };
     try {
         return ParseDouble(inhalt, separators);
     } catch (const ConversionFailure&) {
     } catch (const OverflowFailure&) {
-        // ParseNumber takes what long double holds; a double cannot.
-        throw EingabeFailure("„" + std::string(inhalt) + "“ ist zu groß.");
+        throw zuGross();
+    }
+    if (const std::optional<std::string> ohne = OhneTausender(inhalt, separators)) {
+        try {
+            return ParseDouble(*ohne, separators);
+        } catch (const ConversionFailure&) {
+        } catch (const OverflowFailure&) {
+            throw zuGross();
+        }
     }
     // "2.5" where the decimal separator is a comma: the commonest slip. With
     // three digits after it, "1.000" may as well be a thousand.

@@ -36,7 +36,9 @@ public:
 // The number in a field of the pages that compute as they are typed into.
 // Throws EingabeFailure: "Bitte eine Zahl eingeben." for an empty field,
 // "Bitte mit Komma schreiben: 2,5" for a decimal point where the decimal
-// separator is a comma, otherwise "„abc“ ist keine Zahl.".
+// separator is a comma, otherwise "„abc“ ist keine Zahl.". Reads back what
+// the program shows: thousands separators in their places ("1.562,50"), and
+// blanks, tabs, line breaks and no-break spaces around the value.
 double FeldWert(std::string_view text, Separators = CurrentSeparators());
 
 }  // namespace zarnikel

@@ -226,7 +226,18 @@ INSTANTIATE_TEST_SUITE_P(
                       FeldCase{"PointWithLetters", "a.5", kGerman, "„a.5“ ist keine Zahl.", 0},
                       FeldCase{"PointInAnEnglishSetting", "2.5", kEnglish, "", 2.5},
                       FeldCase{"CommaInAnEnglishSetting", "2,5", kEnglish, "„2,5“ ist keine Zahl.", 0},
-                      FeldCase{"BeyondTheDoubleRange", "1e400", kGerman, "„1e400“ ist zu groß.", 0}),
+                      FeldCase{"BeyondTheDoubleRange", "1e400", kGerman, "„1e400“ ist zu groß.", 0},
+                      // What the program shows and a user pastes back.
+                      FeldCase{"AmountAsShown", "1.562,50", kGerman, "", 1562.5},
+                      FeldCase{"NegativeAmountAsShown", "-12.345,67", kGerman, "", -12345.67},
+                      FeldCase{"MillionsWithoutDecimals", "1.000.000", kGerman, "", 1e6},
+                      FeldCase{"EnglishAmountAsShown", "1,562.50", kEnglish, "", 1562.5},
+                      FeldCase{"PastedWithTabsAndBreaks", "\t 1.562,50\r\n", kGerman, "", 1562.5},
+                      FeldCase{"PastedWithNoBreakSpaces", "\xC2\xA0" "17,5\xC2\xA0", kGerman, "", 17.5},
+                      FeldCase{"GroupOfTwo", "1.56,50", kGerman, "„1.56,50“ ist keine Zahl.", 0},
+                      FeldCase{"GroupOfFour", "1.5625,0", kGerman, "„1.5625,0“ ist keine Zahl.", 0},
+                      FeldCase{"EmptyDecimals", "1.562,", kGerman, "„1.562,“ ist keine Zahl.", 0},
+                      FeldCase{"OnlyBlanksAndBreaks", " \t\n", kGerman, "Bitte eine Zahl eingeben.", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
