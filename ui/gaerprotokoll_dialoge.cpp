@@ -9,7 +9,10 @@
 
 #include "calc/failures.h"
 #include "calc/number_text.h"
+#include "calc/messwerte.h"
+#include "ui/abschnitt.h"
 #include "ui/application.h"
+#include "ui/datum_feld.h"
 #include "ui/farbschema.h"
 #include "ui/seiten_fenster.h"
 
@@ -61,20 +64,34 @@ QString ZahlText(const std::optional<double>& zahl) {
     return zahl ? QString::fromStdString(FormatNumber(*zahl)) : QString();
 }
 
-std::optional<double> TZahlenLeser::Feld(QLineEdit* feld) {
-    Markieren(feld, Markierung::Keine);
-    feld->setToolTip({});
-    const std::string text = FeldText(feld);
-    if (text.empty()) return std::nullopt;
-    try {
-        return ParseDouble(text);
-    } catch (const CalcFailure& failure) {
-        Markieren(feld, Markierung::Rot);
-        feld->setToolTip(QString::fromUtf8(failure.what()));
-        if (gelesen_) feld->setFocus();
-        gelesen_ = false;
+std::optional<double> TZahlenLeser::Feld(QLineEdit* feld, const TBereich& bereich, bool noetig) {
+    if (!noetig && FeldText(feld).empty()) {
+        MarkiereFeld(feld, {});
         return std::nullopt;
     }
+    if (const std::optional<double> wert = GepruefterWert(feld, bereich)) return wert;
+    if (gelesen_) feld->setFocus();
+    gelesen_ = false;
+    return std::nullopt;
+}
+
+void TZahlenLeser::Markieren(QLineEdit* feld, const QString& grund) {
+    MarkiereFeld(feld, grund);
+    if (gelesen_) feld->setFocus();
+    gelesen_ = false;
+}
+
+bool TRueckfrage::Bestaetigt(QWidget* feld, const QString& wert, const QString& grund) {
+    if (grund.isEmpty() || wert == gefragt_) {
+        zarnikel::Markieren(feld, Markierung::Keine);
+        feld->setToolTip({});
+        return true;
+    }
+    gefragt_ = wert;
+    zarnikel::Markieren(feld, Markierung::Fehler);
+    feld->setToolTip(grund + " Zum Speichern noch einmal Enter drücken.");
+    feld->setFocus();
+    return false;
 }
 
 TAnsatzDialog::TAnsatzDialog(QWidget* parent, const TAnsatz& ansatz, bool neu,
@@ -99,6 +116,7 @@ TAnsatzDialog::TAnsatzDialog(QWidget* parent, const TAnsatz& ansatz, bool neu,
     Knoepfe->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(Knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    DatumTippbar(DateAngesetzt);
     EingabetasteDrueckt(this);
     EditName->setFocus();
 }
@@ -126,23 +144,36 @@ void TAnsatzDialog::accept() {
     ansatz.Name = FeldText(EditName);
     ansatz.AngesetztAm = DateAngesetzt->date().toString(Qt::ISODate).toStdString();
     ansatz.Obst = FeldText(EditObst);
-    ansatz.Menge = leser.Feld(EditMenge);
-    ansatz.Mostgewicht = leser.Feld(EditMostgewicht);
-    ansatz.Saeure = leser.Feld(EditSaeure);
+    ansatz.Menge = leser.Feld(EditMenge, bereich::Ansatzmenge);
+    ansatz.Mostgewicht = leser.Feld(EditMostgewicht, bereich::Mostgewicht);
+    ansatz.Saeure = leser.Feld(EditSaeure, bereich::Saeure);
     ansatz.HefeName = FeldText(EditHefe);
-    ansatz.HefeAlkMin = leser.Feld(EditAlkMin);
-    ansatz.HefeAlkMax = leser.Feld(EditAlkMax);
+    ansatz.HefeAlkMin = leser.Feld(EditAlkMin, bereich::HefeAlkMin);
+    ansatz.HefeAlkMax = leser.Feld(EditAlkMax, bereich::HefeAlkMax);
+    if (ansatz.HefeAlkMin && ansatz.HefeAlkMax) {
+        try {
+            HefeToleranzenPruefen(*ansatz.HefeAlkMin, *ansatz.HefeAlkMax);
+        } catch (const RangeFailure& failure) {
+            leser.Markieren(EditAlkMax, QString::fromUtf8(failure.what()));
+        }
+    }
     ansatz.Stand = TStand(ComboStand->currentData().toInt());
     ansatz.Notiz = FeldText(EditNotiz);
     if (!leser.Gelesen()) return;
+    const QDate datum = DateAngesetzt->date();
+    const QString zukunft = datum > QDate::currentDate()
+                                ? "Das Datum " + datum.toString("dd.MM.yyyy") + " liegt in der Zukunft."
+                                : QString();
+    if (!rueckfrage_.Bestaetigt(DateAngesetzt, datum.toString(Qt::ISODate), zukunft)) return;
     if (Gespeichert(this, [&] { speichern_(ansatz); })) QDialog::accept();
 }
 
 TEintragDialog::TEintragDialog(QWidget* parent, const TEintrag& eintrag, bool neu,
                                std::vector<TRechnerAngebot> angebote,
-                               TSpeichern<TEintrag> speichern)
+                               TSpeichern<TEintrag> speichern, const std::string& angesetztAm)
     : QDialog(parent), eintrag_(eintrag), angebote_(std::move(angebote)),
-      speichern_(std::move(speichern)) {
+      speichern_(std::move(speichern)),
+      angesetzt_(QDate::fromString(AusUtf8(angesetztAm), Qt::ISODate)) {
     setupUi(this);
     setWindowTitle(neu ? "Neuer Eintrag" : "Eintrag bearbeiten");
     DateTimeZeitpunkt->setDateTime(
@@ -171,6 +202,7 @@ TEintragDialog::TEintragDialog(QWidget* parent, const TEintrag& eintrag, bool ne
     Knoepfe->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(Knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    DatumTippbar(DateTimeZeitpunkt);
     EingabetasteDrueckt(this);
     EditMostgewicht->setFocus();
 }
@@ -196,16 +228,32 @@ void TEintragDialog::accept() {
     TZahlenLeser leser;
     TEintrag eintrag = eintrag_;
     eintrag.Zeitpunkt = DateTimeZeitpunkt->dateTime().toString("yyyy-MM-dd HH:mm").toStdString();
-    eintrag.Mostgewicht = leser.Feld(EditMostgewicht);
-    eintrag.Temperatur = leser.Feld(EditTemperatur);
+    eintrag.Mostgewicht = leser.Feld(EditMostgewicht, bereich::Mostgewicht);
+    eintrag.Temperatur = leser.Feld(EditTemperatur, bereich::Temperatur);
     eintrag.Notiz = FeldText(EditNotiz);
-    eintrag.Saeure = leser.Feld(EditSaeure);
-    eintrag.Ph = leser.Feld(EditPh);
-    eintrag.So2Frei = leser.Feld(EditSo2);
+    eintrag.Saeure = leser.Feld(EditSaeure, bereich::Saeure);
+    eintrag.Ph = leser.Feld(EditPh, bereich::PhWert);
+    eintrag.So2Frei = leser.Feld(EditSo2, bereich::So2Frei);
     eintrag.Massnahme = TMassnahme(ComboMassnahme->currentData().toInt());
-    eintrag.Menge = HatMenge(eintrag.Massnahme) ? leser.Feld(EditMenge) : std::nullopt;
+    if (HatMenge(eintrag.Massnahme))
+        eintrag.Menge = leser.Feld(EditMenge,
+                                   eintrag.Massnahme == TMassnahme::Wasser ? bereich::MassnahmeLiter
+                                                                           : bereich::MassnahmeGramm,
+                                   true);
+    else
+        eintrag.Menge.reset();
     if (!leser.Gelesen()) return;
+    if (!rueckfrage_.Bestaetigt(DateTimeZeitpunkt, AusUtf8(eintrag.Zeitpunkt), Zweifel())) return;
     if (Gespeichert(this, [&] { speichern_(eintrag); })) QDialog::accept();
+}
+
+QString TEintragDialog::Zweifel() const {
+    const QDateTime zeit = DateTimeZeitpunkt->dateTime();
+    if (angesetzt_.isValid() && zeit.date() < angesetzt_)
+        return "Der Zeitpunkt liegt vor dem Ansetzen am " + angesetzt_.toString("dd.MM.yyyy") + ".";
+    if (zeit > QDateTime::currentDateTime().addDays(1))
+        return "Der Zeitpunkt liegt mehr als einen Tag in der Zukunft.";
+    return {};
 }
 
 TVergleichDialog::TVergleichDialog(QWidget* parent, const std::vector<TAnsatz>& ansaetze,

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "calc/bereich.h"
 #include "journal/gaerprotokoll.h"
 
 #include "ui_ansatz_dialog.h"
@@ -46,15 +48,32 @@ std::optional<double> EingegebeneZahl(const QString& text);
 // An optional number as a field shows it, with the user's separators.
 QString ZahlText(const std::optional<double>& zahl);
 
-// Reads optional number fields; an empty field is no value. A field that is
-// no number is marked red with the reason as its hint, and Lesen() is false.
+// Reads the number fields of a dialog as the pages read theirs: each
+// field is checked on its own against its range, and a bad one is marked
+// with its reason as its hint; the first of them gets the focus.
 class TZahlenLeser {
 public:
-    std::optional<double> Feld(QLineEdit* feld);
+    // An empty field is no value, unless `noetig`: then it is refused with
+    // "Bitte eine Zahl eingeben.".
+    std::optional<double> Feld(QLineEdit* feld, const TBereich& bereich, bool noetig = false);
+    // Marks `feld` with `grund` for a fault between fields.
+    void Markieren(QLineEdit* feld, const QString& grund);
     bool Gelesen() const { return gelesen_; }
 
 private:
     bool gelesen_ = true;
+};
+
+// A value that may be a slip (a date in the future, an entry before its
+// batch) is marked with its reason and saved only at the second Enter with
+// the same value.
+class TRueckfrage {
+public:
+    // True when `wert` may be saved: nothing to ask, or asked before.
+    bool Bestaetigt(QWidget* feld, const QString& wert, const QString& grund);
+
+private:
+    QString gefragt_;
 };
 
 // Runs `speichern`; a JournalFailure is shown in a box over `dialog` and
@@ -80,24 +99,32 @@ public:
 private:
     TAnsatz ansatz_;
     TSpeichern<TAnsatz> speichern_;
+    TRueckfrage rueckfrage_;
 };
 
 // An entry: new (now, focus on the must weight), or to change.
 class TEintragDialog : public QDialog, public Ui::TEintragDialog {
     Q_OBJECT
 public:
+    // `angesetztAm` is the batch's set-up date (YYYY-MM-DD), before which an
+    // entry is asked about.
     TEintragDialog(QWidget* parent, const TEintrag& eintrag, bool neu,
-                   std::vector<TRechnerAngebot> angebote, TSpeichern<TEintrag> speichern);
+                   std::vector<TRechnerAngebot> angebote, TSpeichern<TEintrag> speichern,
+                   const std::string& angesetztAm = {});
 
     void accept() override;
 
 private:
     void MassnahmeGewaehlt();
     void AngebotGewaehlt(int index);
+    // Why the time may be a slip, or empty.
+    QString Zweifel() const;
 
     TEintrag eintrag_;
     std::vector<TRechnerAngebot> angebote_;
     TSpeichern<TEintrag> speichern_;
+    QDate angesetzt_;
+    TRueckfrage rueckfrage_;
 };
 
 // The batches to compare: checked in a list, at most five; OK is there

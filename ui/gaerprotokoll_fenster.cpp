@@ -313,10 +313,13 @@ void TGaerprotokollFenster::EintragNeuClick() {
     TEintrag eintrag;
     eintrag.AnsatzId = *gewaehlt_;
     eintrag.Zeitpunkt = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm").toStdString();
-    Zeigen(new TEintragDialog(this, eintrag, true, Rechner().Angebote, [this](const TEintrag& neu) {
-        protokoll_->EintragAnlegen(neu);
-        AnsatzZeigen();
-    }));
+    Zeigen(new TEintragDialog(
+        this, eintrag, true, Rechner().Angebote,
+        [this](const TEintrag& neu) {
+            protokoll_->EintragAnlegen(neu);
+            AnsatzZeigen();
+        },
+        eintraege_.Ansatz().AngesetztAm));
 }
 
 void TGaerprotokollFenster::EintragBearbeiten() {
@@ -326,7 +329,8 @@ void TGaerprotokollFenster::EintragBearbeiten() {
                               [this](const TEintrag& geaendert) {
                                   protokoll_->EintragAendern(geaendert);
                                   AnsatzZeigen();
-                              }));
+                              },
+                              eintraege_.Ansatz().AngesetztAm));
 }
 
 void TGaerprotokollFenster::EintragLoeschen() {

@@ -48,6 +48,7 @@ public:
     void Setzen(const TAnsatz& ansatz, std::vector<TEintrag> eintraege);
     void Leeren();
     const std::vector<TEintrag>& Eintraege() const { return eintraege_; }
+    const TAnsatz& Ansatz() const { return ansatz_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

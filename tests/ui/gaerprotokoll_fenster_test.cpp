@@ -267,16 +267,95 @@ private slots:
         QCOMPARE(dialog->EditMostgewicht->text(), QString("60"));
         QCOMPARE(fenster->Protokoll().AnzahlEintraege(ansatz), 0);
 
-        // A measure that needs an amount, without one: the journal's own
-        // message, and still nothing written.
+        // A measure that needs an amount, without one: marked like any
+        // field, and still nothing written.
         testing::Tippe(dialog->EditPh, "3,4");
         dialog->ComboMassnahme->setCurrentIndex(dialog->ComboMassnahme->findText("Kalk g"));
-        fixture_.boxes->Expect(1);
         QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
-        QTRY_COMPARE(fixture_.boxes->Seen().size(), 1);
-        QVERIFY(fixture_.boxes->Seen()[0].text.contains("Kalk g"));
+        QTest::qWait(50);
         QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->EditMenge->toolTip(), QString("Bitte eine Zahl eingeben."));
+        QVERIFY(FehlerRahmen(dialog->EditMenge));
+        QCOMPARE(dialog->EditPh->toolTip(), QString());
         QCOMPARE(fenster->Protokoll().AnzahlEintraege(ansatz), 0);
+    }
+
+    // Every bad field of a dialog at once: each marked with its own reason,
+    // as the pages mark theirs, the dialog open with what was typed, and
+    // nothing written; mended, the same dialog saves.
+    void each_dialog_field_refuses_what_the_journal_would_not_take() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t ansatz = NeuerAnsatz(fenster, "Quitte");
+        QVERIFY(ansatz != 0);
+        struct Fall {
+            QLineEdit* feld;
+            const char* getippt;
+            const char* grund;
+            const char* gut;
+        };
+
+        Kuerzel(fenster, Qt::Key_E);
+        auto* eintrag = Offen<TEintragDialog>(fenster);
+        QVERIFY(eintrag);
+        eintrag->ComboMassnahme->setCurrentIndex(eintrag->ComboMassnahme->findText("Zucker g"));
+        const Fall eintragFaelle[] = {
+            {eintrag->EditMostgewicht, "999", "Mostgewicht 999 °Oe liegt außerhalb von -50 bis 400 °Oe", "-2,5"},
+            {eintrag->EditTemperatur, "64,4", "Temperatur 64,4 °C liegt außerhalb von -10 bis 50 °C", "18"},
+            {eintrag->EditSaeure, "abc", "„abc“ ist keine Zahl.", "\t7,5\n"},
+            {eintrag->EditPh, "20", "pH-Wert 20 liegt außerhalb von 2 bis 5", "\xC2\xA0" "3,4 "},
+            {eintrag->EditSo2, "3.5", "Bitte mit Komma schreiben: 3,5", "35"},
+            {eintrag->EditMenge, "-1", "Menge -1 g muss mindestens 0 g sein", "1.562,50"},
+        };
+        for (const Fall& f : eintragFaelle) testing::Tippe(f.feld, QString::fromUtf8(f.getippt));
+        QTest::keyClick(eintrag->EditNotiz, Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(eintrag->isVisible());
+        for (const Fall& f : eintragFaelle) {
+            QCOMPARE(f.feld->toolTip(), QString::fromUtf8(f.grund));
+            QVERIFY(FehlerRahmen(f.feld));
+            QCOMPARE(f.feld->text(), QString::fromUtf8(f.getippt));
+        }
+        QCOMPARE(QApplication::focusWidget(), eintrag->EditMostgewicht);
+        QCOMPARE(fenster->Protokoll().AnzahlEintraege(ansatz), 0);
+        // Pasted blanks and breaks, and an amount as the pages show it.
+        for (const Fall& f : eintragFaelle) f.feld->setText(QString::fromUtf8(f.gut));
+        QTest::keyClick(eintrag->EditNotiz, Qt::Key_Return);
+        QTRY_VERIFY(!eintrag->isVisible());
+        const std::vector<TEintrag> gespeichert = fenster->Protokoll().Eintraege(ansatz);
+        QCOMPARE(gespeichert.size(), std::size_t(1));
+        QCOMPARE(gespeichert[0].Mostgewicht, std::optional<double>(-2.5));
+        QCOMPARE(gespeichert[0].Saeure, std::optional<double>(7.5));
+        QCOMPARE(gespeichert[0].Ph, std::optional<double>(3.4));
+        QCOMPARE(gespeichert[0].Menge, std::optional<double>(1562.5));
+
+        fenster->AnsatzWaehlen(ansatz);
+        fenster->ListeAnsaetze->setFocus();
+        QTest::keyClick(fenster->ListeAnsaetze, Qt::Key_Return);
+        auto* batch = Offen<TAnsatzDialog>(fenster);
+        QVERIFY(batch);
+        const TAnsatz vorher = *fenster->Protokoll().Ansatz(ansatz);
+        const Fall ansatzFaelle[] = {
+            {batch->EditMenge, "0", "Menge 0 l muss größer als 0 l sein", "25"},
+            {batch->EditMostgewicht, "401", "Mostgewicht 401 °Oe liegt außerhalb von -50 bis 400 °Oe", "85"},
+            {batch->EditSaeure, "1.5", "Bitte mit Komma schreiben: 1,5", "12"},
+            {batch->EditAlkMin, "18", "", "14"},
+            {batch->EditAlkMax, "16", "Höchsttoleranz 16 % vol liegt unter der Mindesttoleranz 18 % vol", "16"},
+        };
+        for (const Fall& f : ansatzFaelle) testing::Tippe(f.feld, QString::fromUtf8(f.getippt));
+        QTest::keyClick(batch->EditName, Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(batch->isVisible());
+        for (const Fall& f : ansatzFaelle) {
+            QCOMPARE(f.feld->toolTip(), QString::fromUtf8(f.grund));
+            QCOMPARE(FehlerRahmen(f.feld), *f.grund != '\0');
+        }
+        QVERIFY(fenster->Protokoll().Ansatz(ansatz) == vorher);
+        for (const Fall& f : ansatzFaelle) testing::Tippe(f.feld, QString::fromUtf8(f.gut));
+        QTest::keyClick(batch->EditName, Qt::Key_Return);
+        QTRY_VERIFY(!batch->isVisible());
+        QCOMPARE(fenster->Protokoll().Ansatz(ansatz)->HefeAlkMax, std::optional<double>(16));
+        QCOMPARE(fenster->Protokoll().Ansatz(ansatz)->Menge, std::optional<double>(25));
     }
 
     void a_failed_write_keeps_what_was_typed_for_another_try() {
@@ -306,7 +385,8 @@ private slots:
         for (const char* oe : {"80", "60"}) {
             TEintrag e;
             e.AnsatzId = ansatz;
-            e.Zeitpunkt = "2026-12-01 10:00";
+            // Set up today: an entry from before would be asked about.
+            e.Zeitpunkt = QDate::currentDate().toString("yyyy-MM-dd 00:00").toStdString();
             e.Mostgewicht = QString(oe).toDouble();
             fenster->Protokoll().EintragAnlegen(e);
         }
