@@ -28,6 +28,7 @@
 #include "ui/gaerprotokoll_fenster.h"
 #include "ui/ansatz_blatt.h"
 #include "ui/csv_vorschau.h"
+#include "ui/datum_feld.h"
 #include "ui/gaerkurve.h"
 #include "ui/gaerprotokoll_modelle.h"
 #include "windows.h"
@@ -356,6 +357,113 @@ private slots:
         QTRY_VERIFY(!batch->isVisible());
         QCOMPARE(fenster->Protokoll().Ansatz(ansatz)->HefeAlkMax, std::optional<double>(16));
         QCOMPARE(fenster->Protokoll().Ansatz(ansatz)->Menge, std::optional<double>(25));
+    }
+
+    // Typed as people write dates: the dot after a full day or month must
+    // not skip the next section.
+    void a_date_field_takes_a_date_as_typed() {
+        const struct {
+            const char* format;
+            const char* getippt;
+            const char* erwartet;
+        } faelle[] = {
+            {"dd.MM.yyyy", "20.11.2026", "2026-11-20 21:03"},
+            {"dd.MM.yyyy", "1.2.2025", "2025-02-01 21:03"},
+            {"dd.MM.yyyy HH:mm", "20.11.2026 08:30", "2026-11-20 08:30"},
+            {"dd.MM.yyyy HH:mm", "5.11.2026 8:30", "2026-11-05 08:30"},
+            {"dd.MM.yyyy HH:mm", "02.10.2025 07:05", "2025-10-02 07:05"},
+            {"dd.MM.yyyy HH:mm", "31.1.2024 23:59", "2024-01-31 23:59"},
+        };
+        for (const auto& f : faelle) {
+            QDateTimeEdit feld;
+            feld.setDisplayFormat(f.format);
+            feld.setDateTime(QDateTime(QDate(2026, 12, 14), QTime(21, 3)));
+            DatumTippbar(&feld);
+            feld.show();
+            feld.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&feld));
+            feld.setFocus(Qt::BacktabFocusReason);
+            // Focused by Shift+Tab, the field still starts with the day.
+            QTRY_COMPARE(feld.currentSection(), QDateTimeEdit::DaySection);
+            QTest::keyClicks(&feld, f.getippt);
+            QCOMPARE(feld.dateTime().toString("yyyy-MM-dd HH:mm"), QString(f.erwartet));
+        }
+    }
+
+    void an_entry_typed_with_its_date_is_stored_as_typed_and_slips_are_asked_about() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        TAnsatz a;
+        a.Name = "Schlehe";
+        a.AngesetztAm = QDate::currentDate().addDays(-40).toString(Qt::ISODate).toStdString();
+        const std::int64_t ansatz = fenster->Protokoll().AnsatzAnlegen(a);
+        fenster->AnsatzWaehlen(ansatz);
+        Kuerzel(fenster, Qt::Key_E);
+        auto* dialog = Offen<TEintragDialog>(fenster);
+        QVERIFY(dialog);
+        QCOMPARE(QApplication::focusWidget(), dialog->EditMostgewicht);
+        QTest::keyClicks(dialog->EditMostgewicht, "62");
+        // Shift+Tab goes back to the time, never to the buttons.
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Tab, Qt::ShiftModifier);
+        QWidget* fokus = QApplication::focusWidget();
+        QVERIFY2(fokus, "no focus");
+        QVERIFY(fokus == dialog->DateTimeZeitpunkt || fokus->parentWidget() == dialog->DateTimeZeitpunkt);
+        QTRY_COMPARE(dialog->DateTimeZeitpunkt->currentSection(), QDateTimeEdit::DaySection);
+        const QDate tag = QDate::currentDate().addDays(-3);
+        QTest::keyClicks(fokus, tag.toString("d.M.yyyy") + " 8:30");
+        QTest::keyClick(fokus, Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(fenster->Protokoll().Eintraege(ansatz).at(0).Zeitpunkt,
+                 tag.toString("yyyy-MM-dd 08:30").toStdString());
+
+        // Before the batch was set up: marked, and saved at the second Enter.
+        Kuerzel(fenster, Qt::Key_E);
+        dialog = Offen<TEintragDialog>(fenster);
+        QVERIFY(dialog);
+        testing::Tippe(dialog->EditMostgewicht, "95");
+        dialog->DateTimeZeitpunkt->setDate(QDate::currentDate().addDays(-41));
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(FehlerRahmen(dialog->DateTimeZeitpunkt));
+        QCOMPARE(dialog->DateTimeZeitpunkt->toolTip(),
+                 "Der Zeitpunkt liegt vor dem Ansetzen am " +
+                     QDate::currentDate().addDays(-40).toString("dd.MM.yyyy") +
+                     ". Zum Speichern noch einmal Enter drücken.");
+        QCOMPARE(fenster->Protokoll().AnzahlEintraege(ansatz), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(fenster->Protokoll().AnzahlEintraege(ansatz), 2);
+
+        // Two days ahead is asked about; mended to today, saved at once.
+        Kuerzel(fenster, Qt::Key_E);
+        dialog = Offen<TEintragDialog>(fenster);
+        QVERIFY(dialog);
+        testing::Tippe(dialog->EditMostgewicht, "40");
+        dialog->DateTimeZeitpunkt->setDateTime(QDateTime::currentDateTime().addDays(2));
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->DateTimeZeitpunkt->toolTip().startsWith("Der Zeitpunkt liegt mehr als einen Tag in der Zukunft."));
+        dialog->DateTimeZeitpunkt->setDateTime(QDateTime::currentDateTime());
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(fenster->Protokoll().AnzahlEintraege(ansatz), 3);
+
+        // A batch set up in the future, likewise.
+        Kuerzel(fenster, Qt::Key_N);
+        auto* neu = Offen<TAnsatzDialog>(fenster);
+        QVERIFY(neu);
+        QTest::keyClicks(neu->EditName, "Mispel");
+        neu->DateAngesetzt->setDate(QDate::currentDate().addYears(1));
+        QTest::keyClick(neu->EditName, Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(neu->isVisible());
+        QVERIFY(neu->DateAngesetzt->toolTip().contains("liegt in der Zukunft"));
+        QCOMPARE(fenster->Protokoll().Ansaetze().size(), std::size_t(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!neu->isVisible());
+        QCOMPARE(fenster->Protokoll().Ansaetze().size(), std::size_t(2));
     }
 
     void a_failed_write_keeps_what_was_typed_for_another_try() {
