@@ -49,6 +49,32 @@ TZuckerWerte ZuckerWerteBerechnen(TZuckerSeite& seite, Separators separators) {
     return w;
 }
 
+const std::array<std::string_view, 18> kZuckerErgebnisse{
+    "EditMinOe",
+    "EditMaxOe",
+    "EditZuckermingl",
+    "EditZuckermaxgl",
+    "EditTatZuckerglMin",
+    "EditTatZuckerglMax",
+    "Editzuckermindiff",
+    "Editzuckermaxdiff",
+    "EditAufzuckerMin",
+    "EditAufzuckerMax",
+    "EditRestsuesseMengeMin",
+    "EditRestsuesseMengeMax",
+    "EditRestsuesseCyclamatMengeMin",
+    "EditRestsuesseCyclamatMengeMax",
+    "EditRestsuesseAspartamMengeMin",
+    "EditRestsuesseAspartamMengeMax",
+    "EditRestsuesseSaccharinMengeMin",
+    "EditRestsuesseSaccharinMengeMax",
+};
+
+void ErgebnisseLeeren(TZuckerSeite& seite) {
+    for (const auto field : kMarkFields) seite.SetFontColor(field, FontColor::WindowText);
+    for (const auto field : kZuckerErgebnisse) seite.SetText(field, "0");
+}
+
 void Berechnen(TZuckerSeite& seite) { Berechnen(seite, CurrentSeparators()); }
 
 void Berechnen(TZuckerSeite& seite, Separators separators) {
@@ -62,27 +88,14 @@ void Berechnen(TZuckerSeite& seite, Separators separators) {
 
     for (const auto field : kMarkFields) seite.SetFontColor(field, FontColor::WindowText);
 
-    const std::array<std::pair<std::string_view, double>, 18> results{{
-        {"EditMinOe", w.MinOe},
-        {"EditMaxOe", w.MaxOe},
-        {"EditZuckermingl", w.ZuckerMinGl},
-        {"EditZuckermaxgl", w.ZuckerMaxGl},
-        {"EditTatZuckerglMin", w.TatZuckerGl},
-        {"EditTatZuckerglMax", w.TatZuckerGl},
-        {"Editzuckermindiff", w.ZuckerMinDiff},
-        {"Editzuckermaxdiff", w.ZuckerMaxDiff},
-        {"EditAufzuckerMin", w.AufzuckerMin},
-        {"EditAufzuckerMax", w.AufzuckerMax},
-        {"EditRestsuesseMengeMin", w.RestsuesseMengeMin},
-        {"EditRestsuesseMengeMax", w.RestsuesseMengeMax},
-        {"EditRestsuesseCyclamatMengeMin", w.CyclamatMin},
-        {"EditRestsuesseCyclamatMengeMax", w.CyclamatMax},
-        {"EditRestsuesseAspartamMengeMin", w.AspartamMin},
-        {"EditRestsuesseAspartamMengeMax", w.AspartamMax},
-        {"EditRestsuesseSaccharinMengeMin", w.SaccharinMin},
-        {"EditRestsuesseSaccharinMengeMax", w.SaccharinMax},
-    }};
-    for (const auto& [field, value] : results) seite.SetText(field, FormatAmount(value, separators));
+    const std::array<double, 18> results{
+        w.MinOe,           w.MaxOe,           w.ZuckerMinGl,        w.ZuckerMaxGl,
+        w.TatZuckerGl,     w.TatZuckerGl,     w.ZuckerMinDiff,      w.ZuckerMaxDiff,
+        w.AufzuckerMin,    w.AufzuckerMax,    w.RestsuesseMengeMin, w.RestsuesseMengeMax,
+        w.CyclamatMin,     w.CyclamatMax,     w.AspartamMin,        w.AspartamMax,
+        w.SaccharinMin,    w.SaccharinMax};
+    for (std::size_t i = 0; i < results.size(); ++i)
+        seite.SetText(kZuckerErgebnisse[i], FormatAmount(results[i], separators));
 
     const bool min_mark = w.ZuckerMinDiff < 0;
     const bool max_mark = w.ZuckerMaxDiff < 0;

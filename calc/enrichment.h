@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "calc/number_text.h"
 #include "calc/zucker_seite.h"
 
@@ -31,6 +34,15 @@ struct TZuckerWerte {
     double SaccharinMin = 0;
     double SaccharinMax = 0;
 };
+
+// The input fields and the result fields of the sugar page.
+inline constexpr std::array<std::string_view, 5> kZuckerEingaben{
+    "AlkTolMinEdit", "AlkTolMaxEdit", "MostgewichtEdit", "MengeEdit", "RestsuesseEdit"};
+extern const std::array<std::string_view, 18> kZuckerErgebnisse;
+
+// Puts every result field back to its start, "0" in the normal colour: the
+// results no longer belong to what the inputs show.
+void ErgebnisseLeeren(TZuckerSeite& seite);
 
 // The calculation alone, from the five input texts; throws CalcFailure.
 TZuckerWerte ZuckerWerteBerechnen(TZuckerSeite& seite, Separators);

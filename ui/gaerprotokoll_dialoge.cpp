@@ -216,12 +216,20 @@ void TEintragDialog::MassnahmeGewaehlt() {
 }
 
 void TEintragDialog::AngebotGewaehlt(int index) {
+    // Another choice takes back only what the last one brought.
+    angebotNotiz_.clear();
     if (index < 1 || index > int(angebote_.size())) return;
     const TRechnerAngebot& angebot = angebote_[std::size_t(index - 1)];
     ComboMassnahme->setCurrentIndex(ComboMassnahme->findData(int(angebot.Art)));
     Zeige(EditMenge, angebot.Menge);
-    if (!angebot.Notiz.isEmpty() && EditNotiz->text().trimmed().isEmpty())
-        EditNotiz->setText(angebot.Notiz);
+    angebotNotiz_ = angebot.Notiz;
+}
+
+QString TEintragDialog::Notiz() const {
+    const QString getippt = EditNotiz->text().trimmed();
+    if (angebotNotiz_.isEmpty()) return getippt;
+    // The dose is its own line beside what was typed, never in its place.
+    return getippt.isEmpty() ? angebotNotiz_ : getippt + '\n' + angebotNotiz_;
 }
 
 void TEintragDialog::accept() {
@@ -230,7 +238,7 @@ void TEintragDialog::accept() {
     eintrag.Zeitpunkt = DateTimeZeitpunkt->dateTime().toString("yyyy-MM-dd HH:mm").toStdString();
     eintrag.Mostgewicht = leser.Feld(EditMostgewicht, bereich::Mostgewicht);
     eintrag.Temperatur = leser.Feld(EditTemperatur, bereich::Temperatur);
-    eintrag.Notiz = FeldText(EditNotiz);
+    eintrag.Notiz = Notiz().toStdString();
     eintrag.Saeure = leser.Feld(EditSaeure, bereich::Saeure);
     eintrag.Ph = leser.Feld(EditPh, bereich::PhWert);
     eintrag.So2Frei = leser.Feld(EditSo2, bereich::So2Frei);

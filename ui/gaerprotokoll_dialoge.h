@@ -119,12 +119,15 @@ private:
     void AngebotGewaehlt(int index);
     // Why the time may be a slip, or empty.
     QString Zweifel() const;
+    // The typed note with the chosen offer's line.
+    QString Notiz() const;
 
     TEintrag eintrag_;
     std::vector<TRechnerAngebot> angebote_;
     TSpeichern<TEintrag> speichern_;
     QDate angesetzt_;
     TRueckfrage rueckfrage_;
+    QString angebotNotiz_;
 };
 
 // The batches to compare: checked in a list, at most five; OK is there

@@ -14,6 +14,7 @@
 
 #include "calc/acid.h"
 #include "calc/enrichment.h"
+#include "calc/messwerte.h"
 #include "calc/must_weight.h"
 #include "calc/number_text.h"
 #include "ui/about.h"
@@ -49,7 +50,13 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
     move(299, 44);
 
     zuckerSeite_.emplace(SeiteZucker);
+    zuckerSeite_->Beobachten(kZuckerEingaben, kZuckerErgebnisse);
     saeureSeite_.emplace(SeiteSaeure);
+    saeureSeite_->Beobachten(
+        std::array<std::string_view, 3>{"EditSaeureGewuenscht", "EditSaeureVorhanden",
+                                        "EditSaeureAnsatzMenge"},
+        std::array<std::string_view, 4>{"EditMilchSaeure80", "EditZitSaeure", "EditAndereSaeure",
+                                        "EditCalziumcarbonat"});
     SeiteAusbau = new TAusbauSeite;
     TabbedNotebook1->addTab(SeiteAusbau, "Gärung && Ausbau");
     SeiteMessen = new TMessenSeite;
@@ -133,6 +140,8 @@ void THauptForm::btUebernehmenClick() {
     zuckerSeite_->SetText("MostgewichtEdit", SeiteAusbau->MostgewichtZumUebernehmen());
     zuckerSeite_->SetText("MengeEdit", SeiteAusbau->MengeZumUebernehmen());
     BrixKMWOe(*zuckerSeite_, "Oe");
+    // The sugar shown was for the must before; "Berechnen" gives the new one.
+    ErgebnisseLeeren(*zuckerSeite_);
     TabbedNotebook1->setCurrentWidget(SeiteZucker);
 }
 
@@ -219,30 +228,44 @@ TRechnerStand THauptForm::RechnerStand() const {
     stand.AlkMin = AlkTolMinEdit->text();
     stand.AlkMax = AlkTolMaxEdit->text();
 
-    // Only what a page shows as a positive amount is something to add.
-    const auto angebot = [&](const QString& was, const QLineEdit* feld, const char* einheit,
-                             TMassnahme art, const QString& notiz = {}) {
-        const std::optional<double> menge = AngezeigteZahl(feld->text());
-        if (!menge || !(*menge > 0)) return;
-        const QString text = was + ": " + feld->text().trimmed() + ' ' + QString::fromUtf8(einheit);
+    // Only what a page shows as a positive amount, computed from the inputs
+    // it shows now, is something to add; each offer names its page.
+    const auto angebot = [&](QWidget* seite, const QString& was, const QLineEdit* feld,
+                             const char* einheit, TMassnahme art, const QString& notiz = {}) {
+        const std::optional<double> gezeigt = AngezeigteZahl(feld->text());
+        if (!gezeigt || !(*gezeigt > 0)) return;
+        const double menge = AufStellen(*gezeigt, 2);
+        const QString text = TabbedNotebook1->tabText(TabbedNotebook1->indexOf(seite)).replace("&&", "&") +
+                             ": " + was + ' ' + QString::fromStdString(FormatAmount(menge)) + ' ' +
+                             QString::fromUtf8(einheit);
+        // A dose no Maßnahme can hold goes into the note as it stands.
         if (art == TMassnahme::Sonstiges)
             stand.Angebote.push_back({text, art, std::nullopt, text});
         else
             stand.Angebote.push_back({text, art, menge, notiz});
     };
-    angebot("Zucker für min. Alkohol", EditAufzuckerMin, "g", TMassnahme::Zucker);
-    angebot("Zucker für max. Alkohol", EditAufzuckerMax, "g", TMassnahme::Zucker);
-    // Lactic acid is measured in millilitres, which the Maßnahme "Säure g"
-    // cannot hold: it goes in as a note.
-    angebot("Milchsäure 80 %", EditMilchSaeure80, "ml", TMassnahme::Sonstiges);
-    angebot("Zitronen-/Apfelsäure zur Milchsäure", EditZitSaeure, "g", TMassnahme::Saeure,
-            "Zitronen-/Apfelsäure zur Milchsäure");
-    angebot("Zitronen-/Apfelsäure allein", EditAndereSaeure, "g", TMassnahme::Saeure,
-            "Zitronen-/Apfelsäure");
-    angebot("Calciumcarbonat", EditCalziumcarbonat, "g", TMassnahme::Kalk);
-    angebot("Kaliumpyrosulfit", SeiteAusbau->EditKaliumpyrosulfit, "g", TMassnahme::Kaliumpyrosulfit);
-    angebot("Kaliumsorbat", SeiteAusbau->EditKaliumsorbat, "g", TMassnahme::Kaliumsorbat);
-    angebot("Wasser zum Verdünnen", SeiteAusbau->EditWasser, "l", TMassnahme::Wasser);
+    if (zuckerSeite_->Aktuell()) {
+        angebot(SeiteZucker, "Zucker für min. Alkohol", EditAufzuckerMin, "g", TMassnahme::Zucker);
+        angebot(SeiteZucker, "Zucker für max. Alkohol", EditAufzuckerMax, "g", TMassnahme::Zucker);
+    }
+    if (saeureSeite_->Aktuell()) {
+        // Lactic acid is measured in millilitres, which the Maßnahme "Säure g"
+        // cannot hold.
+        angebot(SeiteSaeure, "Milchsäure 80 %", EditMilchSaeure80, "ml", TMassnahme::Sonstiges);
+        angebot(SeiteSaeure, "Zitronen-/Apfelsäure zur Milchsäure", EditZitSaeure, "g",
+                TMassnahme::Saeure, "Zitronen-/Apfelsäure zur Milchsäure");
+        angebot(SeiteSaeure, "Zitronen-/Apfelsäure allein", EditAndereSaeure, "g",
+                TMassnahme::Saeure, "Zitronen-/Apfelsäure");
+        angebot(SeiteSaeure, "Calciumcarbonat", EditCalziumcarbonat, "g", TMassnahme::Kalk);
+    }
+    // These two pages compute as they are typed into and empty their
+    // results while an input is bad: what they show is current.
+    angebot(SeiteAusbau, "Kaliumpyrosulfit", SeiteAusbau->EditKaliumpyrosulfit, "g",
+            TMassnahme::Kaliumpyrosulfit);
+    angebot(SeiteAusbau, "Kaliumsorbat", SeiteAusbau->EditKaliumsorbat, "g", TMassnahme::Kaliumsorbat);
+    angebot(SeiteAusbau, "Wasser zum Verdünnen", SeiteAusbau->EditWasser, "l", TMassnahme::Wasser);
+    angebot(SeiteMessen, "Kaliumpyrosulfit nach pH", SeiteMessen->EditPhPyrosulfit, "g",
+            TMassnahme::Kaliumpyrosulfit);
     return stand;
 }
 

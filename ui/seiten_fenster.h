@@ -2,6 +2,10 @@
 
 #include <QHash>
 #include <QString>
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -39,13 +43,36 @@ public:
     std::string Text(std::string_view field) const override { return felder_.Text(field); }
     void SetText(std::string_view field, std::string_view text) override {
         felder_.SetText(field, text);
+        if (std::find(ergebnisse_.begin(), ergebnisse_.end(), field) != ergebnisse_.end())
+            berechnetAus_ = Eingaben();
     }
+
+    // Notes the texts of `eingaben` whenever a calculation writes one of
+    // `ergebnisse`, so that Aktuell() can tell whether the results shown
+    // still belong to the inputs shown.
+    template <std::size_t E, std::size_t R>
+    void Beobachten(const std::array<std::string_view, E>& eingaben,
+                    const std::array<std::string_view, R>& ergebnisse) {
+        eingaben_.assign(eingaben.begin(), eingaben.end());
+        ergebnisse_.assign(ergebnisse.begin(), ergebnisse.end());
+    }
+    bool Aktuell() const { return berechnetAus_ && *berechnetAus_ == Eingaben(); }
     void ShowMessage(std::string_view text, std::string_view caption) override {
         felder_.ShowMessage(text, caption);
     }
 
 protected:
     TSeitenFelder felder_;
+
+private:
+    std::vector<std::string> Eingaben() const {
+        std::vector<std::string> texte;
+        for (const std::string_view e : eingaben_) texte.push_back(felder_.Text(e));
+        return texte;
+    }
+
+    std::vector<std::string_view> eingaben_, ergebnisse_;
+    std::optional<std::vector<std::string>> berechnetAus_;
 };
 
 // The sugar page access over the first page.

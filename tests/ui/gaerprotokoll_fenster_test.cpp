@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QTableView>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -226,7 +227,8 @@ private slots:
         QCOMPARE(testing::TabFolge(dialog->EditMostgewicht, 3),
                  (QStringList{"EditMostgewicht", "EditTemperatur", "EditNotiz"}));
 
-        const int zeile = dialog->ComboRechner->findText("Zucker für min. Alkohol: " + zucker + " g");
+        const int zeile =
+            dialog->ComboRechner->findText("Hefestamm & Anreicherung: Zucker für min. Alkohol " + zucker + " g");
         QVERIFY2(zeile > 0, qPrintable(zucker));
         dialog->ComboRechner->setFocus();
         while (dialog->ComboRechner->currentIndex() < zeile)
@@ -249,6 +251,73 @@ private slots:
                  QString::fromStdString(FormatAmount(39.5 / 85 * 100)));
         QCOMPARE(zelle(TEintragTabelle::Temperatur), QString("18"));
         QVERIFY(zelle(TEintragTabelle::Massnahme).startsWith("Zucker "));
+    }
+
+    // What "aus dem Rechner" lists, by the page texts of the offers.
+    QStringList Angebote() {
+        QStringList texte;
+        for (const TRechnerAngebot& a : haupt()->RechnerStand().Angebote) texte << a.Text;
+        return texte;
+    }
+
+    void offers_are_current_named_by_their_page_and_a_dose_joins_the_note() {
+        LadePortwein();
+        testing::Tippe(haupt()->MostgewichtEdit, "60");
+        testing::Tippe(haupt()->MengeEdit, "20");
+        haupt()->btBerechnen->click();
+        const QString zucker = "Hefestamm & Anreicherung: Zucker für min. Alkohol " +
+                               haupt()->EditAufzuckerMin->text() + " g";
+        QVERIFY2(Angebote().contains(zucker), qPrintable(Angebote().join(" | ")));
+        // Typed over, not computed again: the sugar shown is for another must.
+        testing::Tippe(haupt()->MostgewichtEdit, "70");
+        QVERIFY(Angebote().filter("Zucker").isEmpty());
+        testing::Tippe(haupt()->MostgewichtEdit, "60");
+        QVERIFY(Angebote().contains(zucker));
+
+        // "übernehmen" brings a new must weight and volume: the sugar for the
+        // old ones leaves the page and the offers.
+        haupt()->SeiteAusbau->btUebernehmen->click();
+        QCOMPARE(haupt()->EditAufzuckerMin->text(), QString("0"));
+        QCOMPARE(haupt()->EditAufzuckerMax->text(), QString("0"));
+        QVERIFY(Angebote().filter("Zucker").isEmpty());
+        QVERIFY(Angebote().filter(QRegularExpression("^Gärung & Ausbau: Wasser zum Verdünnen [0-9.,]+ l$")).size() == 1);
+        QVERIFY(Angebote().filter(QRegularExpression("^Messen & Mischen: Kaliumpyrosulfit nach pH [0-9.,]+ g$")).size() == 1);
+
+        // 1,875 g/l more acid in 20 l is 46,875 ml of 80 % lactic acid.
+        testing::Tippe(haupt()->EditSaeureVorhanden, "5");
+        testing::Tippe(haupt()->EditSaeureGewuenscht, "6,875");
+        testing::Tippe(haupt()->EditSaeureAnsatzMenge, "20");
+        haupt()->btSaeureWenigerBerechnen->click();
+        const QString milch = "Säuregehalt: Milchsäure 80 % 46,88 ml";
+        QVERIFY2(Angebote().contains(milch), qPrintable(Angebote().join(" | ")));
+
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t ansatz = NeuerAnsatz(fenster, "Stachelbeere");
+        QVERIFY(ansatz != 0);
+        Kuerzel(fenster, Qt::Key_E);
+        auto* dialog = Offen<TEintragDialog>(fenster);
+        QVERIFY(dialog);
+        dialog->EditNotiz->setText("noch trüb");
+        const auto waehle = [&](const QString& text) {
+            const int zeile = dialog->ComboRechner->findText(text, Qt::MatchStartsWith);
+            QVERIFY2(zeile > 0, qPrintable(text));
+            dialog->ComboRechner->setCurrentIndex(zeile);
+            emit dialog->ComboRechner->activated(zeile);
+        };
+        // Chosen, replaced by another offer, chosen again: its line once.
+        waehle(milch);
+        QCOMPARE(dialog->ComboMassnahme->currentText(), QString("Sonstiges"));
+        waehle("Gärung & Ausbau: Wasser");
+        QCOMPARE(dialog->ComboMassnahme->currentText(), QString("Wasser l"));
+        waehle(milch);
+        QCOMPARE(dialog->EditNotiz->text(), QString("noch trüb"));
+        QTest::keyClick(dialog->EditNotiz, Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isVisible());
+        const std::vector<TEintrag> gespeichert = fenster->Protokoll().Eintraege(ansatz);
+        QCOMPARE(gespeichert.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(gespeichert[0].Notiz), "noch trüb\n" + milch);
+        QCOMPARE(gespeichert[0].Massnahme, TMassnahme::Sonstiges);
     }
 
     void a_field_that_is_no_number_keeps_the_dialog_open_and_writes_nothing() {
