@@ -1,10 +1,10 @@
 #include "calc/messen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "calc/failures.h"
-#include "calc/must_weight.h"
 
 namespace zarnikel {
 namespace {
@@ -29,22 +29,68 @@ TSkalaName Benannt(Skala skala) {
     return {"", ""};
 }
 
-// The conversions round to double and throw past its range; a reading that
-// large is simply far out of range.
-template <typename Umrechnung>
-double OderUnendlich(Umrechnung umrechnung, double wert) {
-    try {
-        return umrechnung(wert);
-    } catch (const OverflowFailure&) {
-        return std::signbit(wert) ? -INFINITY : INFINITY;
+// °Brix (°Plato alike) from the density d by the cubic of the refractometer
+// and hydrometer tables, 182.4601·d³ − 775.6821·d² + 1262.7794·d − 669.5622,
+// here expanded exactly about d = 1 in x = d − 1 = °Oe/1000: near water the
+// terms of the d form, around 1000 each, would cancel away the small result.
+constexpr double kBrix0 = -0.0048;
+constexpr double kBrix1 = 258.7955;
+constexpr double kBrix2 = -228.3018;
+constexpr double kBrix3 = 182.4601;
+
+double BrixAusX(double x) { return ((kBrix3 * x + kBrix2) * x + kBrix1) * x + kBrix0; }
+double BrixSteigung(double x) { return (3 * kBrix3 * x + 2 * kBrix2) * x + kBrix1; }
+
+// The x of a Brix reading. The cubic's slope never falls below 163, so each
+// reading has exactly one x: Newton's method, kept inside a bracket that
+// bisection narrows wherever a step would leave it, until the bracket holds
+// two neighbouring doubles. Any finite reading gives a finite x.
+double XAusBrix(double brix) {
+    if (!std::isfinite(brix)) return brix;
+    double lo = kMinOechsle / 1000, hi = kMaxOechsle / 1000;
+    // Past the double range the cubic is infinite, which still brackets.
+    while (BrixAusX(lo) > brix) lo *= 2;
+    while (BrixAusX(hi) < brix) hi *= 2;
+    double x = std::clamp((brix - kBrix0) / kBrix1, lo, hi);
+    for (;;) {
+        const double f = BrixAusX(x) - brix;
+        if (f == 0) return x;
+        (f < 0 ? lo : hi) = x;
+        const double mitte = lo + (hi - lo) / 2;
+        if (mitte <= lo || mitte >= hi) break;
+        double weiter = x - f / BrixSteigung(x);
+        // A step too small to move x moves it by one double towards the root.
+        if (weiter == x) weiter = std::nextafter(x, f < 0 ? hi : lo);
+        if (!(weiter > lo && weiter < hi)) weiter = mitte;
+        x = weiter;
     }
+    return std::fabs(BrixAusX(lo) - brix) <= std::fabs(BrixAusX(hi) - brix) ? lo : hi;
+}
+
+// Babo's relation: °Oe = KMW · (0.022 · KMW + 4.54).
+constexpr double kBaboQuadrat = 0.022;
+constexpr double kBaboLinear = 4.54;
+
+double OechsleAusKMW(double kmw) {
+    // Below its vertex at −103.2 °KMW (−234.2 °Oe) the parabola turns back up;
+    // a reading there lies far below the range and stands for no Oechsle value.
+    if (kmw < -kBaboLinear / (2 * kBaboQuadrat)) return -INFINITY;
+    return kmw * (kBaboQuadrat * kmw + kBaboLinear);
+}
+
+// The root of Babo's quadratic nearer zero, which has the sign of °Oe; it is
+// real down to −234.2 °Oe, so for the whole range. Written as 2c/(b + √…)
+// because the textbook (√… − b)/2a cancels at small must weights.
+double KMWAusOechsle(double oechsle) {
+    return 2 * oechsle /
+           (kBaboLinear + std::sqrt(kBaboLinear * kBaboLinear + 4 * kBaboQuadrat * oechsle));
 }
 
 double InOechsle(Skala skala, double wert) {
     switch (skala) {
         case Skala::Oechsle: return wert;
-        case Skala::Brix: return OderUnendlich(Brix2Oe, wert);
-        case Skala::KMW: return OderUnendlich(KMW2Oe, wert);
+        case Skala::Brix: return XAusBrix(wert) * 1000;
+        case Skala::KMW: return OechsleAusKMW(wert);
         case Skala::Baume: return (145 / (145 - wert) - 1) * 1000;
         case Skala::Dichte: return (wert - 1) * 1000;
         case Skala::Alkohol: return wert * kOechsleProVolProzent;
@@ -68,8 +114,8 @@ TMostgewichte MostgewichtAus(Skala skala, double wert, Separators separators) {
     }
     const auto eigen = [&](Skala s, double umgerechnet) { return s == skala ? wert : umgerechnet; };
     return {eigen(Skala::Oechsle, o),
-            eigen(Skala::Brix, Oe2Brix(o)),
-            eigen(Skala::KMW, Oe2KMW(o)),
+            eigen(Skala::Brix, BrixAusX(o / 1000)),
+            eigen(Skala::KMW, KMWAusOechsle(o)),
             eigen(Skala::Baume, 145 - 145 / (1 + o / 1000)),
             eigen(Skala::Dichte, 1 + o / 1000),
             eigen(Skala::Alkohol, o / kOechsleProVolProzent)};

@@ -25,7 +25,11 @@ inline constexpr double kMinOechsle = -50;
 inline constexpr double kMaxOechsle = 400;
 
 // The reading `wert` on `skala`, on every scale; its own scale gives `wert`
-// back unchanged. Throws RangeFailure for argument "wert".
+// back unchanged. Density is 1 + °Oe/1000; °Brix follows from it by the cubic
+// of the refractometer and hydrometer tables, °KMW by Babo's relation
+// °Oe = KMW · (0.022 · KMW + 4.54), both closer to the published tables than
+// the sugar page's linear conversions, which stay as that page's design.
+// Throws RangeFailure for argument "wert".
 TMostgewichte MostgewichtAus(Skala skala, double wert, Separators = CurrentSeparators());
 
 struct TSchwefelNachPh {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <string>
 #include <vector>
 
@@ -42,22 +45,27 @@ TEST_P(Scales, OneReadingOnEveryScale) {
 INSTANTIATE_TEST_SUITE_P(
     Messen, Scales,
     ::testing::Values(
+        // 80 °Oe is 19.33 °Brix, 25 °KMW 127.25 °Oe and 60 °Oe 12.46 °KMW; the
+        // other figures worked out apart from the program, in 60-digit decimals.
         SkalaCase{"Oechsle80", Skala::Oechsle, 80,
-                  {"80,00", "18,69", "16,46", "10,74", "1,080", "10,13"}},
+                  {"80,00", "19,33", "16,33", "10,74", "1,080", "10,13"}},
+        SkalaCase{"KMW25", Skala::KMW, 25, {"127,25", "29,61", "25,00", "16,37", "1,127", "16,11"}},
+        SkalaCase{"Oechsle60", Skala::Oechsle, 60,
+                  {"60,00", "14,74", "12,46", "8,21", "1,060", "7,59"}},
         SkalaCase{"Density1095", Skala::Dichte, 1.095,
-                  {"95,00", "21,99", "19,55", "12,58", "1,095", "12,03"}},
-        SkalaCase{"Brix20", Skala::Brix, 20, {"85,95", "20,00", "17,69", "11,48", "1,086", "10,88"}},
-        SkalaCase{"KMW16", Skala::KMW, 16, {"77,76", "18,20", "16,00", "10,46", "1,078", "9,84"}},
+                  {"95,00", "22,68", "19,15", "12,58", "1,095", "12,03"}},
+        SkalaCase{"Brix20", Skala::Brix, 20, {"82,97", "20,00", "16,89", "11,11", "1,083", "10,50"}},
+        SkalaCase{"KMW16", Skala::KMW, 16, {"78,27", "18,94", "16,00", "10,53", "1,078", "9,91"}},
         SkalaCase{"Baume12", Skala::Baume, 12,
-                  {"90,23", "20,94", "18,56", "12,00", "1,090", "11,42"}},
+                  {"90,23", "21,62", "18,26", "12,00", "1,090", "11,42"}},
         SkalaCase{"PotentialAlcohol12", Skala::Alkohol, 12,
-                  {"94,80", "21,94", "19,51", "12,56", "1,095", "12,00"}},
+                  {"94,80", "22,63", "19,11", "12,56", "1,095", "12,00"}},
         SkalaCase{"DryWineBelowZero", Skala::Dichte, 0.995,
-                  {"-5,00", "0,02", "-1,03", "-0,73", "0,995", "-0,63"}},
+                  {"-5,00", "-1,30", "-1,11", "-0,73", "0,995", "-0,63"}},
         SkalaCase{"LowestOechsle", Skala::Oechsle, -50,
-                  {"-50,00", "-9,87", "-10,29", "-7,63", "0,950", "-6,33"}},
+                  {"-50,00", "-13,54", "-11,67", "-7,63", "0,950", "-6,33"}},
         SkalaCase{"HighestOechsle", Skala::Oechsle, 400,
-                  {"400,00", "88,99", "82,30", "41,43", "1,400", "50,63"}}),
+                  {"400,00", "78,66", "66,61", "41,43", "1,400", "50,63"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Scales, TheInputsOwnScaleComesBackUnchanged) {
@@ -78,6 +86,82 @@ TEST(Scales, TheInputsOwnScaleComesBackUnchanged) {
     EXPECT_NE(1.5 * 7.9 / 7.9, 1.5);
 }
 
+TEST(Scales, BrixAgreesWithPublishedTables) {
+    // Apparent specific gravity 20/20 °C of sucrose solutions, five decimals
+    // (USDA sucrose conversion table): their rounding alone is 0.0013 °Bx.
+    const struct {
+        double dichte, brix;
+    } zuckertabelle[] = {{1.01490, 3.80}, {1.01569, 4.00}, {1.03017, 7.60},
+                         {1.03098, 7.80}, {1.03139, 7.90}};
+    for (const auto& z : zuckertabelle)
+        EXPECT_NEAR(MostgewichtAus(Skala::Dichte, z.dichte, kGerman).Brix, z.brix, 0.005) << z.dichte;
+    // Refractometer charts: a Brix reading and its gravity to three decimals.
+    const struct {
+        double brix;
+        const char* dichte;
+    } karte[] = {{10, "1,040"}, {15, "1,061"}, {20, "1,083"}, {23.7, "1,100"}, {25, "1,106"}, {40, "1,179"}};
+    for (const auto& k : karte)
+        EXPECT_EQ(FormatDecimals(MostgewichtAus(Skala::Brix, k.brix, kGerman).Dichte, 3, kGerman), k.dichte)
+            << k.brix;
+    EXPECT_NEAR(MostgewichtAus(Skala::Dichte, 1.040, kGerman).Brix, 10.0, 0.05);
+}
+
+TEST(Scales, BrixIsTheTablesCubicInTheDensity) {
+    // The cubic as the tables print it, in d, and in extended precision.
+    const auto inD = [](long double d) {
+        return ((182.4601L * d - 775.6821L) * d + 1262.7794L) * d - 669.5622L;
+    };
+    for (int i = 0; i <= 900; ++i) {
+        const double o = -50 + i * 0.5;
+        EXPECT_NEAR(MostgewichtAus(Skala::Oechsle, o, kGerman).Brix, inD(1 + o / 1000.0L), 1e-12) << o;
+    }
+}
+
+// Equal to a few units in the last place of a reading of 1 or more.
+::testing::AssertionResult Gleich(double hin, double zurueck) {
+    const double grenze = 4 * DBL_EPSILON * std::max({std::fabs(hin), std::fabs(zurueck), 1.0});
+    if (std::fabs(hin - zurueck) <= grenze) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::setprecision(17) << hin << " came back as " << zurueck;
+}
+
+TEST(Scales, RoundTripsAgreeToDoublePrecision) {
+    const auto aus = [](Skala skala, double wert) { return MostgewichtAus(skala, wert, kGerman); };
+    // The whole range in 4000 steps that are no binary fractions, its ends included.
+    constexpr int kSchritte = 4000;
+    const auto raster = [](double von, double bis, int i) { return von + (bis - von) * i / kSchritte; };
+    int fehler = 0;
+    const auto pruefe = [&fehler](::testing::AssertionResult r, const char* weg) {
+        if (!r && ++fehler <= 5) ADD_FAILURE() << weg << ": " << r.message();
+    };
+    for (int i = 0; i <= kSchritte; ++i) {
+        const double o = raster(kMinOechsle, kMaxOechsle, i);
+        pruefe(Gleich(o, aus(Skala::Brix, aus(Skala::Oechsle, o).Brix).Oechsle), "Oe→Bx→Oe");
+        pruefe(Gleich(o, aus(Skala::KMW, aus(Skala::Oechsle, o).KMW).Oechsle), "Oe→KMW→Oe");
+        // 1 + -50/1000 is 0.95, which the density scale reads as a hair below -50 °Oe.
+        const double d = 1 + o / 1000;
+        if (i > 0) pruefe(Gleich(d, aus(Skala::Brix, aus(Skala::Dichte, d).Brix).Dichte), "d→Bx→d");
+        // The readings between the range's ends as typed on each scale.
+        const double bx = raster(-13.53, 78.66, i);
+        pruefe(Gleich(bx, aus(Skala::Oechsle, aus(Skala::Brix, bx).Oechsle).Brix), "Bx→Oe→Bx");
+        const double kmw = raster(-11.67, 66.6, i);
+        pruefe(Gleich(kmw, aus(Skala::Oechsle, aus(Skala::KMW, kmw).Oechsle).KMW), "KMW→Oe→KMW");
+    }
+    EXPECT_EQ(fehler, 0);
+}
+
+TEST(Scales, TypedReadingsAtTheRangeEnds) {
+    // Worked out apart from the program; the next reading beyond each is refused below.
+    const struct {
+        Skala skala;
+        double wert, oechsle;
+    } enden[] = {{Skala::Brix, 78.66, 399.9844},
+                 {Skala::Brix, -13.53, -49.9712},
+                 {Skala::KMW, 66.6, 399.9463},
+                 {Skala::KMW, -11.67, -49.9856}};
+    for (const auto& e : enden)
+        EXPECT_NEAR(MostgewichtAus(e.skala, e.wert, kGerman).Oechsle, e.oechsle, 1e-4) << e.wert;
+}
+
 TEST(Scales, PlainDoublesInTheOrderWritten) {
     const double d = 1.0873;
     const TMostgewichte m = MostgewichtAus(Skala::Dichte, d, kGerman);
@@ -95,15 +179,32 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"OechsleOver400", [] { MostgewichtAus(Skala::Oechsle, 400.5, kGerman); }, "wert",
                   "Oechsle 400,5 °Oe liegt außerhalb von -50 bis 400 °Oe"},
         RangeCase{"BrixNamesItsOechsle", [] { MostgewichtAus(Skala::Brix, 90, kGerman); }, "wert",
-                  "Brix 90 °Bx entspricht 404,61 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
+                  "Brix 90 °Bx entspricht 469,15 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
+        RangeCase{"BrixJustOverTheTop", [] { MostgewichtAus(Skala::Brix, 78.67, kGerman); }, "wert",
+                  "Brix 78,67 °Bx entspricht 400,05 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
+        RangeCase{"BrixJustBelowTheBottom", [] { MostgewichtAus(Skala::Brix, -13.54, kGerman); },
+                  "wert", "Brix -13,54 °Bx entspricht -50,01 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
+        RangeCase{"KMWJustOverTheTop", [] { MostgewichtAus(Skala::KMW, 66.61, kGerman); }, "wert",
+                  "KMW 66,61 °KMW entspricht 400,02 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
+        RangeCase{"KMWJustBelowTheBottom", [] { MostgewichtAus(Skala::KMW, -11.68, kGerman); },
+                  "wert", "KMW -11,68 °KMW entspricht -50,03 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
+        // Babo's parabola turns back below -103.18 °KMW: -200 would come out as -28 °Oe.
+        RangeCase{"KMWPastTheVertexOfItsParabola", [] { MostgewichtAus(Skala::KMW, -200, kGerman); },
+                  "wert", "KMW -200 °KMW liegt außerhalb von -50 bis 400 °Oe"},
         RangeCase{"DensityBelowTheRange", [] { MostgewichtAus(Skala::Dichte, 0.9, kGerman); },
                   "wert", "Dichte 0,9 g/ml entspricht -100,00 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
         RangeCase{"BaumeAt145DividesByZero", [] { MostgewichtAus(Skala::Baume, 145, kGerman); },
                   "wert", "Baumé 145 °Bé liegt außerhalb von -50 bis 400 °Oe"},
         RangeCase{"BaumeBeyond145", [] { MostgewichtAus(Skala::Baume, 200, kGerman); }, "wert",
                   "Baumé 200 °Bé entspricht -3.636,36 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
+        // The cubic rises without end: every finite reading has its Oechsle value.
         RangeCase{"HugeBrixIsNoOverflow", [] { MostgewichtAus(Skala::Brix, 1e308, kGerman); },
-                  "wert", "Brix 1E308 °Bx liegt außerhalb von -50 bis 400 °Oe"},
+                  "wert",
+                  "Brix 1E308 °Bx entspricht 8,1835932E104 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
+        RangeCase{"HugeNegativeBrix", [] { MostgewichtAus(Skala::Brix, -1e308, kGerman); }, "wert",
+                  "Brix -1E308 °Bx entspricht -8,1835932E104 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
+        RangeCase{"BrixNotANumber", [] { MostgewichtAus(Skala::Brix, NAN, kGerman); }, "wert",
+                  "Brix NAN °Bx liegt außerhalb von -50 bis 400 °Oe"},
         RangeCase{"AlcoholNotANumber", [] { MostgewichtAus(Skala::Alkohol, NAN, kGerman); }, "wert",
                   "möglicher Alkohol NAN Vol% liegt außerhalb von -50 bis 400 °Oe"},
         RangeCase{"NoWine", [] { SchwefelNachPh(0, 3.4, 0.8, 10, kGerman); }, "liter",

@@ -79,7 +79,7 @@ private slots:
     }
 
     void startTextsShowTheirResults() {
-        QCOMPARE(Texte(kSkalen), (QStringList{"80", "18,69", "16,46", "10,74", "1,080", "10,13"}));
+        QCOMPARE(Texte(kSkalen), (QStringList{"80", "19,33", "16,33", "10,74", "1,080", "10,13"}));
         QCOMPARE(Texte(kPhEingaben), (QStringList{"20", "3,4", "0,8", "10"}));
         QCOMPARE(Texte(kPhErgebnisse), (QStringList{"31,92", "21,92", "0,76"}));
         QCOMPARE(Texte(kVerschnittEingaben), (QStringList{"50", "9", "5", "7"}));
@@ -101,21 +101,21 @@ private slots:
         QTest::addColumn<QStringList>("skalen");
         QTest::newRow("density")
             << "EditSkalaDichte" << "1,095"
-            << QStringList{"95,00", "21,99", "19,55", "12,58", "1,095", "12,03"};
+            << QStringList{"95,00", "22,68", "19,15", "12,58", "1,095", "12,03"};
         QTest::newRow("Brix") << "EditSkalaBrix" << "20"
-                              << QStringList{"85,95", "20", "17,69", "11,48", "1,086", "10,88"};
+                              << QStringList{"82,97", "20", "16,89", "11,11", "1,083", "10,50"};
         QTest::newRow("KMW") << "EditSkalaKMW" << "16"
-                             << QStringList{"77,76", "18,20", "16", "10,46", "1,078", "9,84"};
+                             << QStringList{"78,27", "18,94", "16", "10,53", "1,078", "9,91"};
         QTest::newRow("Baumé") << "EditSkalaBaume" << "12"
-                               << QStringList{"90,23", "20,94", "18,56", "12", "1,090", "11,42"};
+                               << QStringList{"90,23", "21,62", "18,26", "12", "1,090", "11,42"};
         QTest::newRow("potential alcohol")
             << "EditSkalaAlkohol" << "12"
-            << QStringList{"94,80", "21,94", "19,51", "12,56", "1,095", "12"};
+            << QStringList{"94,80", "22,63", "19,11", "12,56", "1,095", "12"};
         QTest::newRow("dry wine") << "EditSkalaDichte" << "0,995"
-                                  << QStringList{"-5,00", "0,02", "-1,03", "-0,73", "0,995", "-0,63"};
+                                  << QStringList{"-5,00", "-1,30", "-1,11", "-0,73", "0,995", "-0,63"};
         QTest::newRow("Oechsle with decimals")
             << "EditSkalaOechsle" << "80,5"
-            << QStringList{"80,5", "18,80", "16,56", "10,80", "1,081", "10,19"};
+            << QStringList{"80,5", "19,44", "16,42", "10,80", "1,081", "10,19"};
     }
     void typingIntoOneScaleFillsTheOtherFive() {
         QFETCH(QString, feld);
@@ -141,14 +141,14 @@ private slots:
         Tippe("EditSkalaBrix", "95");
         QCOMPARE(Markiert(), QStringList{"EditSkalaBrix"});
         QCOMPARE(Feld("EditSkalaBrix")->toolTip(),
-                 QString("Brix 95 °Bx entspricht 427,37 °Oe und liegt außerhalb von -50 bis 400 °Oe"));
+                 QString("Brix 95 °Bx entspricht 499,25 °Oe und liegt außerhalb von -50 bis 400 °Oe"));
         QCOMPARE(Texte(kSkalen), (QStringList{"", "95", "", "", "", ""}));
         Tippe("EditSkalaBrix", "");
         QCOMPARE(Feld("EditSkalaBrix")->toolTip(), QString("Bitte eine Zahl eingeben."));
         // Typing into another scale takes over and clears the old mark.
         Tippe("EditSkalaOechsle", "80");
         QVERIFY(Markiert().isEmpty());
-        QCOMPARE(Texte(kSkalen), (QStringList{"80", "18,69", "16,46", "10,74", "1,080", "10,13"}));
+        QCOMPARE(Texte(kSkalen), (QStringList{"80", "19,33", "16,33", "10,74", "1,080", "10,13"}));
     }
 
     void sectionsFollowTheTyping_data() {
