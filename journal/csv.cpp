@@ -682,12 +682,11 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
         doppelt[s] = !frei;
         vergeben[int(TArt::Zeitpunkt)] = true;
     }
-    const auto bekannt = std::any_of(arten.begin(), arten.end(), [](TArt a) { return a != TArt::Keine; });
-    if (!bekannt) {
-        // Data in the first line: the file's columns cannot be told apart.
-        const bool daten = std::any_of(kopf.felder.begin(), kopf.felder.end(), [](const std::string& f) {
-            const std::string w = Ohne(f);
-            if (w.empty()) return false;
+    if (!vergeben[int(TArt::Zeitpunkt)] && !getrennt) {
+        // Data in the first line: the file's columns cannot be told apart. A
+        // time there says so even where a value looks like a name ("F").
+        const auto bekannt = std::any_of(arten.begin(), arten.end(), [](TArt a) { return a != TArt::Keine; });
+        const auto zahl = [](const std::string& w) {
             for (const Separators sep : {Separators{U'.', U'\0'}, Separators{U',', U'\0'}}) {
                 try {
                     ParseDouble(w, sep);
@@ -695,6 +694,9 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
                 } catch (const CalcFailure&) {
                 }
             }
+            return false;
+        };
+        const auto zeit = [](const std::string& w) {
             for (const TDatumsfolge folge : {TDatumsfolge::TagZuerst, TDatumsfolge::MonatZuerst}) {
                 try {
                     Zeitpunkt(w, folge);
@@ -703,14 +705,17 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
                 }
             }
             return false;
+        };
+        const bool daten = std::any_of(kopf.felder.begin(), kopf.felder.end(), [&](const std::string& f) {
+            const std::string w = Ohne(f);
+            return !w.empty() && (zeit(w) || (!bekannt && zahl(w)));
         });
         if (daten)
             return fehler(1, "Die erste Zeile ist keine Kopfzeile, sondern enthält schon Werte. Bitte eine "
                              "Zeile mit den Spaltennamen voranstellen.");
-    }
-    if (!vergeben[int(TArt::Zeitpunkt)] && !getrennt)
         return fehler(1, "Keine Spalte für den Zeitpunkt gefunden (Zeitpunkt, Datum, Zeit, Date oder "
                          "Time).");
+    }
     bool messwerte = false;
     for (const TArt art : arten)
         messwerte = messwerte || (art != TArt::Keine && art != TArt::Zeitpunkt && art != TArt::Datum &&

@@ -325,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
         QuellDatei{"NoHeaderRow", "15.12.2026 08:00;90;18,5\n16.12.2026 08:00;85;18\n", {}, 1,
                    "Die erste Zeile ist keine Kopfzeile, sondern enthält schon Werte. Bitte eine Zeile mit "
                    "den Spaltennamen voranstellen."},
-        QuellDatei{"NoHeaderRowFromALogger", "2026-12-15T08:00:00Z,1.090,64.4\n", {}, 1,
+        QuellDatei{"NoHeaderRowFromALogger", "2026-12-15T08:00:00Z,1.090,64.4,F\n", {}, 1,
                    "Die erste Zeile ist keine Kopfzeile, sondern enthält schon Werte. Bitte eine Zeile mit "
                    "den Spaltennamen voranstellen."},
         QuellDatei{"FahrenheitTakenAsCelsiusIsQuestioned",
