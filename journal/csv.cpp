@@ -234,11 +234,14 @@ std::vector<std::string> Woerter(std::string_view name) {
         woerter.push_back(Klein(wort));
         std::vector<std::string> teile;
         std::size_t von = 0;
-        for (std::size_t i = 1; i + 1 < wort.size(); ++i)
-            if (IstGross(wort[i]) && IstKlein(wort[i + 1]) && (IstKlein(wort[i - 1]) || IstGross(wort[i - 1]))) {
+        for (std::size_t i = 1; i + 1 < wort.size(); ++i) {
+            // "createdOn", "HTTPTime": a capital that starts a lower-case run after a letter.
+            const bool buchstabeDavor = IstKlein(wort[i - 1]) || IstGross(wort[i - 1]);
+            if (IstGross(wort[i]) && IstKlein(wort[i + 1]) && buchstabeDavor) {
                 teile.push_back(Klein(wort.substr(von, i - von)));
                 von = i;
             }
+        }
         if (von > 0) {
             teile.push_back(Klein(wort.substr(von)));
             woerter.insert(woerter.end(), teile.begin(), teile.end());
@@ -282,7 +285,8 @@ TKopf KopfDerSpalte(std::string_view name) {
     if (hat({"unit", "units", "format"}) && (temp || woerter.size() == 1)) return kopf(TArt::TempEinheit);
     if (hat({"oechsle", "öchsle", "oe"})) return kopf(TArt::Mostgewicht, TCsvEinheit::Oechsle, true);
     if (hat({"mostgewicht"})) return kopf(TArt::Mostgewicht, TCsvEinheit::Oechsle);
-    if (hat({"sg", "dichte", "density", "specific"})) return kopf(TArt::Mostgewicht, TCsvEinheit::Dichte, true);
+    if (hat({"sg", "dichte", "density", "specific"}))
+        return kopf(TArt::Mostgewicht, TCsvEinheit::Dichte, true);
     if (hat({"gravity"})) return TKopf{TArt::Mostgewicht, TCsvEinheit::Dichte, false, true};
     if (hat({"brix", "bx"})) return kopf(TArt::Mostgewicht, TCsvEinheit::Brix, true);
     if (hat({"plato"})) return kopf(TArt::Mostgewicht, TCsvEinheit::Plato, true);
@@ -865,7 +869,8 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
             bool leer = true;
             for (const std::string& f : satz.felder) leer = leer && Ohne(f).empty();
             if (leer) continue;
-            if (satz.offen) return std::pair(satz.zeile, std::string("Ein Anführungszeichen wird nicht geschlossen."));
+            if (satz.offen)
+                return std::pair(satz.zeile, std::string("Ein Anführungszeichen wird nicht geschlossen."));
             if (satz.felder.size() != n)
                 return std::pair(satz.zeile, "Die Zeile hat " + std::to_string(satz.felder.size()) +
                                                  " Felder, die Kopfzeile " + std::to_string(n) + ".");
@@ -890,7 +895,8 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
                     const std::string spalte = "Spalte „" + lesung.Spalten[s].Kopf + "“: ";
                     double zahl = 0;
                     if (IstZahlArt(arten[s])) {
-                        const bool dichte = arten[s] == TArt::Mostgewicht && einheiten[s] == TCsvEinheit::Dichte;
+                        const bool dichte =
+                            arten[s] == TArt::Mostgewicht && einheiten[s] == TCsvEinheit::Dichte;
                         if (punktMehrdeutig && !dichte && mehrdeutig(wert))
                             throw Fehlerhaft(spalte + "„" + wert +
                                              "“ ist mehrdeutig: Tausenderpunkt oder Dezimalpunkt? Bitte in "
@@ -898,7 +904,8 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
                         const auto gelesen = zahlOder(wert);
                         if (!gelesen)
                             throw Fehlerhaft(spalte + "„" + wert + "“ ist keine Zahl" +
-                                             (lesung.Dezimal == ',' ? " (mit Dezimalkomma)." : " (mit Dezimalpunkt)."));
+                                             (lesung.Dezimal == ',' ? " (mit Dezimalkomma)."
+                                                                    : " (mit Dezimalpunkt)."));
                         zahl = *gelesen;
                     }
                     std::optional<double> gezeigt;  // the value as stored, for the preview
@@ -933,7 +940,8 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
                             case TArt::Menge: e.Menge = gezeigt = zahl; break;
                             case TArt::Notiz:
                                 e.Notiz = satz.felder[s];
-                                if (e.Notiz.size() > 1 && e.Notiz.front() == '\'' && WieFormel(e.Notiz.substr(1)))
+                                if (e.Notiz.size() > 1 && e.Notiz.front() == '\'' &&
+                                    WieFormel(e.Notiz.substr(1)))
                                     e.Notiz.erase(0, 1);
                                 break;
                             case TArt::Massnahme: {
@@ -978,9 +986,10 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
     };
     const auto zeilenfehler = zeilenLesen();
     if (schraegstrich && !folge)
-        return fehler(ersteZeile, "Spalte „" + datumsSpalte + "“: In „" + erstesDatum +
-                                      "“ kann der Tag oder der Monat zuerst stehen, und kein Datum der "
-                                      "Spalte entscheidet es. Bitte „Tag zuerst“ oder „Monat zuerst“ wählen.");
+        return fehler(ersteZeile,
+                      "Spalte „" + datumsSpalte + "“: In „" + erstesDatum +
+                          "“ kann der Tag oder der Monat zuerst stehen, und kein Datum der Spalte "
+                          "entscheidet es. Bitte „Tag zuerst“ oder „Monat zuerst“ wählen.");
     if (zeilenfehler) return fehler(zeilenfehler->first, zeilenfehler->second);
     return lesung;
 }

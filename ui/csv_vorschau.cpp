@@ -25,8 +25,9 @@ TCsvVorschau::TCsvVorschau(QWidget* parent, const QString& dateiName, const TCsv
         wahl->setObjectName("WahlEinheit" + QString::number(s));
         wahl->setAccessibleName("Einheit der Spalte " + kopf);
         for (const TCsvEinheit einheit : spalte.Wahl) {
-            const QString name = einheit == TCsvEinheit::LautSpalte ? QString("°C, °F oder K laut Einheitenspalte")
-                                                                    : AusUtf8(EinheitName(einheit));
+            const QString name = einheit == TCsvEinheit::LautSpalte
+                                     ? QString("°C, °F oder K laut Einheitenspalte")
+                                     : AusUtf8(EinheitName(einheit));
             wahl->addItem(name, int(einheit));
         }
         auto* label = new QLabel("Einheit von " + kopf + ":", this);
