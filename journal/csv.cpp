@@ -5,9 +5,12 @@
 #include <cmath>
 #include <ctime>
 #include <initializer_list>
+#include <stdexcept>
+#include <utility>
 
 #include "calc/failures.h"
 #include "calc/messen.h"
+#include "calc/messwerte.h"
 #include "calc/number_text.h"
 
 namespace zarnikel {
@@ -186,36 +189,63 @@ std::string Ohne(std::string_view text) {
 }
 
 enum class TArt {
-    Keine, Zeitpunkt, Datum, Uhrzeit, Oechsle, Dichte, Brix,
-    Temperatur, Saeure, Ph, So2, Massnahme, Menge, Notiz
+    Keine, Zeitpunkt, Datum, Uhrzeit, Mostgewicht, Temperatur, TempEinheit,
+    Saeure, Ph, So2, Massnahme, Menge, Notiz
 };
 
-std::string_view Bedeutung(TArt art) {
-    switch (art) {
-        case TArt::Zeitpunkt: return "Zeitpunkt";
-        case TArt::Datum: return "Datum";
-        case TArt::Uhrzeit: return "Uhrzeit";
-        case TArt::Oechsle: return "Mostgewicht °Oe";
-        case TArt::Dichte: return "Mostgewicht °Oe (aus der Dichte)";
-        case TArt::Brix: return "Mostgewicht °Oe (aus Brix)";
-        case TArt::Temperatur: return "Temperatur °C";
-        case TArt::Saeure: return "Säure g/l";
-        case TArt::Ph: return "pH";
-        case TArt::So2: return "SO2 frei mg/l";
-        case TArt::Massnahme: return "Maßnahme";
-        case TArt::Menge: return "Menge";
-        case TArt::Notiz: return "Notiz";
-        case TArt::Keine: break;
+// What the header says of a column; `genannt`: the header names the unit,
+// otherwise the values or a unit column may still tell it.
+struct TKopf {
+    TArt art = TArt::Keine;
+    TCsvEinheit einheit = TCsvEinheit::Keine;
+    bool genannt = false;
+    bool nurGravity = false;  // "gravity" alone: density or, as some hydrometers report, Plato
+};
+
+bool IstGross(char c) { return c >= 'A' && c <= 'Z'; }
+bool IstKlein(char c) { return (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80; }
+
+std::string Klein(std::string_view wort) {
+    std::string klein;
+    for (std::size_t i = 0; i < wort.size(); ++i) {
+        const auto b = static_cast<unsigned char>(wort[i]);
+        if (b == 0xC3 && i + 1 < wort.size()) {
+            // Ä Ö Ü to ä ö ü; ß and the lower-case letters stay.
+            unsigned char zweites = static_cast<unsigned char>(wort[i + 1]);
+            if (zweites == 0x84 || zweites == 0x96 || zweites == 0x9C) zweites += 0x20;
+            klein += char(b);
+            klein += char(zweites);
+            ++i;
+        } else {
+            klein += IstGross(char(b)) ? char(b - 'A' + 'a') : char(b);
+        }
     }
-    return "nicht verwendet";
+    return klein;
 }
 
 // The header name's words in lower case; "°" and punctuation separate them.
+// A camelCase name ("createdOn", "logTime") gives its parts as well as the
+// whole, while "pH" or "SG" stay one word.
 std::vector<std::string> Woerter(std::string_view name) {
     std::vector<std::string> woerter;
     std::string wort;
     const auto fertig = [&] {
-        if (!wort.empty()) woerter.push_back(wort);
+        if (wort.empty()) return;
+        woerter.push_back(Klein(wort));
+        std::vector<std::string> teile;
+        std::size_t von = 0;
+        for (std::size_t i = 1; i + 1 < wort.size(); ++i) {
+            // "createdOn", "HTTPTime": a capital that starts a lower-case run after a letter.
+            const bool buchstabeDavor = IstKlein(wort[i - 1]) || IstGross(wort[i - 1]);
+            if (IstGross(wort[i]) && IstKlein(wort[i + 1]) && buchstabeDavor) {
+                teile.push_back(Klein(wort.substr(von, i - von)));
+                von = i;
+            }
+        }
+        if (von > 0) {
+            teile.push_back(Klein(wort.substr(von)));
+            woerter.insert(woerter.end(), teile.begin(), teile.end());
+        }
         wort.clear();
     };
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -223,17 +253,8 @@ std::vector<std::string> Woerter(std::string_view name) {
         if (b == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) == 0xB0) {
             fertig();  // "°"
             ++i;
-        } else if (b == 0xC3 && i + 1 < name.size()) {
-            // Ä Ö Ü to ä ö ü; ß and the lower-case letters stay.
-            unsigned char zweites = static_cast<unsigned char>(name[i + 1]);
-            if (zweites == 0x84 || zweites == 0x96 || zweites == 0x9C) zweites += 0x20;
+        } else if (b >= 0x80 || (b >= '0' && b <= '9') || IstKlein(char(b)) || IstGross(char(b))) {
             wort += char(b);
-            wort += char(zweites);
-            ++i;
-        } else if (b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z')) {
-            wort += char(b);
-        } else if (b >= 'A' && b <= 'Z') {
-            wort += char(b - 'A' + 'a');
         } else {
             fertig();
         }
@@ -242,7 +263,7 @@ std::vector<std::string> Woerter(std::string_view name) {
     return woerter;
 }
 
-TArt ArtDerSpalte(std::string_view name) {
+TKopf KopfDerSpalte(std::string_view name) {
     const std::vector<std::string> woerter = Woerter(name);
     const auto hat = [&](std::initializer_list<std::string_view> liste) {
         for (const std::string& w : woerter)
@@ -250,33 +271,59 @@ TArt ArtDerSpalte(std::string_view name) {
                 if (w == l) return true;
         return false;
     };
-    if (hat({"zeitpunkt", "timestamp", "datetime"})) return TArt::Zeitpunkt;
+    const auto kopf = [](TArt art, TCsvEinheit einheit = TCsvEinheit::Keine, bool genannt = false) {
+        return TKopf{art, einheit, genannt, false};
+    };
+    if (hat({"zeitpunkt", "timestamp", "datetime", "zeitstempel", "created", "createdon", "createdat"}))
+        return kopf(TArt::Zeitpunkt);
     const bool datum = hat({"datum", "date"}), zeit = hat({"zeit", "time", "uhrzeit"});
-    if (datum && zeit) return TArt::Zeitpunkt;
-    if (datum) return TArt::Datum;
-    if (zeit) return TArt::Uhrzeit;
-    if (hat({"oechsle", "öchsle", "oe", "mostgewicht"})) return TArt::Oechsle;
-    if (hat({"sg", "gravity", "dichte", "density"})) return TArt::Dichte;
-    if (hat({"brix", "bx", "plato"})) return TArt::Brix;
-    // Fahrenheit, or total SO2, would land in the wrong field: left out.
-    if (hat({"f", "fahrenheit", "gesamt", "total"})) return TArt::Keine;
-    if (hat({"temperatur", "temperature", "temp"})) return TArt::Temperatur;
-    if (hat({"säure", "saeure", "acid", "acidity", "ta"})) return TArt::Saeure;
-    if (hat({"ph"})) return TArt::Ph;
-    if (hat({"so2"})) return TArt::So2;
-    if (hat({"maßnahme", "massnahme"})) return TArt::Massnahme;
-    if (hat({"menge", "amount"})) return TArt::Menge;
+    if (datum && zeit) return kopf(TArt::Zeitpunkt);
+    if (datum) return kopf(TArt::Datum);
+    if (zeit) return kopf(TArt::Uhrzeit);
+    const bool temp = hat({"temperatur", "temperature", "temp"});
+    // "temp_units", "temp_format": the unit of the temperature beside it.
+    if (hat({"unit", "units", "format"}) && (temp || woerter.size() == 1)) return kopf(TArt::TempEinheit);
+    if (hat({"oechsle", "öchsle", "oe"})) return kopf(TArt::Mostgewicht, TCsvEinheit::Oechsle, true);
+    if (hat({"mostgewicht"})) return kopf(TArt::Mostgewicht, TCsvEinheit::Oechsle);
+    if (hat({"sg", "dichte", "density", "specific"}))
+        return kopf(TArt::Mostgewicht, TCsvEinheit::Dichte, true);
+    if (hat({"gravity"})) return TKopf{TArt::Mostgewicht, TCsvEinheit::Dichte, false, true};
+    if (hat({"brix", "bx"})) return kopf(TArt::Mostgewicht, TCsvEinheit::Brix, true);
+    if (hat({"plato"})) return kopf(TArt::Mostgewicht, TCsvEinheit::Plato, true);
+    const bool allein = woerter.size() == 1;
+    if (hat({"fahrenheit"}) || ((temp || allein) && hat({"f"})))
+        return kopf(TArt::Temperatur, TCsvEinheit::Fahrenheit, true);
+    if (hat({"celsius"}) || ((temp || allein) && hat({"c"})))
+        return kopf(TArt::Temperatur, TCsvEinheit::Celsius, true);
+    if (hat({"kelvin"}) || (temp && hat({"k"}))) return kopf(TArt::Temperatur, TCsvEinheit::Kelvin, true);
+    // Total SO2 would land in the free SO2's field: left out.
+    if (hat({"gesamt", "total"})) return kopf(TArt::Keine);
+    if (temp) return kopf(TArt::Temperatur, TCsvEinheit::Celsius);
+    if (hat({"säure", "saeure", "acid", "acidity", "ta"})) return kopf(TArt::Saeure);
+    if (hat({"ph"})) return kopf(TArt::Ph);
+    if (hat({"so2"})) return kopf(TArt::So2);
+    if (hat({"maßnahme", "massnahme"})) return kopf(TArt::Massnahme);
+    if (hat({"menge", "amount"})) return kopf(TArt::Menge);
     if (hat({"notiz", "note", "notes", "bemerkung", "kommentar", "comment", "comments"}))
-        return TArt::Notiz;
-    return TArt::Keine;
+        return kopf(TArt::Notiz);
+    return kopf(TArt::Keine);
 }
 
 bool IstZahlArt(TArt art) {
     switch (art) {
-        case TArt::Oechsle: case TArt::Dichte: case TArt::Brix: case TArt::Temperatur:
-        case TArt::Saeure: case TArt::Ph: case TArt::So2: case TArt::Menge: return true;
+        case TArt::Mostgewicht: case TArt::Temperatur: case TArt::Saeure: case TArt::Ph:
+        case TArt::So2: case TArt::Menge: return true;
         default: return false;
     }
+}
+
+std::optional<TCsvEinheit> TemperaturEinheit(std::string_view roh) {
+    std::string t = Klein(Ohne(roh));
+    if (t.starts_with("\xC2\xB0")) t.erase(0, 2);
+    if (t == "c" || t == "celsius") return TCsvEinheit::Celsius;
+    if (t == "f" || t == "fahrenheit") return TCsvEinheit::Fahrenheit;
+    if (t == "k" || t == "kelvin") return TCsvEinheit::Kelvin;
+    return std::nullopt;
 }
 
 class Fehlerhaft : public std::runtime_error {
@@ -301,16 +348,49 @@ void Zeichen(std::string_view text, std::size_t& i, char c) {
 
 std::string ZweiStellen(int z) { return std::string(1, char('0' + z / 10)) + char('0' + z % 10); }
 
+// The two numbers in front of a slash date ("11/1/2026 6:00 PM").
+std::optional<std::pair<int, int>> Schraegstrich(std::string_view roh) {
+    const std::string text = Ohne(roh);
+    try {
+        std::size_t i = 0;
+        const int a = Ziffern(text, i, 1, 2);
+        Zeichen(text, i, '/');
+        const int b = Ziffern(text, i, 1, 2);
+        Zeichen(text, i, '/');
+        return std::pair(a, b);
+    } catch (const Fehlerhaft&) {
+        return std::nullopt;
+    }
+}
+
+bool NurZiffern(std::string_view t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string LokaleZeit(std::time_t zeit) {
+    std::tm lokal{};
+    localtime_r(&zeit, &lokal);
+    char puffer[32];
+    std::strftime(puffer, sizeof puffer, "%Y-%m-%d %H:%M", &lokal);
+    return puffer;
+}
+
 // "2024-05-01 14:30[:ss]", "2024-05-01T14:30:00[Z|±hh:mm]", "2024/05/01 14:30",
-// "01.05.2024 14:30", or a date alone (00:00), as "YYYY-MM-DD HH:MM" local time.
-std::string Zeitpunkt(std::string_view roh) {
+// "01.05.2024 14:30", "15.12.26 08:00", "11/1/2026 6:00:00 PM" (in `folge`),
+// Unix seconds, or a date alone (00:00), as "YYYY-MM-DD HH:MM" local time.
+std::string Zeitpunkt(std::string_view roh, std::optional<TDatumsfolge> folge) {
     const std::string text = Ohne(roh);
     const std::string_view t = text;
     const std::string grund = "„" + text + "“ ist kein Zeitpunkt";
     try {
+        if (NurZiffern(t) && t.size() >= 9 && t.size() <= 10) {
+            const std::string zeit = LokaleZeit(std::time_t(std::stoll(text)));
+            if (!IstZeitpunkt(zeit)) throw Fehlerhaft("");
+            return zeit;
+        }
         std::size_t i = 0;
         int jahr, monat, tag;
-        if (t.size() >= 5 && (t[4] == '-' || t[4] == '/')) {
+        if (t.size() >= 5 && NurZiffern(t.substr(0, 4)) && (t[4] == '-' || t[4] == '/')) {
             const char trenner = t[4];
             jahr = Ziffern(t, i, 4, 4);
             Zeichen(t, i, trenner);
@@ -318,11 +398,25 @@ std::string Zeitpunkt(std::string_view roh) {
             Zeichen(t, i, trenner);
             tag = Ziffern(t, i, 1, 2);
         } else {
-            tag = Ziffern(t, i, 1, 2);
-            Zeichen(t, i, '.');
-            monat = Ziffern(t, i, 1, 2);
-            Zeichen(t, i, '.');
-            jahr = Ziffern(t, i, 4, 4);
+            const int a = Ziffern(t, i, 1, 2);
+            if (i >= t.size() || (t[i] != '.' && t[i] != '/')) throw Fehlerhaft("");
+            const char trenner = t[i++];
+            const int b = Ziffern(t, i, 1, 2);
+            Zeichen(t, i, trenner);
+            const std::size_t anfang = i;
+            jahr = Ziffern(t, i, 2, 4);
+            if (i - anfang == 3) throw Fehlerhaft("");
+            // A two-digit year as a spreadsheet keeps a typed "15.12.26".
+            if (i - anfang == 2) jahr += 2000;
+            if (trenner == '.' || folge == TDatumsfolge::TagZuerst) {
+                tag = a;
+                monat = b;
+            } else if (folge == TDatumsfolge::MonatZuerst) {
+                monat = a;
+                tag = b;
+            } else {
+                throw Fehlerhaft("");
+            }
         }
         int stunde = 0, minute = 0, sekunde = 0;
         std::optional<int> versatzMinuten;  // of a time given in UTC or with an offset
@@ -341,7 +435,15 @@ std::string Zeitpunkt(std::string_view roh) {
                     Ziffern(t, i, 1, 9);
                 }
             }
-            if (i < t.size() && t[i] == 'Z') {
+            std::size_t j = i;
+            while (j < t.size() && t[j] == ' ') ++j;
+            const std::string rest = Klein(t.substr(j));
+            if (rest == "am" || rest == "pm") {
+                // The 12-hour clock: 12:05 AM is five past midnight.
+                if (stunde < 1 || stunde > 12) throw Fehlerhaft("");
+                stunde = stunde % 12 + (rest == "pm" ? 12 : 0);
+                i = t.size();
+            } else if (i < t.size() && t[i] == 'Z') {
                 versatzMinuten = 0;
                 ++i;
             } else if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
@@ -365,20 +467,129 @@ std::string Zeitpunkt(std::string_view roh) {
             utc.tm_mday = tag;
             utc.tm_hour = stunde;
             utc.tm_min = minute - *versatzMinuten;
-            const std::time_t zeit = timegm(&utc);
-            std::tm lokal{};
-            localtime_r(&zeit, &lokal);
-            char puffer[32];
-            std::strftime(puffer, sizeof puffer, "%Y-%m-%d %H:%M", &lokal);
-            ergebnis = puffer;
+            ergebnis = LokaleZeit(timegm(&utc));
         }
         return ergebnis;
     } catch (const Fehlerhaft&) {
         throw Fehlerhaft(grund);
+    } catch (const std::out_of_range&) {
+        throw Fehlerhaft(grund);
     }
 }
 
+// "2026-12-15 08:00" as the window shows it: "15.12.2026 08:00".
+std::string DeutscheZeit(const std::string& zeitpunkt) {
+    return zeitpunkt.substr(8, 2) + "." + zeitpunkt.substr(5, 2) + "." + zeitpunkt.substr(0, 4) +
+           zeitpunkt.substr(10);
+}
+
+std::string Bereichstext(const TBereich& b) {
+    return "außerhalb von " + FormatNumber(b.min) + " bis " + FormatNumber(b.max) + " " + b.einheit;
+}
+
+// A temperature in °C, converted to 0.01 from another unit.
+double InCelsius(double wert, TCsvEinheit einheit, bool fragen) {
+    double grad = wert;
+    if (einheit == TCsvEinheit::Fahrenheit) grad = AufStellen((wert - 32) * 5 / 9, 2);
+    if (einheit == TCsvEinheit::Kelvin) grad = AufStellen(wert - 273.15, 2);
+    const TBereich& b = bereich::Temperatur;
+    if (grad >= b.min && grad <= b.max) return grad;
+    if (einheit == TCsvEinheit::Celsius)
+        throw Fehlerhaft(MitEinheit(wert, "°C") + " liegt " + Bereichstext(b) +
+                         (fragen ? " – enthält die Spalte °F?" : ""));
+    throw Fehlerhaft(MitEinheit(wert, einheit == TCsvEinheit::Kelvin ? "K" : "°F") + " entspricht " +
+                     (std::isfinite(grad) ? MitEinheit(grad, "°C") + " und liegt " : std::string("liegt ")) +
+                     Bereichstext(b));
+}
+
+// A must weight in °Oe; converted ones to 0.01, as no scale reads finer.
+double InOechsle(double wert, TCsvEinheit einheit) {
+    switch (einheit) {
+        case TCsvEinheit::Dichte: return AufStellen(MostgewichtAus(Skala::Dichte, wert).Oechsle, 2);
+        case TCsvEinheit::Brix: return AufStellen(MostgewichtAus(Skala::Brix, wert).Oechsle, 2);
+        case TCsvEinheit::Plato: {
+            // Degrees Plato are a density scale: SG = 1 + P / (258.6 - P / 258.2 * 227.1).
+            const double nenner = 258.6 - wert / 258.2 * 227.1;
+            const double oe = nenner > 0 ? 1000 * wert / nenner : INFINITY;
+            if (oe >= kMinOechsle && oe <= kMaxOechsle) return AufStellen(oe, 2);
+            throw Fehlerhaft("Plato " + MitEinheit(wert, "°P") +
+                             (std::isfinite(oe) ? " entspricht " + FormatAmount(oe) + " °Oe und" : "") +
+                             " liegt " + Bereichstext(bereich::Mostgewicht));
+        }
+        default: return MostgewichtAus(Skala::Oechsle, wert).Oechsle;
+    }
+}
+
+// Of several must-weight columns, the one read in the stored unit first.
+int Rang(TCsvEinheit einheit) {
+    switch (einheit) {
+        case TCsvEinheit::Oechsle: return 0;
+        case TCsvEinheit::Dichte: return 1;
+        case TCsvEinheit::Plato: return 2;
+        default: return 3;
+    }
+}
+
+std::string Bedeutung(TArt art, TCsvEinheit einheit, std::string_view einheitSpalte,
+                      std::optional<TDatumsfolge> folge, bool schraegstrich) {
+    switch (art) {
+        case TArt::Zeitpunkt:
+        case TArt::Datum: {
+            const std::string name = art == TArt::Zeitpunkt ? "Zeitpunkt" : "Datum";
+            if (!schraegstrich) return name;
+            if (!folge) return name + " (Tag oder Monat zuerst?)";
+            return name + (*folge == TDatumsfolge::TagZuerst ? " (Tag zuerst)" : " (Monat zuerst)");
+        }
+        case TArt::Uhrzeit: return "Uhrzeit";
+        case TArt::Mostgewicht:
+            switch (einheit) {
+                case TCsvEinheit::Dichte: return "Mostgewicht °Oe (aus der Dichte)";
+                case TCsvEinheit::Brix: return "Mostgewicht °Oe (aus Brix)";
+                case TCsvEinheit::Plato: return "Mostgewicht °Oe (aus Plato)";
+                default: return "Mostgewicht °Oe";
+            }
+        case TArt::Temperatur:
+            switch (einheit) {
+                case TCsvEinheit::Fahrenheit: return "Temperatur °C (aus °F)";
+                case TCsvEinheit::Kelvin: return "Temperatur °C (aus K)";
+                case TCsvEinheit::LautSpalte:
+                    return "Temperatur °C (Einheit laut „" + std::string(einheitSpalte) + "“)";
+                default: return "Temperatur °C";
+            }
+        case TArt::TempEinheit: return "Einheit der Temperatur";
+        case TArt::Saeure: return "Säure g/l";
+        case TArt::Ph: return "pH";
+        case TArt::So2: return "SO2 frei mg/l";
+        case TArt::Massnahme: return "Maßnahme";
+        case TArt::Menge: return "Menge";
+        case TArt::Notiz: return "Notiz";
+        case TArt::Keine: break;
+    }
+    return "nicht verwendet";
+}
+
 }  // namespace
+
+std::string_view EinheitName(TCsvEinheit einheit) {
+    switch (einheit) {
+        case TCsvEinheit::Celsius: return "°C";
+        case TCsvEinheit::Fahrenheit: return "°F";
+        case TCsvEinheit::Kelvin: return "K";
+        case TCsvEinheit::LautSpalte: return "laut Spalte";
+        case TCsvEinheit::Oechsle: return "°Oe";
+        case TCsvEinheit::Dichte: return "Dichte";
+        case TCsvEinheit::Brix: return "°Brix";
+        case TCsvEinheit::Plato: return "°Plato";
+        case TCsvEinheit::Keine: break;
+    }
+    return "";
+}
+
+std::string TCsvSpalte::Text() const {
+    std::string text = "„" + Kopf + "“ → " + Bedeutung;
+    for (std::size_t i = 0; i < Werte.size(); ++i) text += (i == 0 ? ": " : " · ") + Werte[i];
+    return text;
+}
 
 std::string CsvAusgabe(const TAnsatz& ansatz, const std::vector<TEintrag>& eintraege) {
     std::string aus(kBom);
@@ -394,7 +605,7 @@ std::string CsvAusgabe(const TAnsatz& ansatz, const std::vector<TEintrag>& eintr
     return aus;
 }
 
-TCsvLesung CsvLesen(std::string_view bytes) {
+TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
     TCsvLesung lesung;
     lesung.Kodierung = "UTF-8";
     std::string text;
@@ -427,54 +638,208 @@ TCsvLesung CsvLesen(std::string_view bytes) {
     const TSatz& kopf = saetze.front();
     if (kopf.offen) return fehler(1, "Ein Anführungszeichen der Kopfzeile wird nicht geschlossen.");
 
+    const std::size_t n = kopf.felder.size();
+    std::vector<TKopf> koepfe;
     std::vector<TArt> arten;
-    bool vergeben[int(TArt::Notiz) + 1] = {};
     for (const std::string& roh : kopf.felder) {
-        const std::string name = Ohne(roh);
-        TArt art = ArtDerSpalte(name);
-        std::string bedeutung(Bedeutung(art));
-        if (art != TArt::Keine && vergeben[int(art)]) {
-            art = TArt::Keine;
-            bedeutung = "nicht verwendet (doppelt)";
+        TCsvSpalte spalte;
+        spalte.Kopf = Ohne(roh);
+        koepfe.push_back(KopfDerSpalte(spalte.Kopf));
+        arten.push_back(koepfe.back().art);
+        lesung.Spalten.push_back(std::move(spalte));
+    }
+    const auto zeilenWerte = [&](std::size_t s, auto&& tun) {
+        for (std::size_t z = 1; z < saetze.size(); ++z)
+            if (saetze[z].felder.size() == n && !Ohne(saetze[z].felder[s]).empty())
+                tun(Ohne(saetze[z].felder[s]), saetze[z].zeile);
+    };
+    // A unit column named only "unit" holds temperature units or is not ours.
+    for (std::size_t s = 0; s < n; ++s)
+        if (arten[s] == TArt::TempEinheit && Woerter(lesung.Spalten[s].Kopf).size() == 1)
+            zeilenWerte(s, [&](const std::string& w, int) {
+                if (!TemperaturEinheit(w)) arten[s] = TArt::Keine;
+            });
+
+    // One column of each kind; must-weight columns one of each unit.
+    std::vector<bool> doppelt(n, false);
+    bool vergeben[int(TArt::Notiz) + 1] = {};
+    std::vector<TCsvEinheit> gewichte;
+    for (std::size_t s = 0; s < n; ++s) {
+        if (arten[s] == TArt::Keine) continue;
+        if (arten[s] == TArt::Mostgewicht) {
+            const TCsvEinheit e = koepfe[s].einheit;
+            doppelt[s] = std::find(gewichte.begin(), gewichte.end(), e) != gewichte.end();
+            if (!doppelt[s]) gewichte.push_back(e);
+        } else {
+            doppelt[s] = vergeben[int(arten[s])];
         }
-        vergeben[int(art)] = true;
-        arten.push_back(art);
-        lesung.Spalten.push_back("„" + name + "“ → " + bedeutung);
+        if (doppelt[s]) arten[s] = TArt::Keine;
+        else vergeben[int(arten[s])] = true;
     }
     // A lone date or time column holds the whole time.
     const bool getrennt = vergeben[int(TArt::Datum)] && vergeben[int(TArt::Uhrzeit)] &&
                           !vergeben[int(TArt::Zeitpunkt)];
-    for (std::size_t s = 0; s < arten.size() && !getrennt; ++s) {
+    for (std::size_t s = 0; s < n && !getrennt; ++s) {
         if (arten[s] != TArt::Datum && arten[s] != TArt::Uhrzeit) continue;
         const bool frei = !vergeben[int(TArt::Zeitpunkt)];
         arten[s] = frei ? TArt::Zeitpunkt : TArt::Keine;
+        doppelt[s] = !frei;
         vergeben[int(TArt::Zeitpunkt)] = true;
-        lesung.Spalten[s] = "„" + Ohne(kopf.felder[s]) + "“ → " +
-                            (frei ? "Zeitpunkt" : "nicht verwendet (doppelt)");
     }
-    if (!vergeben[int(TArt::Zeitpunkt)] && !getrennt)
+    if (!vergeben[int(TArt::Zeitpunkt)] && !getrennt) {
+        // Data in the first line: the file's columns cannot be told apart. A
+        // time there says so even where a value looks like a name ("F").
+        const auto bekannt = std::any_of(arten.begin(), arten.end(), [](TArt a) { return a != TArt::Keine; });
+        const auto zahl = [](const std::string& w) {
+            for (const Separators sep : {Separators{U'.', U'\0'}, Separators{U',', U'\0'}}) {
+                try {
+                    ParseDouble(w, sep);
+                    return true;
+                } catch (const CalcFailure&) {
+                }
+            }
+            return false;
+        };
+        const auto zeit = [](const std::string& w) {
+            for (const TDatumsfolge folge : {TDatumsfolge::TagZuerst, TDatumsfolge::MonatZuerst}) {
+                try {
+                    Zeitpunkt(w, folge);
+                    return true;
+                } catch (const Fehlerhaft&) {
+                }
+            }
+            return false;
+        };
+        const bool daten = std::any_of(kopf.felder.begin(), kopf.felder.end(), [&](const std::string& f) {
+            const std::string w = Ohne(f);
+            return !w.empty() && (zeit(w) || (!bekannt && zahl(w)));
+        });
+        if (daten)
+            return fehler(1, "Die erste Zeile ist keine Kopfzeile, sondern enthält schon Werte. Bitte eine "
+                             "Zeile mit den Spaltennamen voranstellen.");
         return fehler(1, "Keine Spalte für den Zeitpunkt gefunden (Zeitpunkt, Datum, Zeit, Date oder "
                          "Time).");
+    }
     bool messwerte = false;
     for (const TArt art : arten)
-        messwerte = messwerte || (art != TArt::Keine && art != TArt::Zeitpunkt &&
-                                  art != TArt::Datum && art != TArt::Uhrzeit);
+        messwerte = messwerte || (art != TArt::Keine && art != TArt::Zeitpunkt && art != TArt::Datum &&
+                                  art != TArt::Uhrzeit && art != TArt::TempEinheit);
     if (!messwerte) return fehler(1, "Keine Spalte mit Messwerten, Maßnahmen oder Notizen gefunden.");
 
     // The decimal separator: a point where commas separate the fields,
     // otherwise whichever the numbers use.
     lesung.Dezimal = lesung.Trenner == ',' ? '.' : ',';
-    if (lesung.Trenner == ';') {
-        bool komma = false, punkt = false;
-        for (std::size_t z = 1; z < saetze.size(); ++z)
-            for (std::size_t s = 0; s < arten.size() && s < saetze[z].felder.size(); ++s)
-                if (IstZahlArt(arten[s])) {
-                    komma = komma || saetze[z].felder[s].find(',') != std::string::npos;
-                    punkt = punkt || saetze[z].felder[s].find('.') != std::string::npos;
-                }
-        if (punkt && !komma) lesung.Dezimal = '.';
-    }
+    bool komma = false, punkt = false;
+    for (std::size_t z = 1; z < saetze.size(); ++z)
+        for (std::size_t s = 0; s < n && s < saetze[z].felder.size(); ++s)
+            if (IstZahlArt(arten[s])) {
+                komma = komma || saetze[z].felder[s].find(',') != std::string::npos;
+                punkt = punkt || saetze[z].felder[s].find('.') != std::string::npos;
+            }
+    if (lesung.Trenner == ';' && punkt && !komma) lesung.Dezimal = '.';
+    // Commas inside the numbers of a comma-separated file: quoted decimal
+    // commas, as a spreadsheet in a German locale saves it with "," between fields.
+    if (lesung.Trenner == ',' && komma && !punkt) lesung.Dezimal = ',';
     const Separators zahlen{char32_t(lesung.Dezimal), U'\0'};
+    const auto zahlOder = [&](const std::string& w) -> std::optional<double> {
+        try {
+            return ParseDouble(w, zahlen);
+        } catch (const CalcFailure&) {
+            return std::nullopt;
+        }
+    };
+
+    // Units: what the header names, else what the values or a unit column tell.
+    std::optional<std::size_t> einheitSpalte;
+    for (std::size_t s = 0; s < n; ++s)
+        if (arten[s] == TArt::TempEinheit) einheitSpalte = s;
+    const bool tilt = [&] {
+        static const std::vector<std::string> kTilt{"Timestamp", "Timepoint", "SG", "Temp",
+                                                    "Color", "Beer", "Comment"};
+        if (n != kTilt.size()) return false;
+        for (std::size_t s = 0; s < n; ++s)
+            if (lesung.Spalten[s].Kopf != kTilt[s]) return false;
+        return true;
+    }();
+    std::vector<TCsvEinheit> einheiten(n, TCsvEinheit::Keine);
+    for (std::size_t s = 0; s < n; ++s) {
+        TCsvSpalte& spalte = lesung.Spalten[s];
+        if (arten[s] == TArt::Temperatur) {
+            einheiten[s] = koepfe[s].einheit;
+            // The Tilt app writes degrees Fahrenheit under a bare "Temp".
+            if (!koepfe[s].genannt && tilt) einheiten[s] = TCsvEinheit::Fahrenheit;
+            else if (!koepfe[s].genannt && einheitSpalte) einheiten[s] = TCsvEinheit::LautSpalte;
+            if (einheitSpalte) spalte.Wahl.push_back(TCsvEinheit::LautSpalte);
+            spalte.Wahl.push_back(TCsvEinheit::Celsius);
+            spalte.Wahl.push_back(TCsvEinheit::Fahrenheit);
+            if (einheiten[s] == TCsvEinheit::Kelvin) spalte.Wahl.push_back(TCsvEinheit::Kelvin);
+        } else if (arten[s] == TArt::Mostgewicht) {
+            einheiten[s] = koepfe[s].einheit;
+            if (!koepfe[s].genannt) {
+                // A density lies between 0.98 and 1.2; Plato, as a hydrometer
+                // set to it reports "gravity", between -5 and 40.
+                bool dichte = true, plato = true, etwas = false;
+                zeilenWerte(s, [&](const std::string& w, int) {
+                    const auto zahl = zahlOder(w);
+                    if (!zahl) return;
+                    etwas = true;
+                    dichte = dichte && *zahl >= 0.98 && *zahl <= 1.2;
+                    plato = plato && *zahl >= -5 && *zahl <= 40;
+                });
+                if (etwas && dichte) einheiten[s] = TCsvEinheit::Dichte;
+                else if (etwas && plato && koepfe[s].nurGravity) einheiten[s] = TCsvEinheit::Plato;
+            }
+            spalte.Wahl = {TCsvEinheit::Dichte, TCsvEinheit::Oechsle, TCsvEinheit::Brix, TCsvEinheit::Plato};
+        }
+        const auto gewaehlt = wahl.Einheiten.find(s);
+        if (gewaehlt != wahl.Einheiten.end() &&
+            std::find(spalte.Wahl.begin(), spalte.Wahl.end(), gewaehlt->second) != spalte.Wahl.end())
+            einheiten[s] = gewaehlt->second;
+        spalte.Einheit = einheiten[s];
+    }
+    const bool temperaturDa = vergeben[int(TArt::Temperatur)];
+    if (einheitSpalte && (!temperaturDa || std::find(einheiten.begin(), einheiten.end(),
+                                                     TCsvEinheit::LautSpalte) == einheiten.end())) {
+        arten[*einheitSpalte] = TArt::Keine;
+        einheitSpalte.reset();
+    }
+
+    // Slash dates: a first number above 12 is a day, a second one a month;
+    // where no date of the column tells, the user does.
+    bool tagZuerst = false, monatZuerst = false, schraegstrich = false;
+    int ersteZeile = 0;
+    std::string erstesDatum, datumsSpalte;
+    for (std::size_t s = 0; s < n; ++s)
+        if (arten[s] == TArt::Zeitpunkt || arten[s] == TArt::Datum)
+            zeilenWerte(s, [&](const std::string& w, int zeile) {
+                const auto zahlen = Schraegstrich(w);
+                if (!zahlen) return;
+                if (!schraegstrich) {
+                    ersteZeile = zeile;
+                    erstesDatum = w;
+                    datumsSpalte = lesung.Spalten[s].Kopf;
+                }
+                schraegstrich = true;
+                tagZuerst = tagZuerst || zahlen->first > 12;
+                monatZuerst = monatZuerst || zahlen->second > 12;
+            });
+    std::optional<TDatumsfolge> folge;
+    if (schraegstrich) {
+        if (tagZuerst != monatZuerst) folge = tagZuerst ? TDatumsfolge::TagZuerst : TDatumsfolge::MonatZuerst;
+        else {
+            lesung.DatumsfolgeOffen = true;
+            folge = wahl.Datumsfolge;
+        }
+        lesung.Datumsfolge = folge;
+    }
+
+    for (std::size_t s = 0; s < n; ++s)
+        lesung.Spalten[s].Bedeutung =
+            doppelt[s] ? "nicht verwendet (doppelt)"
+                       : Bedeutung(arten[s], einheiten[s],
+                                   einheitSpalte ? lesung.Spalten[*einheitSpalte].Kopf : "", folge,
+                                   schraegstrich);
+
     // "1.500" in a German spreadsheet is 1500, with a decimal point 1.5: where
     // the file does not tell, such a figure is not guessed at. A density
     // always has its three decimals.
@@ -485,86 +850,147 @@ TCsvLesung CsvLesen(std::string_view bytes) {
         if (punkt == std::string_view::npos || punkt == 0 || punkt > 3 || w.size() - punkt != 4) return false;
         return std::all_of(w.begin(), w.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
     };
-
-    for (std::size_t z = 1; z < saetze.size(); ++z) {
-        const TSatz& satz = saetze[z];
-        bool leer = true;
-        for (const std::string& f : satz.felder) leer = leer && Ohne(f).empty();
-        if (leer) continue;
-        if (satz.offen) return fehler(satz.zeile, "Ein Anführungszeichen wird nicht geschlossen.");
-        if (satz.felder.size() != arten.size())
-            return fehler(satz.zeile, "Die Zeile hat " + std::to_string(satz.felder.size()) +
-                                          " Felder, die Kopfzeile " + std::to_string(arten.size()) + ".");
-        TEintrag e;
-        std::string datum, uhrzeit;
-        std::optional<double> oechsle, ausDichte, ausBrix;
-        try {
-            for (std::size_t s = 0; s < arten.size(); ++s) {
-                const std::string wert = Ohne(satz.felder[s]);
-                if (wert.empty() || arten[s] == TArt::Keine) continue;
-                const std::string spalte = "Spalte „" + Ohne(kopf.felder[s]) + "“: ";
-                double zahl = 0;
-                if (IstZahlArt(arten[s])) {
-                    if (punktMehrdeutig && arten[s] != TArt::Dichte && mehrdeutig(wert))
-                        throw Fehlerhaft(spalte + "„" + wert +
-                                         "“ ist mehrdeutig: Tausenderpunkt oder Dezimalpunkt? Bitte in "
-                                         "der Tabelle ohne Tausenderpunkt speichern.");
-                    try {
-                        zahl = ParseDouble(wert, zahlen);
-                    } catch (const CalcFailure&) {
-                        throw Fehlerhaft(spalte + "„" + wert + "“ ist keine Zahl" +
-                                         (lesung.Dezimal == ',' ? " (mit Dezimalkomma)." : " (mit Dezimalpunkt)."));
-                    }
-                }
-                try {
-                    switch (arten[s]) {
-                        case TArt::Zeitpunkt: e.Zeitpunkt = Zeitpunkt(wert); break;
-                        case TArt::Datum: datum = wert; break;
-                        case TArt::Uhrzeit: uhrzeit = wert; break;
-                        case TArt::Oechsle: oechsle = MostgewichtAus(Skala::Oechsle, zahl).Oechsle; break;
-                        case TArt::Dichte: ausDichte = MostgewichtAus(Skala::Dichte, zahl).Oechsle; break;
-                        case TArt::Brix: ausBrix = MostgewichtAus(Skala::Brix, zahl).Oechsle; break;
-                        case TArt::Temperatur: e.Temperatur = zahl; break;
-                        case TArt::Saeure: e.Saeure = zahl; break;
-                        case TArt::Ph: e.Ph = zahl; break;
-                        case TArt::So2: e.So2Frei = zahl; break;
-                        case TArt::Menge: e.Menge = zahl; break;
-                        case TArt::Notiz:
-                            e.Notiz = satz.felder[s];
-                            if (e.Notiz.size() > 1 && e.Notiz.front() == '\'' && WieFormel(e.Notiz.substr(1)))
-                                e.Notiz.erase(0, 1);
-                            break;
-                        case TArt::Massnahme: {
-                            const auto m = MassnahmeAusName(wert);
-                            if (!m) throw Fehlerhaft("„" + wert + "“ ist keine Maßnahme");
-                            e.Massnahme = *m;
-                            break;
-                        }
-                        case TArt::Keine: break;
-                    }
-                } catch (const Fehlerhaft& f) {
-                    throw Fehlerhaft(spalte + f.what() + ".");
-                } catch (const CalcFailure& f) {
-                    throw Fehlerhaft(spalte + f.what() + ".");
-                }
-            }
-            if (getrennt) {
-                if (datum.empty()) throw Fehlerhaft("Das Datum fehlt.");
-                e.Zeitpunkt = Zeitpunkt(datum + (uhrzeit.empty() ? "" : " " + uhrzeit));
-            }
-            if (e.Zeitpunkt.empty()) throw Fehlerhaft("Der Zeitpunkt fehlt.");
-            // One must weight: Oechsle as read, else from density, else from Brix.
-            e.Mostgewicht = oechsle ? oechsle : ausDichte ? ausDichte : ausBrix;
-            EintragPruefen(e);
-        } catch (const Fehlerhaft& f) {
-            std::string grund = f.what();
-            if (!grund.empty() && grund.back() != '.') grund += '.';
-            return fehler(satz.zeile, grund);
-        } catch (const JournalFailure& f) {
-            return fehler(satz.zeile, f.what());
-        }
-        lesung.Eintraege.push_back(std::move(e));
+    const auto beispiel = [&](std::size_t s, std::string wert) {
+        std::vector<std::string>& werte = lesung.Spalten[s].Werte;
+        if (werte.size() < 3) werte.push_back(std::move(wert));
+    };
+    std::optional<std::size_t> datumIndex, uhrzeitIndex;
+    for (std::size_t s = 0; s < n; ++s) {
+        if (arten[s] == TArt::Datum) datumIndex = s;
+        if (arten[s] == TArt::Uhrzeit) uhrzeitIndex = s;
     }
+    // Until the order is chosen the rows are read day first, only to show
+    // the other columns' values.
+    const std::optional<TDatumsfolge> lesefolge = folge ? folge : TDatumsfolge::TagZuerst;
+
+    const auto zeilenLesen = [&]() -> std::optional<std::pair<int, std::string>> {
+        for (std::size_t z = 1; z < saetze.size(); ++z) {
+            const TSatz& satz = saetze[z];
+            bool leer = true;
+            for (const std::string& f : satz.felder) leer = leer && Ohne(f).empty();
+            if (leer) continue;
+            if (satz.offen)
+                return std::pair(satz.zeile, std::string("Ein Anführungszeichen wird nicht geschlossen."));
+            if (satz.felder.size() != n)
+                return std::pair(satz.zeile, "Die Zeile hat " + std::to_string(satz.felder.size()) +
+                                                 " Felder, die Kopfzeile " + std::to_string(n) + ".");
+            TEintrag e;
+            std::string datum, uhrzeit;
+            std::optional<std::pair<int, double>> gewicht;  // rank and °Oe
+            try {
+                std::optional<TCsvEinheit> zeilenEinheit;
+                if (einheitSpalte) {
+                    const std::string w = Ohne(satz.felder[*einheitSpalte]);
+                    if (!w.empty()) {
+                        zeilenEinheit = TemperaturEinheit(w);
+                        if (!zeilenEinheit)
+                            throw Fehlerhaft("Spalte „" + lesung.Spalten[*einheitSpalte].Kopf + "“: „" + w +
+                                             "“ ist keine Temperatureinheit (C, F oder K)");
+                        beispiel(*einheitSpalte, std::string(EinheitName(*zeilenEinheit)));
+                    }
+                }
+                for (std::size_t s = 0; s < n; ++s) {
+                    const std::string wert = Ohne(satz.felder[s]);
+                    if (wert.empty() || arten[s] == TArt::Keine || arten[s] == TArt::TempEinheit) continue;
+                    const std::string spalte = "Spalte „" + lesung.Spalten[s].Kopf + "“: ";
+                    double zahl = 0;
+                    if (IstZahlArt(arten[s])) {
+                        const bool dichte =
+                            arten[s] == TArt::Mostgewicht && einheiten[s] == TCsvEinheit::Dichte;
+                        if (punktMehrdeutig && !dichte && mehrdeutig(wert))
+                            throw Fehlerhaft(spalte + "„" + wert +
+                                             "“ ist mehrdeutig: Tausenderpunkt oder Dezimalpunkt? Bitte in "
+                                             "der Tabelle ohne Tausenderpunkt speichern.");
+                        const auto gelesen = zahlOder(wert);
+                        if (!gelesen)
+                            throw Fehlerhaft(spalte + "„" + wert + "“ ist keine Zahl" +
+                                             (lesung.Dezimal == ',' ? " (mit Dezimalkomma)."
+                                                                    : " (mit Dezimalpunkt)."));
+                        zahl = *gelesen;
+                    }
+                    std::optional<double> gezeigt;  // the value as stored, for the preview
+                    try {
+                        switch (arten[s]) {
+                            case TArt::Zeitpunkt:
+                                e.Zeitpunkt = Zeitpunkt(wert, lesefolge);
+                                if (folge || !schraegstrich) beispiel(s, DeutscheZeit(e.Zeitpunkt));
+                                break;
+                            case TArt::Datum: datum = wert; break;
+                            case TArt::Uhrzeit: uhrzeit = wert; break;
+                            case TArt::Mostgewicht: {
+                                const double oe = InOechsle(zahl, einheiten[s]);
+                                const int rang = Rang(einheiten[s]);
+                                if (!gewicht || rang < gewicht->first) gewicht = std::pair(rang, oe);
+                                gezeigt = oe;
+                                break;
+                            }
+                            case TArt::Temperatur: {
+                                TCsvEinheit einheit = einheiten[s];
+                                if (einheit == TCsvEinheit::LautSpalte) {
+                                    if (!zeilenEinheit) throw Fehlerhaft("die Einheit fehlt");
+                                    einheit = *zeilenEinheit;
+                                }
+                                e.Temperatur = gezeigt =
+                                    InCelsius(zahl, einheit, einheiten[s] == TCsvEinheit::Celsius);
+                                break;
+                            }
+                            case TArt::Saeure: e.Saeure = gezeigt = zahl; break;
+                            case TArt::Ph: e.Ph = gezeigt = zahl; break;
+                            case TArt::So2: e.So2Frei = gezeigt = zahl; break;
+                            case TArt::Menge: e.Menge = gezeigt = zahl; break;
+                            case TArt::Notiz:
+                                e.Notiz = satz.felder[s];
+                                if (e.Notiz.size() > 1 && e.Notiz.front() == '\'' &&
+                                    WieFormel(e.Notiz.substr(1)))
+                                    e.Notiz.erase(0, 1);
+                                break;
+                            case TArt::Massnahme: {
+                                const auto m = MassnahmeAusName(wert);
+                                if (!m) throw Fehlerhaft("„" + wert + "“ ist keine Maßnahme");
+                                e.Massnahme = *m;
+                                beispiel(s, std::string(MassnahmeName(*m)));
+                                break;
+                            }
+                            case TArt::TempEinheit:
+                            case TArt::Keine: break;
+                        }
+                    } catch (const Fehlerhaft& f) {
+                        throw Fehlerhaft(spalte + f.what());
+                    } catch (const CalcFailure& f) {
+                        throw Fehlerhaft(spalte + f.what());
+                    }
+                    if (gezeigt) beispiel(s, FormatNumber(*gezeigt));
+                }
+                if (getrennt) {
+                    if (datum.empty()) throw Fehlerhaft("Das Datum fehlt.");
+                    e.Zeitpunkt = Zeitpunkt(datum + (uhrzeit.empty() ? "" : " " + uhrzeit), lesefolge);
+                    if (folge || !schraegstrich) {
+                        const std::string gezeigt = DeutscheZeit(e.Zeitpunkt);
+                        beispiel(*datumIndex, gezeigt.substr(0, 10));
+                        if (!uhrzeit.empty()) beispiel(*uhrzeitIndex, gezeigt.substr(11));
+                    }
+                }
+                if (e.Zeitpunkt.empty()) throw Fehlerhaft("Der Zeitpunkt fehlt.");
+                if (gewicht) e.Mostgewicht = gewicht->second;
+                EintragPruefen(e);
+            } catch (const Fehlerhaft& f) {
+                std::string grund = f.what();
+                if (!grund.empty() && grund.back() != '.' && grund.back() != '?') grund += '.';
+                return std::pair(satz.zeile, grund);
+            } catch (const JournalFailure& f) {
+                return std::pair(satz.zeile, std::string(f.what()));
+            }
+            lesung.Eintraege.push_back(std::move(e));
+        }
+        return std::nullopt;
+    };
+    const auto zeilenfehler = zeilenLesen();
+    if (schraegstrich && !folge)
+        return fehler(ersteZeile,
+                      "Spalte „" + datumsSpalte + "“: In „" + erstesDatum +
+                          "“ kann der Tag oder der Monat zuerst stehen, und kein Datum der Spalte "
+                          "entscheidet es. Bitte „Tag zuerst“ oder „Monat zuerst“ wählen.");
+    if (zeilenfehler) return fehler(zeilenfehler->first, zeilenfehler->second);
     return lesung;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,14 +17,45 @@ namespace zarnikel {
 // digit they have, so that reading the file back gives the same values.
 std::string CsvAusgabe(const TAnsatz& ansatz, const std::vector<TEintrag>& eintraege);
 
+// The unit a temperature or must-weight column is read in. `LautSpalte`: a
+// column beside the readings names each row's temperature unit (C, F or K).
+enum class TCsvEinheit { Keine, Celsius, Fahrenheit, Kelvin, LautSpalte, Oechsle, Dichte, Brix, Plato };
+
+// Slash dates like 11/1/2026 are written day first or month first.
+enum class TDatumsfolge { TagZuerst, MonatZuerst };
+
+// "°C", "°F", "K", "°Oe", "Dichte", "°Brix", "°Plato"; "laut Spalte" for a
+// unit column.
+std::string_view EinheitName(TCsvEinheit einheit);
+
+// What the user chose in the preview, over what the file suggests.
+struct TCsvWahl {
+    std::map<std::size_t, TCsvEinheit> Einheiten;  // by column, from 0
+    std::optional<TDatumsfolge> Datumsfolge;       // asked for only where the dates leave it open
+};
+
+// How one column was understood.
+struct TCsvSpalte {
+    std::string Kopf;       // the header as in the file
+    std::string Bedeutung;  // "Zeitpunkt", "Temperatur °C (aus °F)", "nicht verwendet (doppelt)"
+    TCsvEinheit Einheit = TCsvEinheit::Keine;  // as read: found in the file, or chosen
+    std::vector<TCsvEinheit> Wahl;             // the units it may be read in; empty: nothing to choose
+    std::vector<std::string> Werte;            // the first three values as stored, as text
+    // "„Temp“ → Temperatur °C: 17,8 · 18,1 · 18,3"
+    std::string Text() const;
+};
+
 // What a CSV file holds for the journal, before anything is written.
 struct TCsvLesung {
     std::string Kodierung;  // "UTF-8" or "Windows-1252"
     char Trenner = ';';
     char Dezimal = ',';
-    // How each column was understood, in file order: "Date → Zeitpunkt",
-    // "SG → Mostgewicht °Oe (aus der Dichte)", "Batch → nicht verwendet".
-    std::vector<std::string> Spalten;
+    // Every column in file order.
+    std::vector<TCsvSpalte> Spalten;
+    // Slash dates whose column does not tell day from month; then the order
+    // is to be chosen, and until it is, nothing is taken.
+    bool DatumsfolgeOffen = false;
+    std::optional<TDatumsfolge> Datumsfolge;  // the order the slash dates were read in
     // The readings of every good row, in file order, without ansatz id.
     std::vector<TEintrag> Eintraege;
     // The first row that cannot be taken: its line in the file (from 1, the
@@ -37,8 +69,9 @@ struct TCsvLesung {
 // Windows-1252; ";" or "," between fields; a decimal point or comma. Columns
 // are found by their header names in any order and case: the time (or a date
 // and a time column), the must weight as Oechsle, as density (SG, gravity,
-// Dichte: 1.0xx) or as Brix or Plato, the temperature, acid, pH, free SO2, a
-// measure with its amount, and a note. Never throws for the content.
-TCsvLesung CsvLesen(std::string_view bytes);
+// Dichte: 1.0xx) or as Brix or Plato, the temperature in °C, °F or K, acid,
+// pH, free SO2, a measure with its amount, and a note. A reading converted
+// from another unit is stored to 0.01. Never throws for the content.
+TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl = {});
 
 }  // namespace zarnikel

@@ -1,5 +1,6 @@
 #include "ui/csv_vorschau.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include "ui/farbschema.h"
@@ -9,20 +10,84 @@
 namespace zarnikel {
 
 TCsvVorschau::TCsvVorschau(QWidget* parent, const QString& dateiName, const TCsvLesung& lesung,
-                           int neu, std::function<void()> uebernehmen)
-    : QDialog(parent), uebernehmen_(std::move(uebernehmen)) {
+                           int neu, std::function<void(const TCsvLesung&)> uebernehmen,
+                           TCsvNeuLesen neuLesen)
+    : QDialog(parent), lesung_(lesung), uebernehmen_(std::move(uebernehmen)), neuLesen_(std::move(neuLesen)) {
     setupUi(this);
     LabelDatei->setText(dateiName);
+    // A choice per column that may be read in another unit; the columns
+    // stay the same whatever is chosen, so these are made once.
+    for (std::size_t s = 0; s < lesung_.Spalten.size(); ++s) {
+        const TCsvSpalte& spalte = lesung_.Spalten[s];
+        if (spalte.Wahl.empty() || !neuLesen_) continue;
+        const QString kopf = "„" + AusUtf8(spalte.Kopf) + "“";
+        auto* wahl = new QComboBox(this);
+        wahl->setObjectName("WahlEinheit" + QString::number(s));
+        wahl->setAccessibleName("Einheit der Spalte " + kopf);
+        for (const TCsvEinheit einheit : spalte.Wahl) {
+            const QString name = einheit == TCsvEinheit::LautSpalte
+                                     ? QString("°C, °F oder K laut Einheitenspalte")
+                                     : AusUtf8(EinheitName(einheit));
+            wahl->addItem(name, int(einheit));
+        }
+        auto* label = new QLabel("Einheit von " + kopf + ":", this);
+        label->setObjectName("LabelEinheit" + QString::number(s));
+        label->setTextFormat(Qt::PlainText);
+        label->setBuddy(wahl);
+        EinheitenLayout->addRow(label, wahl);
+        einheiten_.emplace_back(s, wahl);
+        connect(wahl, &QComboBox::currentIndexChanged, this, [this, s, wahl] {
+            wahl_.Einheiten[s] = TCsvEinheit(wahl->currentData().toInt());
+            NeuLesen();
+        });
+    }
+    const bool fragen = lesung_.DatumsfolgeOffen && neuLesen_;
+    LabelDatumsfolge->setVisible(fragen);
+    WahlDatumsfolge->setVisible(fragen);
+    connect(WahlDatumsfolge, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index == 0) wahl_.Datumsfolge.reset();
+        else wahl_.Datumsfolge = index == 1 ? TDatumsfolge::TagZuerst : TDatumsfolge::MonatZuerst;
+        NeuLesen();
+    });
+    QPushButton* ok = Knoepfe->button(QDialogButtonBox::Ok);
+    ok->setText("Übernehmen");
+    ok->setDefault(true);
+    connect(Knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    Zeigen(neu);
+}
+
+void TCsvVorschau::NeuLesen() {
+    try {
+        auto [lesung, neu] = neuLesen_(wahl_);
+        lesung_ = std::move(lesung);
+        Zeigen(neu);
+    } catch (const std::exception& failure) {
+        // The batch could not be read: nothing to take until it can.
+        LabelFehler->setText(AusUtf8(failure.what()));
+        LabelFehler->setVisible(true);
+        Markieren(LabelFehler, Markierung::Fehler);
+        Knoepfe->button(QDialogButtonBox::Ok)->setEnabled(false);
+    }
+}
+
+void TCsvVorschau::Zeigen(int neu) {
+    const TCsvLesung& lesung = lesung_;
     LabelFormat->setText("Kodierung " + AusUtf8(lesung.Kodierung) + " · Trennzeichen „" +
                          QChar(lesung.Trenner) + "“ · " +
                          (lesung.Dezimal == ',' ? "Dezimalkomma" : "Dezimalpunkt"));
-    for (const std::string& spalte : lesung.Spalten) ListeSpalten->addItem(AusUtf8(spalte));
+    ListeSpalten->clear();
+    for (const TCsvSpalte& spalte : lesung.Spalten) ListeSpalten->addItem(AusUtf8(spalte.Text()));
+    for (const auto& [s, wahl] : einheiten_) {
+        const QSignalBlocker still(wahl);
+        if (s < lesung.Spalten.size()) wahl->setCurrentIndex(wahl->findData(int(lesung.Spalten[s].Einheit)));
+    }
     const int zeilen = int(lesung.Eintraege.size());
+    LabelFehler->setVisible(lesung.FehlerZeile.has_value());
     if (lesung.FehlerZeile) {
         LabelZeilen->setText("Nichts wird übernommen, solange eine Zeile fehlerhaft ist.");
         LabelFehler->setText("Zeile " + QString::number(*lesung.FehlerZeile) + ": " +
                              AusUtf8(lesung.Fehler));
-        LabelFehler->setVisible(true);
         Markieren(LabelFehler, Markierung::Fehler);
     } else if (zeilen == 0) {
         LabelZeilen->setText("Die Datei enthält keine Zeilen mit Messwerten.");
@@ -36,17 +101,12 @@ TCsvVorschau::TCsvVorschau(QWidget* parent, const QString& dateiName, const TCsv
                          : gefunden + "; " + QString::number(schonDa) + " davon stehen schon im Ansatz, " +
                              QString::number(neu) + " kommen hinzu.");
     }
-    QPushButton* ok = Knoepfe->button(QDialogButtonBox::Ok);
-    ok->setText("Übernehmen");
-    ok->setEnabled(!lesung.FehlerZeile && neu > 0);
-    ok->setDefault(true);
-    connect(Knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    Knoepfe->button(QDialogButtonBox::Ok)->setEnabled(!lesung.FehlerZeile && neu > 0);
 }
 
 void TCsvVorschau::accept() {
     if (!Knoepfe->button(QDialogButtonBox::Ok)->isEnabled()) return;
-    if (Gespeichert(this, uebernehmen_)) QDialog::accept();
+    if (Gespeichert(this, [this] { uebernehmen_(lesung_); })) QDialog::accept();
 }
 
 }  // namespace zarnikel

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QComboBox>
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "journal/csv.h"
 
@@ -10,21 +13,35 @@
 
 namespace zarnikel {
 
+// The file read again with the user's choices: the reading, and how many of
+// its rows are not in the batch yet. May throw when the batch cannot be read.
+using TCsvNeuLesen = std::function<std::pair<TCsvLesung, int>(const TCsvWahl&)>;
+
 // What a CSV file would bring into a batch, before anything is written:
-// the rows found, the columns as understood, and the first bad line. Enter
-// takes the rows, all in one go; Escape leaves the batch as it is. While a
-// line is bad, or nothing would be new, there is nothing to take.
+// the rows found, the columns as understood with their first values, and the
+// first bad line. The unit of a temperature or must-weight column, and the
+// order of day and month where the dates leave it open, can be chosen; the
+// preview follows each choice. Enter takes the rows, all in one go; Escape
+// leaves the batch as it is. While a line is bad, or nothing would be new,
+// there is nothing to take.
 class TCsvVorschau : public QDialog, public Ui::TCsvVorschau {
     Q_OBJECT
 public:
     // `neu` of the file's rows are not in the batch yet.
     TCsvVorschau(QWidget* parent, const QString& dateiName, const TCsvLesung& lesung, int neu,
-                 std::function<void()> uebernehmen);
+                 std::function<void(const TCsvLesung&)> uebernehmen, TCsvNeuLesen neuLesen = {});
 
     void accept() override;
 
 private:
-    std::function<void()> uebernehmen_;
+    void Zeigen(int neu);
+    void NeuLesen();
+
+    TCsvLesung lesung_;
+    TCsvWahl wahl_;
+    std::function<void(const TCsvLesung&)> uebernehmen_;
+    TCsvNeuLesen neuLesen_;
+    std::vector<std::pair<std::size_t, QComboBox*>> einheiten_;  // by column
 };
 
 }  // namespace zarnikel

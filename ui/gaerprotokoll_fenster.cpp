@@ -508,20 +508,28 @@ void TGaerprotokollFenster::CsvImportierenClick() {
     const QByteArray bytes = datei.read(kHoechstens + 1);
     if (bytes.size() > kHoechstens)
         return ZeigeMeldung(this, "Die Datei „" + *quelle + "“ ist mit über 64 MB zu groß.", "Fehler");
-    auto lesung = std::make_shared<TCsvLesung>(CsvLesen(std::string_view(bytes.data(), bytes.size())));
-
-    int neu = 0;
+    // Read again whenever a unit or the order of day and month is chosen.
+    auto inhalt = std::make_shared<const std::string>(bytes.data(), std::size_t(bytes.size()));
+    const TCsvNeuLesen lesen = [this, id, inhalt](const TCsvWahl& wahl) {
+        TCsvLesung lesung = CsvLesen(*inhalt, wahl);
+        const int neu = int(NeueEintraege(protokoll_->Eintraege(id), lesung.Eintraege).size());
+        return std::pair(std::move(lesung), neu);
+    };
+    std::pair<TCsvLesung, int> erste;
     try {
-        neu = int(NeueEintraege(protokoll_->Eintraege(id), lesung->Eintraege).size());
+        erste = lesen({});
     } catch (const std::exception& failure) {
         return Fehler(failure);
     }
-    auto* vorschau = new TCsvVorschau(this, QFileInfo(*quelle).fileName(), *lesung, neu, [this, id, lesung] {
-        const int dazu = protokoll_->EintraegeUebernehmen(id, lesung->Eintraege);
-        AnsatzZeigen();
-        statusBar()->showMessage(dazu == 1 ? QString("1 Eintrag übernommen.")
-                                           : QString::number(dazu) + " Einträge übernommen.");
-    });
+    auto* vorschau = new TCsvVorschau(
+        this, QFileInfo(*quelle).fileName(), erste.first, erste.second,
+        [this, id](const TCsvLesung& lesung) {
+            const int dazu = protokoll_->EintraegeUebernehmen(id, lesung.Eintraege);
+            AnsatzZeigen();
+            statusBar()->showMessage(dazu == 1 ? QString("1 Eintrag übernommen.")
+                                               : QString::number(dazu) + " Einträge übernommen.");
+        },
+        lesen);
     vorschau->setAttribute(Qt::WA_DeleteOnClose);
     vorschau->open();
 }

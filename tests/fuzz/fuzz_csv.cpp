@@ -1,5 +1,6 @@
-// Arbitrary bytes as a CSV file to import: the reader never fails, takes only
-// entries the journal accepts, and what it takes survives export and import.
+// Arbitrary bytes as a CSV file to import, the last byte standing for the
+// choices of the preview: the reader never fails, takes only entries the
+// journal accepts, and what it takes survives export and import.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -16,12 +17,24 @@ void Check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zarnikel;
-    const TCsvLesung lesung = CsvLesen({reinterpret_cast<const char*>(data), size});
+    TCsvWahl wahl;
+    if (size > 0) {
+        // Two bits for the order of day and month, three for a unit, three for its column.
+        const std::uint8_t w = data[--size];
+        if (w & 1) wahl.Datumsfolge = (w & 2) ? TDatumsfolge::MonatZuerst : TDatumsfolge::TagZuerst;
+        wahl.Einheiten[(w >> 5) & 7] = TCsvEinheit(((w >> 2) & 7) + 1);
+    }
+    const TCsvLesung lesung = CsvLesen({reinterpret_cast<const char*>(data), size}, wahl);
     Check(lesung.FehlerZeile.has_value() != lesung.Fehler.empty());
+    // An order the file leaves open is the one chosen.
+    Check(!lesung.DatumsfolgeOffen || lesung.Datumsfolge == wahl.Datumsfolge);
+    for (const TCsvSpalte& spalte : lesung.Spalten) Check(spalte.Werte.size() <= 3);
     if (lesung.FehlerZeile) {
         Check(*lesung.FehlerZeile >= 1 && lesung.Eintraege.empty());
         return 0;
     }
+    // Slash dates that leave the order open are never read without a choice.
+    Check(!lesung.DatumsfolgeOffen || wahl.Datumsfolge);
     for (const TEintrag& e : lesung.Eintraege) EintragPruefen(e);  // a throw ends the run
     TAnsatz ansatz;
     ansatz.AngesetztAm = "2024-05-01";

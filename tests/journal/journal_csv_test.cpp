@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc/messen.h"
+#include "calc/messwerte.h"
 #include "journal/csv.h"
 #include "journal_testing.h"
 
@@ -136,8 +137,15 @@ struct QuellDatei {
     std::vector<TEintrag> eintraege;  // expected when the file is good
     int fehlerZeile = 0;             // else the line named
     std::string fehler;
-    std::vector<std::string> spalten = {};  // checked when given
+    std::vector<std::string> spalten = {};  // the columns' texts, checked when given
+    TCsvWahl wahl = {};                     // as chosen in the preview
 };
+
+std::vector<std::string> Texte(const TCsvLesung& lesung) {
+    std::vector<std::string> texte;
+    for (const TCsvSpalte& s : lesung.Spalten) texte.push_back(s.Text());
+    return texte;
+}
 
 class CsvLesenAus : public ::testing::TestWithParam<QuellDatei> {
 protected:
@@ -150,7 +158,7 @@ protected:
 
 TEST_P(CsvLesenAus, ReadingsOrTheFirstBadLine) {
     const QuellDatei& d = GetParam();
-    const TCsvLesung lesung = CsvLesen(d.bytes);
+    const TCsvLesung lesung = CsvLesen(d.bytes, d.wahl);
     if (d.fehlerZeile == 0) {
         ASSERT_FALSE(lesung.FehlerZeile) << lesung.Fehler;
         EXPECT_EQ(lesung.Eintraege, d.eintraege);
@@ -159,11 +167,12 @@ TEST_P(CsvLesenAus, ReadingsOrTheFirstBadLine) {
         EXPECT_EQ(lesung.Fehler, d.fehler);
         EXPECT_TRUE(lesung.Eintraege.empty());
     }
-    if (!d.spalten.empty()) EXPECT_EQ(lesung.Spalten, d.spalten);
+    if (!d.spalten.empty()) EXPECT_EQ(Texte(lesung), d.spalten);
 }
 
-double AusDichte(double sg) { return MostgewichtAus(Skala::Dichte, sg).Oechsle; }
-double AusBrix(double brix) { return MostgewichtAus(Skala::Brix, brix).Oechsle; }
+// A converted must weight is stored to 0.01 °Oe.
+double AusDichte(double sg) { return AufStellen(MostgewichtAus(Skala::Dichte, sg).Oechsle, 2); }
+double AusBrix(double brix) { return AufStellen(MostgewichtAus(Skala::Brix, brix).Oechsle, 2); }
 
 INSTANTIATE_TEST_SUITE_P(
     Quellen, CsvLesenAus,
@@ -175,8 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {Lesung("2024-05-01 14:30", 85.5, 18.5, "Hefe zugegeben, süß"),
                     Lesung("2024-05-03 08:05", 62)},
                    0, "",
-                   {"„Datum“ → Datum", "„Uhrzeit“ → Uhrzeit", "„Öchsle“ → Mostgewicht °Oe",
-                    "„Temperatur“ → Temperatur °C", "„Bemerkung“ → Notiz"}},
+                   {"„Datum“ → Datum: 01.05.2024 · 03.05.2024", "„Uhrzeit“ → Uhrzeit: 14:30 · 08:05",
+                    "„Öchsle“ → Mostgewicht °Oe: 85,5 · 62", "„Temperatur“ → Temperatur °C: 18,5",
+                    "„Bemerkung“ → Notiz"}},
         QuellDatei{"LoggerWithSgAndADecimalPoint",
                    "Timestamp,SG,Temp,Battery\n"
                    "2024-05-01T12:30:00Z,1.050,19.5,4.1\n"
@@ -184,8 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {Lesung("2024-05-01 14:30", AusDichte(1.050), 19.5),
                     Lesung("2024-05-01 15:45", AusDichte(1.0485), 19.25)},
                    0, "",
-                   {"„Timestamp“ → Zeitpunkt", "„SG“ → Mostgewicht °Oe (aus der Dichte)",
-                    "„Temp“ → Temperatur °C", "„Battery“ → nicht verwendet"}},
+                   {"„Timestamp“ → Zeitpunkt: 01.05.2024 14:30 · 01.05.2024 15:45",
+                    "„SG“ → Mostgewicht °Oe (aus der Dichte): 50 · 48,5",
+                    "„Temp“ → Temperatur °C: 19,5 · 19,25", "„Battery“ → nicht verwendet"}},
         QuellDatei{"ColumnsReorderedAnyCaseWithBrixAndABom",
                    "\xEF\xBB\xBFNOTES;brix;TIME\n"
                    "\"erste Messung\";21,5;2024-05-01 09:00\n"
@@ -217,16 +228,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "Keine Spalte für den Zeitpunkt gefunden (Zeitpunkt, Datum, Zeit, Date oder Time)."},
         QuellDatei{"QuoteLeftOpen", "Zeitpunkt;Notiz\n2024-05-01 10:00;\"offen\n", {}, 2,
                    "Ein Anführungszeichen wird nicht geschlossen."},
-        QuellDatei{"TotalSo2AndFahrenheitAreLeftOut",
+        QuellDatei{"TotalSo2IsLeftOutFahrenheitConverted",
                    "Datum;SO2 gesamt mg/l;SO2 frei mg/l;Temp (°F)\n2024-05-01 10:00;80;25;68\n",
                    {[] {
-                       TEintrag e = Lesung("2024-05-01 10:00", {});
+                       TEintrag e = Lesung("2024-05-01 10:00", {}, 20);
                        e.So2Frei = 25;
                        return e;
                    }()},
                    0, "",
-                   {"„Datum“ → Zeitpunkt", "„SO2 gesamt mg/l“ → nicht verwendet",
-                    "„SO2 frei mg/l“ → SO2 frei mg/l", "„Temp (°F)“ → nicht verwendet"}},
+                   {"„Datum“ → Zeitpunkt: 01.05.2024 10:00", "„SO2 gesamt mg/l“ → nicht verwendet",
+                    "„SO2 frei mg/l“ → SO2 frei mg/l: 25", "„Temp (°F)“ → Temperatur °C (aus °F): 20"}},
         QuellDatei{"OffsetBeyondAnyZone", "Time,SG\n2024-05-01T10:00+99:99,1.050\n", {}, 2,
                    "Spalte „Time“: „2024-05-01T10:00+99:99“ ist kein Zeitpunkt."},
         QuellDatei{"AThousandOrOneAndAHalf", "Zeitpunkt;Maßnahme;Menge\n2024-05-01 10:00;Zucker;1.500\n", {},
@@ -241,6 +252,207 @@ INSTANTIATE_TEST_SUITE_P(
         QuellDatei{"EmptyFile", "", {}, 1, "Die Datei ist leer."},
         QuellDatei{"OnlyABom", "\xEF\xBB\xBF\r\n", {}, 1, "Die Datei ist leer."},
         QuellDatei{"HeaderAloneHasNoRows", "Zeitpunkt;Oechsle\r\n", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One small file as each writer saves it, with what the journal must store.
+INSTANTIATE_TEST_SUITE_P(
+    Schreiber, CsvLesenAus,
+    ::testing::Values(
+        QuellDatei{"GermanSpreadsheetWithTwoDigitYears",
+                   "Datum;Dichte;Temp \xB0" "C;Bemerkung\r\n"
+                   "15.12.26 08:00;1,090;18,5;angesetzt, s\xFC\xDF\r\n"
+                   "16.12.26 20:00;1,0855;17,25;\r\n",
+                   {Lesung("2026-12-15 08:00", 90, 18.5, "angesetzt, süß"), Lesung("2026-12-16 20:00", 85.5, 17.25)},
+                   0, "",
+                   {"„Datum“ → Zeitpunkt: 15.12.2026 08:00 · 16.12.2026 20:00",
+                    "„Dichte“ → Mostgewicht °Oe (aus der Dichte): 90 · 85,5",
+                    "„Temp °C“ → Temperatur °C: 18,5 · 17,25", "„Bemerkung“ → Notiz"}},
+        QuellDatei{"LibreOfficeResaveWithCommasAndQuotedDecimalCommas",
+                   "\xEF\xBB\xBF\"Zeitpunkt\",\"Tag\",\"Mostgewicht °Oe\",\"Temperatur °C\",\"Notiz\"\n"
+                   "\"2026-12-15 08:00\",\"0\",\"61,5\",\"19,25\",\"süß, trocken\"\n"
+                   "\"2026-12-16 08:00\",1,\"60\",,\n",
+                   {Lesung("2026-12-15 08:00", 61.5, 19.25, "süß, trocken"), Lesung("2026-12-16 08:00", 60)}},
+        QuellDatei{"LibreOfficeResaveWithDecimalPoints",
+                   "\"Zeitpunkt\",\"Mostgewicht °Oe\",\"Temperatur °C\"\n"
+                   "\"2026-12-15 08:00\",61.123,19.25\n",
+                   {Lesung("2026-12-15 08:00", 61.123, 19.25)}},
+        QuellDatei{"TiltAppExportInSgAndFahrenheit",
+                   "Timestamp,Timepoint,SG,Temp,Color,Beer,Comment\r\n"
+                   "12/14/2026 18:00:00,46370.75,1.090,64.4,RED,Apfel,\r\n"
+                   "12/15/2026 6:00:00,46371.25,1.0855,66.2,RED,Apfel,Hefe gut\r\n",
+                   {Lesung("2026-12-14 18:00", 90, 18), Lesung("2026-12-15 06:00", 85.5, 19, "Hefe gut")},
+                   0, "",
+                   {"„Timestamp“ → Zeitpunkt (Monat zuerst): 14.12.2026 18:00 · 15.12.2026 06:00",
+                    "„Timepoint“ → nicht verwendet", "„SG“ → Mostgewicht °Oe (aus der Dichte): 90 · 85,5",
+                    "„Temp“ → Temperatur °C (aus °F): 18 · 19", "„Color“ → nicht verwendet",
+                    "„Beer“ → nicht verwendet", "„Comment“ → Notiz"}},
+        QuellDatei{"HydrometerServiceInSgWithAUnitPerRow",
+                   "createdOn,gravity,temperature,temp_units,battery\n"
+                   "2026-12-15T07:00:00Z,1.090,64.4,F,3.9\n"
+                   "2026-12-16T07:00:00Z,1.0855,18.5,C,3.9\n"
+                   "2026-12-17T07:00:00Z,1.080,291.15,K,3.9\n",
+                   {Lesung("2026-12-15 08:00", 90, 18), Lesung("2026-12-16 08:00", 85.5, 18.5),
+                    Lesung("2026-12-17 08:00", 80, 18)},
+                   0, "",
+                   {"„createdOn“ → Zeitpunkt: 15.12.2026 08:00 · 16.12.2026 08:00 · 17.12.2026 08:00",
+                    "„gravity“ → Mostgewicht °Oe (aus der Dichte): 90 · 85,5 · 80",
+                    "„temperature“ → Temperatur °C (Einheit laut „temp_units“): 18 · 18,5 · 18",
+                    "„temp_units“ → Einheit der Temperatur: °F · °C · K", "„battery“ → nicht verwendet"}},
+        // 12 °P is a density of 1.04838, 5 °P one of 1.01967.
+        QuellDatei{"HydrometerServiceInPlato",
+                   "Timestamp;Gravity;Temperature;unit\n"
+                   "2026-12-15 08:00:00;12;18,5;C\n"
+                   "2026-12-16 08:00:00;5,0;64,4;F\n",
+                   {Lesung("2026-12-15 08:00", 48.38, 18.5), Lesung("2026-12-16 08:00", 19.67, 18)},
+                   0, "",
+                   {"„Timestamp“ → Zeitpunkt: 15.12.2026 08:00 · 16.12.2026 08:00",
+                    "„Gravity“ → Mostgewicht °Oe (aus Plato): 48,38 · 19,67",
+                    "„Temperature“ → Temperatur °C (Einheit laut „unit“): 18,5 · 18",
+                    "„unit“ → Einheit der Temperatur: °C · °F"}},
+        QuellDatei{"FahrenheitNamedInTheHeader",
+                   "Zeitstempel;Temperatur (Fahrenheit);Oechsle\n2026-12-15 08:00;50;1,0\n",
+                   {Lesung("2026-12-15 08:00", 1.0, 10)}},
+        QuellDatei{"UsMonthFirstWithATwelveHourClock",
+                   "Date,Gravity,Temp\n"
+                   "11/1/2026 6:00:00 PM,1.090,18.5\n"
+                   "11/13/2026 12:30:00 AM,1.0855,18\n"
+                   "11/13/2026 12:45 pm,1.085,18\n",
+                   {Lesung("2026-11-01 18:00", 90, 18.5), Lesung("2026-11-13 00:30", 85.5, 18),
+                    Lesung("2026-11-13 12:45", 85, 18)}},
+        QuellDatei{"UnixSeconds",
+                   "time,sg,temp\n1797318000,1.090,18.5\n1797361200,1.0855,18\n",
+                   {Lesung("2026-12-15 08:00", 90, 18.5), Lesung("2026-12-15 20:00", 85.5, 18)}},
+        QuellDatei{"NoHeaderRow", "15.12.2026 08:00;90;18,5\n16.12.2026 08:00;85;18\n", {}, 1,
+                   "Die erste Zeile ist keine Kopfzeile, sondern enthält schon Werte. Bitte eine Zeile mit "
+                   "den Spaltennamen voranstellen."},
+        QuellDatei{"NoHeaderRowFromALogger", "2026-12-15T08:00:00Z,1.090,64.4,F\n", {}, 1,
+                   "Die erste Zeile ist keine Kopfzeile, sondern enthält schon Werte. Bitte eine Zeile mit "
+                   "den Spaltennamen voranstellen."},
+        QuellDatei{"FahrenheitTakenAsCelsiusIsQuestioned",
+                   "Zeitpunkt;Temp\n2026-12-15 08:00;18\n2026-12-16 08:00;64,4\n", {}, 3,
+                   "Spalte „Temp“: 64,4 °C liegt außerhalb von -10 bis 50 °C – enthält die Spalte °F?"},
+        QuellDatei{"FahrenheitChosenForTheColumn",
+                   "Zeitpunkt;Temp\n2026-12-15 08:00;64,4\n2026-12-16 08:00;50\n",
+                   {Lesung("2026-12-15 08:00", {}, 18), Lesung("2026-12-16 08:00", {}, 10)},
+                   0, "", {"„Zeitpunkt“ → Zeitpunkt: 15.12.2026 08:00 · 16.12.2026 08:00",
+                           "„Temp“ → Temperatur °C (aus °F): 18 · 10"},
+                   TCsvWahl{{{1, TCsvEinheit::Fahrenheit}}, {}}},
+        QuellDatei{"FahrenheitBeyondTheRange", "Zeitpunkt;Temp °F\n2026-12-15 08:00;150\n", {}, 2,
+                   "Spalte „Temp °F“: 150 °F entspricht 65,56 °C und liegt außerhalb von -10 bis 50 °C."},
+        QuellDatei{"UnknownUnitInTheUnitColumn",
+                   "Zeitpunkt;Temp;temp_units\n2026-12-15 08:00;18;X\n", {}, 2,
+                   "Spalte „temp_units“: „X“ ist keine Temperatureinheit (C, F oder K)."},
+        QuellDatei{"GravityChosenAsOechsleKeepsItsDigits",
+                   "Zeitpunkt,Gravity\n2026-12-15 08:00,1.0855\n",
+                   {Lesung("2026-12-15 08:00", 1.0855)}, 0, "", {},
+                   TCsvWahl{{{1, TCsvEinheit::Oechsle}}, {}}},
+        QuellDatei{"PlatoBeyondTheRange", "Zeitpunkt;Plato\n2026-12-15 08:00;100\n", {}, 2,
+                   "Spalte „Plato“: Plato 100 °P entspricht 586,01 °Oe und liegt außerhalb von -50 bis "
+                   "400 °Oe."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CsvLesenEinheiten, ConvertedMustWeightsHoldNoMoreThanTheirScale) {
+    const TCsvLesung lesung = CsvLesen("Zeitpunkt;Brix;Plato\n2026-12-15 08:00;21,3;\n2026-12-16 08:00;;7,77\n");
+    ASSERT_FALSE(lesung.FehlerZeile) << lesung.Fehler;
+    ASSERT_EQ(lesung.Eintraege.size(), 2u);
+    for (const TEintrag& e : lesung.Eintraege) {
+        ASSERT_TRUE(e.Mostgewicht);
+        EXPECT_EQ(*e.Mostgewicht, AufStellen(*e.Mostgewicht, 2));
+    }
+    EXPECT_NEAR(*lesung.Eintraege[0].Mostgewicht, MostgewichtAus(Skala::Brix, 21.3).Oechsle, 0.005);
+}
+
+TEST(CsvLesenEinheiten, TheChoicesOfEachColumn) {
+    const TCsvLesung lesung = CsvLesen("Zeitpunkt;SG;Temp;Einheit;temp_format\n2026-12-15 08:00;1,090;64,4;g;F\n");
+    ASSERT_FALSE(lesung.FehlerZeile) << lesung.Fehler;
+    const std::vector<TCsvEinheit> gewicht{TCsvEinheit::Dichte, TCsvEinheit::Oechsle, TCsvEinheit::Brix,
+                                           TCsvEinheit::Plato};
+    const std::vector<TCsvEinheit> temperatur{TCsvEinheit::LautSpalte, TCsvEinheit::Celsius,
+                                              TCsvEinheit::Fahrenheit};
+    EXPECT_TRUE(lesung.Spalten[0].Wahl.empty());
+    EXPECT_EQ(lesung.Spalten[1].Wahl, gewicht);
+    EXPECT_EQ(lesung.Spalten[1].Einheit, TCsvEinheit::Dichte);
+    EXPECT_EQ(lesung.Spalten[2].Wahl, temperatur);
+    EXPECT_EQ(lesung.Spalten[2].Einheit, TCsvEinheit::LautSpalte);
+    // Our own export's "Einheit" is the measure's unit, not the temperature's.
+    EXPECT_EQ(lesung.Spalten[3].Text(), "„Einheit“ → nicht verwendet");
+    EXPECT_EQ(lesung.Eintraege[0].Temperatur, 18);
+
+    // A unit not offered for the column is not taken.
+    const TCsvLesung falsch = CsvLesen("Zeitpunkt;Temp\n2026-12-15 08:00;18\n",
+                                       TCsvWahl{{{1, TCsvEinheit::Plato}, {0, TCsvEinheit::Celsius}}, {}});
+    ASSERT_FALSE(falsch.FehlerZeile) << falsch.Fehler;
+    EXPECT_EQ(falsch.Spalten[1].Einheit, TCsvEinheit::Celsius);
+    EXPECT_EQ(falsch.Eintraege[0].Temperatur, 18);
+}
+
+// Names of the time column as loggers and services write them.
+TEST(CsvLesenEinheiten, TimeColumnsUnderTheirUsualNames) {
+    for (const char* name : {"createdOn", "created_at", "time", "datetime", "log_time", "Zeitstempel",
+                             "TimeStamp", "Date/Time"}) {
+        const TCsvLesung lesung = CsvLesen(std::string(name) + ";pH;SO2 frei\n2026-12-15 08:00;3,4;20\n");
+        ASSERT_FALSE(lesung.FehlerZeile) << name << ": " << lesung.Fehler;
+        ASSERT_EQ(lesung.Eintraege.size(), 1u) << name;
+        EXPECT_EQ(lesung.Eintraege[0].Zeitpunkt, "2026-12-15 08:00") << name;
+        EXPECT_EQ(lesung.Eintraege[0].Ph, 3.4) << name;
+        EXPECT_EQ(lesung.Spalten[2].Bedeutung, "SO2 frei mg/l") << name;
+    }
+}
+
+struct Datumsfolge {
+    const char* name;
+    std::string daten;  // the time column's values, one a line
+    std::optional<TDatumsfolge> gewaehlt;
+    bool offen;                        // the file leaves the order to the user
+    std::vector<std::string> zeiten;  // as stored; none while the order is open and not chosen
+};
+
+class CsvDatumsfolge : public ::testing::TestWithParam<Datumsfolge> {};
+
+TEST_P(CsvDatumsfolge, TheColumnDecidesOrTheUser) {
+    const Datumsfolge& d = GetParam();
+    std::string datei = "Timestamp;Oechsle\n";
+    std::size_t zeilen = 0;
+    for (std::size_t von = 0; von < d.daten.size(); ++zeilen) {
+        const std::size_t bis = d.daten.find('\n', von);
+        datei += d.daten.substr(von, bis - von) + ";80\n";
+        von = bis + 1;
+    }
+    const TCsvLesung lesung = CsvLesen(datei, TCsvWahl{{}, d.gewaehlt});
+    EXPECT_EQ(lesung.DatumsfolgeOffen, d.offen);
+    std::vector<std::string> zeiten;
+    for (const TEintrag& e : lesung.Eintraege) zeiten.push_back(e.Zeitpunkt);
+    EXPECT_EQ(zeiten, d.zeiten);
+    if (d.offen && !d.gewaehlt) {
+        EXPECT_EQ(lesung.FehlerZeile, 2);
+        EXPECT_EQ(lesung.Fehler,
+                  "Spalte „Timestamp“: In „01/02/2026 08:00“ kann der Tag oder der Monat zuerst stehen, und kein "
+                  "Datum der Spalte entscheidet es. Bitte „Tag zuerst“ oder „Monat zuerst“ wählen.");
+        EXPECT_EQ(lesung.Spalten[0].Text(), "„Timestamp“ → Zeitpunkt (Tag oder Monat zuerst?)");
+        // The other columns still show what they hold.
+        EXPECT_EQ(lesung.Spalten[1].Text(), "„Oechsle“ → Mostgewicht °Oe: 80 · 80");
+    } else {
+        EXPECT_FALSE(lesung.FehlerZeile) << lesung.Fehler;
+        EXPECT_EQ(zeiten.size(), zeilen);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schraegstrich, CsvDatumsfolge,
+    ::testing::Values(
+        Datumsfolge{"DayAboveTwelveLaterInTheColumn", "01/02/2026 08:00\n13/02/2026 08:00\n", {}, false,
+                    {"2026-02-01 08:00", "2026-02-13 08:00"}},
+        Datumsfolge{"MonthFirstWhereTheSecondIsAboveTwelve", "01/02/2026 08:00\n02/13/2026 08:00\n", {}, false,
+                    {"2026-01-02 08:00", "2026-02-13 08:00"}},
+        Datumsfolge{"SettledColumnIgnoresAChoice", "01/02/2026 08:00\n02/13/2026 08:00\n",
+                    TDatumsfolge::TagZuerst, false, {"2026-01-02 08:00", "2026-02-13 08:00"}},
+        Datumsfolge{"OpenAsksAndTakesNothing", "01/02/2026 08:00\n03/04/26 08:00\n", {}, true, {}},
+        Datumsfolge{"OpenAnsweredDayFirst", "01/02/2026 08:00\n03/04/26 08:00\n", TDatumsfolge::TagZuerst,
+                    true, {"2026-02-01 08:00", "2026-04-03 08:00"}},
+        Datumsfolge{"OpenAnsweredMonthFirst", "01/02/2026 08:00\n03/04/26 08:00\n",
+                    TDatumsfolge::MonatZuerst, true, {"2026-01-02 08:00", "2026-03-04 08:00"}},
+        Datumsfolge{"ISODatesAskNothing", "2026/01/02 08:00\n2026-01-03 08:00\n", {}, false,
+                    {"2026-01-02 08:00", "2026-01-03 08:00"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -766,7 +766,8 @@ private slots:
         QCOMPARE(vorschau->LabelFormat->text(),
                  QString("Kodierung UTF-8 · Trennzeichen „,“ · Dezimalpunkt"));
         QCOMPARE(vorschau->ListeSpalten->count(), 4);
-        QCOMPARE(vorschau->ListeSpalten->item(1)->text(), QString("„SG“ → Mostgewicht °Oe (aus der Dichte)"));
+        QCOMPARE(vorschau->ListeSpalten->item(1)->text(),
+                 QString("„SG“ → Mostgewicht °Oe (aus der Dichte): 50 · 40"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!fenster->findChild<TCsvVorschau*>());
         QCOMPARE(fenster->Protokoll().AnzahlEintraege(id), 2);
@@ -810,6 +811,95 @@ private slots:
         QVERIFY(vorschau->isVisible());
         vorschau->reject();
         QCOMPARE(fenster->Protokoll().AnzahlEintraege(id), 0);
+    }
+
+    // A file for `fenster`'s file dialog to pick.
+    QString CsvDatei(TGaerprotokollFenster* fenster, const QString& name, const QByteArray& inhalt) {
+        const QString pfad = daten_->filePath(name);
+        QFile datei(pfad);
+        if (!datei.open(QIODevice::WriteOnly) || datei.write(inhalt) != inhalt.size()) return {};
+        fenster->DateiWaehlen = [pfad](QFileDialog&) { return std::optional<QString>(pfad); };
+        return pfad;
+    }
+
+    void csv_import_reads_a_column_in_the_unit_chosen() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t id = NeuerAnsatz(fenster, "Birne");
+        QVERIFY(id != 0);
+        // Both readable as °C and as °F, as a logger's file may be.
+        QVERIFY(!CsvDatei(fenster, "spindel.csv",
+                          "Zeitpunkt;Temp;SG\n2026-12-15 08:00;41;1,090\n2026-12-16 08:00;46,4;1,085\n"
+                          "2026-12-17 08:00;50;1,080\n2026-12-18 08:00;53,6;1,075\n")
+                     .isEmpty());
+        fenster->CsvImportieren->trigger();
+        auto* vorschau = Offen<TCsvVorschau>(fenster);
+        QVERIFY(vorschau);
+        // As °C the fourth row lies beyond the range, and the reason asks.
+        QCOMPARE(vorschau->ListeSpalten->item(1)->text(), QString("„Temp“ → Temperatur °C: 41 · 46,4 · 50"));
+        QCOMPARE(vorschau->ListeSpalten->item(2)->text(),
+                 QString("„SG“ → Mostgewicht °Oe (aus der Dichte): 90 · 85 · 80"));
+        QCOMPARE(vorschau->LabelFehler->text(),
+                 QString("Zeile 5: Spalte „Temp“: 53,6 °C liegt außerhalb von -10 bis 50 °C – enthält die Spalte °F?"));
+        QVERIFY(!vorschau->Knoepfe->button(QDialogButtonBox::Ok)->isEnabled());
+        QVERIFY(!vorschau->findChild<QComboBox*>("WahlEinheit0"));
+        QVERIFY(!vorschau->WahlDatumsfolge->isVisible());
+        auto* temp = vorschau->findChild<QComboBox*>("WahlEinheit1");
+        auto* sg = vorschau->findChild<QComboBox*>("WahlEinheit2");
+        QVERIFY(temp && sg);
+        QCOMPARE(temp->currentText(), QString("°C"));
+        QCOMPARE(sg->currentText(), QString("Dichte"));
+        QCOMPARE(sg->count(), 4);
+
+        // Down once from °C, as a user would pick °F.
+        temp->setFocus();
+        QTest::keyClick(temp, Qt::Key_Down);
+        QCOMPARE(temp->currentText(), QString("°F"));
+        QCOMPARE(vorschau->ListeSpalten->item(1)->text(), QString("„Temp“ → Temperatur °C (aus °F): 5 · 8 · 10"));
+        QVERIFY(!vorschau->LabelFehler->isVisible());
+        QCOMPARE(vorschau->LabelZeilen->text(), QString("4 Zeilen gefunden; alle kommen in den Ansatz."));
+        QVERIFY(vorschau->Knoepfe->button(QDialogButtonBox::Ok)->isEnabled());
+        vorschau->accept();
+        QTRY_VERIFY(!fenster->findChild<TCsvVorschau*>());
+        std::vector<double> grad, oe;
+        for (const TEintrag& e : fenster->Protokoll().Eintraege(id)) {
+            grad.push_back(e.Temperatur.value_or(-99));
+            oe.push_back(e.Mostgewicht.value_or(-99));
+        }
+        QCOMPARE(grad, (std::vector<double>{5, 8, 10, 12}));
+        QCOMPARE(oe, (std::vector<double>{90, 85, 80, 75}));
+    }
+
+    void csv_import_asks_for_the_order_of_day_and_month() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t id = NeuerAnsatz(fenster, "Schlehe");
+        QVERIFY(id != 0);
+        QVERIFY(!CsvDatei(fenster, "schlehe.csv", "Date,Gravity\n01/02/2026 08:00,1.090\n03/04/2026 08:00,1.080\n")
+                     .isEmpty());
+        fenster->CsvImportieren->trigger();
+        auto* vorschau = Offen<TCsvVorschau>(fenster);
+        QVERIFY(vorschau);
+        QVERIFY(vorschau->WahlDatumsfolge->isVisible());
+        QCOMPARE(vorschau->WahlDatumsfolge->currentText(), QString("bitte wählen"));
+        QCOMPARE(vorschau->ListeSpalten->item(0)->text(), QString("„Date“ → Zeitpunkt (Tag oder Monat zuerst?)"));
+        QVERIFY(vorschau->LabelFehler->text().startsWith("Zeile 2: Spalte „Date“: In „01/02/2026 08:00“"));
+        QVERIFY(!vorschau->Knoepfe->button(QDialogButtonBox::Ok)->isEnabled());
+
+        vorschau->WahlDatumsfolge->setCurrentText("Monat zuerst");
+        QCOMPARE(vorschau->ListeSpalten->item(0)->text(),
+                 QString("„Date“ → Zeitpunkt (Monat zuerst): 02.01.2026 08:00 · 04.03.2026 08:00"));
+        QVERIFY(!vorschau->LabelFehler->isVisible());
+        vorschau->WahlDatumsfolge->setCurrentText("Tag zuerst");
+        QCOMPARE(vorschau->ListeSpalten->item(0)->text(),
+                 QString("„Date“ → Zeitpunkt (Tag zuerst): 01.02.2026 08:00 · 03.04.2026 08:00"));
+        QCOMPARE(vorschau->LabelZeilen->text(), QString("2 Zeilen gefunden; alle kommen in den Ansatz."));
+        QTest::keyClick(vorschau->Knoepfe->button(QDialogButtonBox::Ok), Qt::Key_Return);
+        QTRY_VERIFY(!fenster->findChild<TCsvVorschau*>());
+        const auto eintraege = fenster->Protokoll().Eintraege(id);
+        QCOMPARE(eintraege.size(), std::size_t(2));
+        QCOMPARE(eintraege[0].Zeitpunkt, std::string("2026-02-01 08:00"));
+        QCOMPARE(eintraege[1].Zeitpunkt, std::string("2026-04-03 08:00"));
     }
 
     // A batch of a hundred and fifty readings, some with a measure and a note.
