@@ -507,15 +507,18 @@ double InOechsle(double wert, TCsvEinheit einheit) {
     switch (einheit) {
         case TCsvEinheit::Dichte: return AufStellen(MostgewichtAus(Skala::Dichte, wert).Oechsle, 2);
         case TCsvEinheit::Brix: return AufStellen(MostgewichtAus(Skala::Brix, wert).Oechsle, 2);
-        case TCsvEinheit::Plato: {
-            // Degrees Plato are a density scale: SG = 1 + P / (258.6 - P / 258.2 * 227.1).
-            const double nenner = 258.6 - wert / 258.2 * 227.1;
-            const double oe = nenner > 0 ? 1000 * wert / nenner : INFINITY;
-            if (oe >= kMinOechsle && oe <= kMaxOechsle) return AufStellen(oe, 2);
-            throw Fehlerhaft("Plato " + MitEinheit(wert, "°P") +
-                             (std::isfinite(oe) ? " entspricht " + FormatAmount(oe) + " °Oe und" : "") +
-                             " liegt " + Bereichstext(bereich::Mostgewicht));
-        }
+        case TCsvEinheit::Plato:
+            // °Plato and °Brix are read off the same density table.
+            try {
+                return AufStellen(MostgewichtAus(Skala::Brix, wert).Oechsle, 2);
+            } catch (const RangeFailure& failure) {
+                std::string grund = failure.what();
+                if (grund.starts_with("Brix ")) grund.replace(0, 5, "Plato ");
+                const std::string_view brix = " °Bx";
+                if (const auto bx = grund.find(brix); bx != std::string::npos)
+                    grund.replace(bx, brix.size(), " °P");
+                throw Fehlerhaft(grund);
+            }
         default: return MostgewichtAus(Skala::Oechsle, wert).Oechsle;
     }
 }

@@ -298,15 +298,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "„gravity“ → Mostgewicht °Oe (aus der Dichte): 90 · 85,5 · 80",
                     "„temperature“ → Temperatur °C (Einheit laut „temp_units“): 18 · 18,5 · 18",
                     "„temp_units“ → Einheit der Temperatur: °F · °C · K", "„battery“ → nicht verwendet"}},
-        // 12 °P is a density of 1.04838, 5 °P one of 1.01967.
+        // By the refractometer tables' polynomial 12 °P is a density of
+        // 1.04837, 5 °P one of 1.01967.
         QuellDatei{"HydrometerServiceInPlato",
                    "Timestamp;Gravity;Temperature;unit\n"
                    "2026-12-15 08:00:00;12;18,5;C\n"
                    "2026-12-16 08:00:00;5,0;64,4;F\n",
-                   {Lesung("2026-12-15 08:00", 48.38, 18.5), Lesung("2026-12-16 08:00", 19.67, 18)},
+                   {Lesung("2026-12-15 08:00", 48.37, 18.5), Lesung("2026-12-16 08:00", 19.67, 18)},
                    0, "",
                    {"„Timestamp“ → Zeitpunkt: 15.12.2026 08:00 · 16.12.2026 08:00",
-                    "„Gravity“ → Mostgewicht °Oe (aus Plato): 48,38 · 19,67",
+                    "„Gravity“ → Mostgewicht °Oe (aus Plato): 48,37 · 19,67",
                     "„Temperature“ → Temperatur °C (Einheit laut „unit“): 18,5 · 18",
                     "„unit“ → Einheit der Temperatur: °C · °F"}},
         QuellDatei{"FahrenheitNamedInTheHeader",
@@ -347,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {Lesung("2026-12-15 08:00", 1.0855)}, 0, "", {},
                    TCsvWahl{{{1, TCsvEinheit::Oechsle}}, {}}},
         QuellDatei{"PlatoBeyondTheRange", "Zeitpunkt;Plato\n2026-12-15 08:00;100\n", {}, 2,
-                   "Spalte „Plato“: Plato 100 °P entspricht 586,01 °Oe und liegt außerhalb von -50 bis "
+                   "Spalte „Plato“: Plato 100 °P entspricht 528,88 °Oe und liegt außerhalb von -50 bis "
                    "400 °Oe."}),
     [](const auto& info) { return std::string(info.param.name); });
 
