@@ -218,9 +218,13 @@ double ParseDouble(std::string_view text, Separators separators) {
 }
 
 std::string FormatNumber(double value, Separators separators) {
+    return FormatSignificant(value, 15, separators);
+}
+
+std::string FormatSignificant(double value, int significant, Separators separators) {
     if (!std::isfinite(value)) return NonFinite(value);
     Decimal d = EighteenDigits(value);
-    RoundDigits(d, 15);
+    RoundDigits(d, std::clamp(significant, 1, 15));
     if (d.digits.empty()) return "0";
     const std::string decimal = EncodeUtf8(separators.decimal);
     const int scientific = d.exponent - 1;

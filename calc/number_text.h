@@ -30,6 +30,9 @@ long double ParseNumber(std::string_view text, Separators = CurrentSeparators())
 // General form, 15 significant digits.
 std::string FormatNumber(double, Separators = CurrentSeparators());
 
+// The general form with at most `significant` (1 to 15) significant digits.
+std::string FormatSignificant(double, int significant, Separators = CurrentSeparators());
+
 // Grouped thousands and exactly two decimals, at most 8 significant digits.
 std::string FormatAmount(double, Separators = CurrentSeparators());
 

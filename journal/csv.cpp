@@ -12,6 +12,7 @@
 #include "calc/messen.h"
 #include "calc/messwerte.h"
 #include "calc/number_text.h"
+#include "journal/anzeige.h"
 
 namespace zarnikel {
 namespace {
@@ -20,20 +21,11 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // ---------------------------------------------------------------- writing
 
-// The shortest decimal that reads back as the same double, with a comma.
 std::string Zahl(const std::optional<double>& wert) {
-    if (!wert) return {};
-    char puffer[400];
-    const auto ende = std::to_chars(puffer, puffer + sizeof puffer, *wert, std::chars_format::fixed);
-    std::string text(puffer, ende.ptr);
-    std::replace(text.begin(), text.end(), '.', ',');
-    return text;
+    return wert ? MesswertZumLesen(*wert, ',') : std::string();
 }
 
-// The derived figures as the window shows them: they are for reading only.
-std::string Gerundet(const std::optional<double>& wert) {
-    return wert ? FormatAmount(*wert, kGermanSeparators) : std::string();
-}
+std::string Gerundet(const std::optional<double>& wert) { return Berechnet(wert, kGermanSeparators); }
 
 // A note that a spreadsheet would take for a formula gets an apostrophe in
 // front, as spreadsheets write such texts; reading strips it again.

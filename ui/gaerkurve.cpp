@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "calc/number_text.h"
+#include "journal/anzeige.h"
 #include "ui/farbschema.h"
 #include "ui/gaerprotokoll_dialoge.h"
 #include "ui/gaerprotokoll_modelle.h"
@@ -104,7 +105,7 @@ QString EintragKurz(const TAnsatz& ansatz, const TEintrag& e) {
     teile << ZeitText(e.Zeitpunkt);
     if (e.Mostgewicht) teile << ZahlText(e.Mostgewicht) + " °Oe";
     const TAbgeleitet a = Ableiten(ansatz, e);
-    if (a.Alkohol) teile << QString::fromStdString(FormatAmount(*a.Alkohol)) + " Vol%";
+    if (a.Alkohol) teile << QString::fromStdString(Berechnet(*a.Alkohol)) + " Vol%";
     if (e.Temperatur) teile << ZahlText(e.Temperatur) + " °C";
     if (e.Massnahme != TMassnahme::Keine) teile << MassnahmeMitMenge(e);
     QString text = teile.join(" · ");

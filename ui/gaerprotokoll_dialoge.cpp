@@ -10,6 +10,7 @@
 #include "calc/failures.h"
 #include "calc/number_text.h"
 #include "calc/messwerte.h"
+#include "journal/anzeige.h"
 #include "ui/abschnitt.h"
 #include "ui/application.h"
 #include "ui/datum_feld.h"
@@ -60,9 +61,7 @@ std::optional<double> EingegebeneZahl(const QString& text) {
     }
 }
 
-QString ZahlText(const std::optional<double>& zahl) {
-    return zahl ? QString::fromStdString(FormatNumber(*zahl)) : QString();
-}
+QString ZahlText(const std::optional<double>& zahl) { return QString::fromStdString(Messwert(zahl)); }
 
 std::optional<double> TZahlenLeser::Feld(QLineEdit* feld, const TBereich& bereich, bool noetig) {
     if (!noetig && FeldText(feld).empty()) {

@@ -4,6 +4,7 @@
 #include <QDateTime>
 
 #include "calc/number_text.h"
+#include "journal/anzeige.h"
 #include "ui/gaerprotokoll_dialoge.h"
 #include "ui/seiten_fenster.h"
 
@@ -15,9 +16,7 @@ QString Datum(const std::string& iso) {
     return QDate::fromString(AusUtf8(iso), Qt::ISODate).toString("dd.MM.yyyy");
 }
 
-QString Betrag(const std::optional<double>& zahl) {
-    return zahl ? QString::fromStdString(FormatAmount(*zahl)) : QString();
-}
+QString Betrag(const std::optional<double>& zahl) { return QString::fromStdString(Berechnet(zahl)); }
 
 QString MitEinheit(const char* name, const std::optional<double>& zahl, const char* einheit) {
     return zahl ? QString::fromUtf8(name) + ' ' + ZahlText(zahl) + ' ' + QString::fromUtf8(einheit)

@@ -9,6 +9,7 @@
 
 #include "calc/messen.h"
 #include "calc/messwerte.h"
+#include "journal/anzeige.h"
 #include "journal/csv.h"
 #include "journal_testing.h"
 
@@ -64,6 +65,31 @@ std::vector<TEintrag> AllesDabei() {
     e.push_back(Lesung("2024-06-06 10:00", 5));
     e.push_back(Lesung("2024-06-06 10:00", 5));
     return e;
+}
+
+// Read back by a person, a figure shows as typed and without the noise of a
+// conversion; read back by the program, it keeps every digit.
+TEST(Anzeige, FiguresShowAsTypedWithoutNoise) {
+    const struct {
+        double wert;
+        const char* gezeigt;
+    } faelle[] = {
+        {(1.090 - 1) * 1000, "90"},      // 90.00000000000009
+        {0.1 * 86, "8,6"},               // 8.600000000000001
+        {17.25, "17,25"},
+        {-2.5, "-2,5"},
+        {100000.125, "100000,125"},
+        {3.0 + 1e-13, "3"},
+        {1.0 / 3.0, "0,333333333333"},
+        {0.0, "0"},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(Messwert(f.wert, kGermanSeparators), f.gezeigt) << f.wert;
+        EXPECT_EQ(std::stod(MesswertZumLesen(f.wert, '.')), f.wert) << f.wert;
+    }
+    EXPECT_EQ(Messwert(std::optional<double>{}, kGermanSeparators), "");
+    EXPECT_EQ(Berechnet(39.5 / 7.9, kGermanSeparators), "5,00");
+    EXPECT_EQ(Berechnet(1234.567, kGermanSeparators), "1.234,57");
 }
 
 TEST(CsvAusgabe, WhatAGermanSpreadsheetOpens) {

@@ -564,12 +564,15 @@ private slots:
             e.AnsatzId = ansatz;
             // Set up today: an entry from before would be asked about.
             e.Zeitpunkt = QDate::currentDate().toString("yyyy-MM-dd 00:00").toStdString();
-            e.Mostgewicht = QString(oe).toDouble();
+            // The first as an older import stored a density of 1.080.
+            e.Mostgewicht = QString(oe) == "80" ? (1.080 - 1) * 1000 : QString(oe).toDouble();
             fenster->Protokoll().EintragAnlegen(e);
         }
         fenster->AnsatzWaehlen(ansatz);
         QTableView* tabelle = fenster->TabelleEintraege;
         QCOMPARE(tabelle->model()->rowCount(), 2);
+        QVERIFY(fenster->Protokoll().Eintraege(ansatz)[0].Mostgewicht != 80.0);
+        QCOMPARE(tabelle->model()->index(0, TEintragTabelle::Mostgewicht).data().toString(), QString("80"));
 
         // Enter on a row edits it.
         tabelle->setFocus();
