@@ -217,5 +217,43 @@ wait_for "the file dialog to close" bash -c "! xdotool search --onlyvisible --na
 text=$(pdftotext -layout "$sheet" -)
 grep -q Kirschwein <<<"$text" && grep -q 'Hefe angestellt' <<<"$text" && grep -q 'Seite 1 von 1' <<<"$text" ||
   fail "the sheet lacks the batch, its entry or its page number"
+
+echo "-- an entry with a typed date: back to the time with Shift+Tab, typed as written"
+wait_for "the journal's focus" has_focus "$journal"
+xdotool key ctrl+e
+wait_for "the entry dialog" window_named '^Neuer Eintrag$'
+wait_for "the entry dialog's focus" has_focus "$(window_named '^Neuer Eintrag$')"
+xdotool type --delay 40 65
+xdotool key shift+Tab
+# Today without leading zeros, five past midnight: the batch was set up today.
+xdotool type --delay 60 "$(date +%-d.%-m.%Y) 0:05"
+xdotool key Return
+wait_for "the entry dialog to close" bash -c "! xdotool search --onlyvisible --name '^Neuer Eintrag$'"
+[[ "$(sqlite3 "$journal_file" "SELECT zeitpunkt FROM eintrag WHERE mostgewicht_oe = 65")" == "$(date +%F) 00:05" ]] ||
+  fail "the typed date was not stored as typed: $(sqlite3 "$journal_file" 'SELECT zeitpunkt, mostgewicht_oe FROM eintrag')"
+
+echo "-- a logger's file imported through the file dialog and the preview"
+logger=$work/Blatt/hydrometer.csv
+printf 'createdOn,name,gravity,temperature,temp_units\r\n2026-12-15T08:00:00Z,Spindel,1.050,64.4,F\r\n2026-12-16T08:00:00Z,Spindel,1.0425,65.3,F\r\n' >"$logger"
+xdotool key alt+a
+xdotool key i
+wait_for "the import's file dialog" window_named '^CSV importieren$'
+file_dialog=$(window_named '^CSV importieren$')
+wait_for "the file dialog's focus" has_focus "$file_dialog"
+xdotool key ctrl+a
+xdotool type --delay 20 "$logger"
+xdotool key Return
+preview_open() {
+  local w
+  w=$(window_named '^CSV importieren$')
+  [[ -n "$w" && "$w" != "$file_dialog" ]] && has_focus "$w"
+}
+wait_for "the import preview with the focus" preview_open
+xdotool key Return
+wait_for "the preview to close" bash -c "! xdotool search --onlyvisible --name '^CSV importieren$'"
+imported=$(sqlite3 "$journal_file" "SELECT mostgewicht_oe || '/' || temperatur_c FROM eintrag
+                                    WHERE zeitpunkt >= '2026-12-15' ORDER BY zeitpunkt")
+# 1.050 is 50 °Oe, 64.4 °F 18 °C; 1.0425 is 42.5 °Oe, 65.3 °F 18.5 °C.
+[[ "$imported" == $'50.0/18.0\n42.5/18.5' ]] || fail "the logger's readings came in as: $imported"
 stop_program
 echo "end to end: all passed"
