@@ -171,12 +171,20 @@ TEintragDialog::TEintragDialog(QWidget* parent, const TEintrag& eintrag, bool ne
                                std::vector<TRechnerAngebot> angebote,
                                TSpeichern<TEintrag> speichern, const std::string& angesetztAm)
     : QDialog(parent), eintrag_(eintrag), angebote_(std::move(angebote)),
-      speichern_(std::move(speichern)),
+      speichern_(std::move(speichern)), neu_(neu),
       angesetzt_(QDate::fromString(AusUtf8(angesetztAm), Qt::ISODate)) {
     setupUi(this);
     setWindowTitle(neu ? "Neuer Eintrag" : "Eintrag bearbeiten");
-    DateTimeZeitpunkt->setDateTime(
-        QDateTime::fromString(AusUtf8(eintrag.Zeitpunkt), "yyyy-MM-dd HH:mm"));
+    // Date and clock apart: a time in the hour skipped in spring is no
+    // local time, and as one it would not parse at all.
+    const QString text = AusUtf8(eintrag.Zeitpunkt);
+    const QDate tag = QDate::fromString(text.left(10), Qt::ISODate);
+    const QTime uhr = QTime::fromString(text.mid(11), "HH:mm");
+    QDateTime zeit(tag, uhr);
+    // The field can show it only as the hour after.
+    if (!zeit.isValid()) zeit = QDateTime(tag, uhr.addSecs(3600));
+    DateTimeZeitpunkt->setDateTime(zeit);
+    gezeigterZeitpunkt_ = DateTimeZeitpunkt->dateTime();
     Zeige(EditMostgewicht, eintrag.Mostgewicht);
     Zeige(EditTemperatur, eintrag.Temperatur);
     EditNotiz->setText(AusUtf8(eintrag.Notiz));
@@ -234,7 +242,10 @@ QString TEintragDialog::Notiz() const {
 void TEintragDialog::accept() {
     TZahlenLeser leser;
     TEintrag eintrag = eintrag_;
-    eintrag.Zeitpunkt = DateTimeZeitpunkt->dateTime().toString("yyyy-MM-dd HH:mm").toStdString();
+    // A time the user left alone keeps its stored text, even one the
+    // field could only show moved out of the skipped hour.
+    if (neu_ || DateTimeZeitpunkt->dateTime() != gezeigterZeitpunkt_)
+        eintrag.Zeitpunkt = DateTimeZeitpunkt->dateTime().toString("yyyy-MM-dd HH:mm").toStdString();
     eintrag.Mostgewicht = leser.Feld(EditMostgewicht, bereich::Mostgewicht);
     eintrag.Temperatur = leser.Feld(EditTemperatur, bereich::Temperatur);
     eintrag.Notiz = Notiz().toStdString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -125,7 +126,9 @@ private:
     TEintrag eintrag_;
     std::vector<TRechnerAngebot> angebote_;
     TSpeichern<TEintrag> speichern_;
+    bool neu_;
     QDate angesetzt_;
+    QDateTime gezeigterZeitpunkt_;
     TRueckfrage rueckfrage_;
     QString angebotNotiz_;
 };

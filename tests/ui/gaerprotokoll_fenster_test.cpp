@@ -535,6 +535,42 @@ private slots:
         QCOMPARE(fenster->Protokoll().Ansaetze().size(), std::size_t(2));
     }
 
+    // 02:30 on the last Sunday of March does not exist in Berlin; an
+    // imported entry may still hold it, and editing another field keeps it.
+    // Run again by ctest with TZ=Europe/Berlin.
+    void an_entry_in_the_hour_skipped_in_spring_keeps_its_time_through_an_edit() {
+        const QDateTime luecke(QDate(2026, 3, 29), QTime(2, 30));
+        if (luecke.isValid() && luecke.time() == QTime(2, 30))
+            QSKIP("the local time zone skips no hour on 29 March 2026");
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        TAnsatz a;
+        a.Name = "Bärlauch";
+        a.AngesetztAm = "2026-03-20";
+        const std::int64_t ansatz = fenster->Protokoll().AnsatzAnlegen(a);
+        TEintrag e;
+        e.AnsatzId = ansatz;
+        e.Zeitpunkt = "2026-03-29 02:30";
+        e.Mostgewicht = 50;
+        fenster->Protokoll().EintragAnlegen(e);
+        fenster->AnsatzWaehlen(ansatz);
+        QTableView* tabelle = fenster->TabelleEintraege;
+        QCOMPARE(tabelle->model()->index(0, TEintragTabelle::Zeitpunkt).data().toString(),
+                 QString("29.03.2026 02:30"));
+        tabelle->setFocus();
+        tabelle->setCurrentIndex(tabelle->model()->index(0, 0));
+        QTest::keyClick(tabelle, Qt::Key_Return);
+        auto* dialog = Offen<TEintragDialog>(fenster);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->DateTimeZeitpunkt->date(), QDate(2026, 3, 29));
+        testing::Tippe(dialog->EditTemperatur, "16");
+        QTest::keyClick(dialog->EditTemperatur, Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isVisible());
+        const TEintrag gespeichert = fenster->Protokoll().Eintraege(ansatz).at(0);
+        QCOMPARE(gespeichert.Zeitpunkt, std::string("2026-03-29 02:30"));
+        QCOMPARE(gespeichert.Temperatur, std::optional<double>(16));
+    }
+
     void a_failed_write_keeps_what_was_typed_for_another_try() {
         TGaerprotokollFenster* fenster = Oeffnen();
         QVERIFY(fenster);
