@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/gaerkurve.h"
@@ -14,7 +15,8 @@ namespace {
 
 using namespace zarnikel;
 
-// A batch of `anzahl` readings every three hours, with a measure now and then.
+// A batch of `anzahl` readings every three hours, with a measure now and then:
+// every 50th of a hand-kept batch, some twenty of a logger's thousands.
 std::vector<TEintrag> Lesungen(int anzahl) {
     std::vector<TEintrag> e;
     const QDateTime start(QDate(2026, 9, 1), QTime(8, 0));
@@ -23,7 +25,7 @@ std::vector<TEintrag> Lesungen(int anzahl) {
         l.Zeitpunkt = start.addSecs(i * 3 * 3600).toString("yyyy-MM-dd HH:mm").toStdString();
         l.Mostgewicht = -5 + 95 * std::exp(-i / 150.0);
         l.Temperatur = 18 + 2 * std::sin(i / 20.0);
-        if (i % 50 == 7) {
+        if (i % std::max(50, anzahl / 20) == 7) {
             l.Massnahme = TMassnahme::Zucker;
             l.Menge = 100;
         }
@@ -53,7 +55,24 @@ void Neuzeichnen(benchmark::State& state) {
     }
 }
 // Readings, device pixel ratio × 2.
-BENCHMARK(Neuzeichnen)->Args({100, 2})->Args({1000, 2})->Args({1000, 4})->Unit(benchmark::kMillisecond);
+BENCHMARK(Neuzeichnen)
+    ->Args({100, 2})
+    ->Args({1000, 2})
+    ->Args({1000, 4})
+    ->Args({100000, 2})
+    ->Unit(benchmark::kMillisecond);
+
+// Handing a batch's readings to the curve, as choosing a batch does.
+void Aufbereiten(benchmark::State& state) {
+    TAnsatz ansatz;
+    ansatz.Name = "Benchmark";
+    ansatz.AngesetztAm = "2026-09-01";
+    ansatz.Mostgewicht = 90;
+    TGaerkurve kurve;
+    const std::vector<TEintrag> lesungen = Lesungen(int(state.range(0)));
+    for (auto _ : state) kurve.Setzen(ansatz, lesungen);
+}
+BENCHMARK(Aufbereiten)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

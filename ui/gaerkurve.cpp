@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -34,15 +35,36 @@ const QColor kVergleichFarben[TGaerkurve::kHoechstensVerglichen] = {
     QColor(0x1F, 0x5F, 0xAF), QColor(0xC6, 0x28, 0x28), QColor(0x2E, 0x7D, 0x32),
     QColor(0xEF, 0x6C, 0x00), QColor(0x6A, 0x1B, 0x9A)};
 
+// A "YYYY-MM-DD" date, read by hand: choosing a batch reads one per entry.
+std::optional<std::chrono::sys_days> IsoTag(std::string_view text) {
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    int zahlen[3] = {0, 0, 0};
+    const std::size_t von[3] = {0, 5, 8}, bis[3] = {4, 7, 10};
+    for (int i = 0; i < 3; ++i)
+        for (std::size_t k = von[i]; k < bis[i]; ++k) {
+            if (text[k] < '0' || text[k] > '9') return std::nullopt;
+            zahlen[i] = zahlen[i] * 10 + (text[k] - '0');
+        }
+    const std::chrono::year_month_day tag{std::chrono::year(zahlen[0]),
+                                          std::chrono::month(unsigned(zahlen[1])),
+                                          std::chrono::day(unsigned(zahlen[2]))};
+    if (!tag.ok()) return std::nullopt;
+    return std::chrono::sys_days(tag);
+}
+
 // Days since the batch was set up, with the time of day as a fraction.
-std::optional<double> Tage(const TAnsatz& ansatz, const TEintrag& eintrag) {
-    // Date and clock apart, so that the hour skipped in spring exists too.
-    const QString zeit = AusUtf8(eintrag.Zeitpunkt);
-    const QDate angesetzt = QDate::fromString(AusUtf8(ansatz.AngesetztAm), Qt::ISODate);
-    const QDate tag = QDate::fromString(zeit.left(10), Qt::ISODate);
-    const QTime uhr = QTime::fromString(zeit.mid(11), "HH:mm");
-    if (!angesetzt.isValid() || !tag.isValid() || !uhr.isValid()) return std::nullopt;
-    return double(angesetzt.daysTo(tag)) + uhr.msecsSinceStartOfDay() / 86400000.0;
+// Date and clock apart, so that the hour skipped in spring exists too.
+std::optional<double> Tage(const std::optional<std::chrono::sys_days>& angesetzt,
+                           std::string_view zeit) {
+    const auto tag = IsoTag(zeit);
+    if (!angesetzt || !tag || zeit.size() != 16 || zeit[10] != ' ' || zeit[13] != ':')
+        return std::nullopt;
+    for (std::size_t k : {11u, 12u, 14u, 15u})
+        if (zeit[k] < '0' || zeit[k] > '9') return std::nullopt;
+    const int stunde = (zeit[11] - '0') * 10 + (zeit[12] - '0');
+    const int minute = (zeit[14] - '0') * 10 + (zeit[15] - '0');
+    if (stunde > 23 || minute > 59) return std::nullopt;
+    return double((*tag - *angesetzt).count()) + (stunde * 60 + minute) / 1440.0;
 }
 
 // Values beyond this are typing errors; they are left out of the drawing
@@ -137,18 +159,80 @@ void TGaerkurve::Leeren() {
     Aufbereiten();
 }
 
+namespace {
+
+// An entry reduced to what choosing the points to draw needs.
+struct TRoh {
+    double Tag;
+    std::size_t Index;  // in the batch's entries
+};
+
+// Of many entries, those that draw the same curve: per slice of the time
+// axis the first, the last and the extremes of must weight and temperature,
+// and every measure. A curve is a few hundred pixels wide; more points only
+// cost time.
+std::vector<std::size_t> Auswahl(const std::vector<TRoh>& roh, const std::vector<TEintrag>& eintraege) {
+    std::vector<std::size_t> behalten;
+    if (roh.size() <= TGaerkurve::kHoechstensPunkte) {
+        for (const TRoh& r : roh) behalten.push_back(r.Index);
+        return behalten;
+    }
+    const auto [erster, letzter] = std::minmax_element(
+        roh.begin(), roh.end(), [](const TRoh& a, const TRoh& b) { return a.Tag < b.Tag; });
+    const double von = erster->Tag, spanne = std::max(letzter->Tag - von, 1e-9);
+    const std::size_t scheiben = TGaerkurve::kHoechstensPunkte / 6;
+    struct TScheibe {
+        std::optional<std::size_t> erster, letzter, oeMin, oeMax, gradMin, gradMax;
+    };
+    std::vector<TScheibe> s(scheiben);
+    const auto extrem = [&](std::optional<std::size_t>& platz, std::size_t i,
+                            std::optional<double> TEintrag::*feld, bool kleiner) {
+        const std::optional<double>& w = eintraege[i].*feld;
+        if (!Zeichenbar(w)) return;
+        if (!platz || (kleiner ? *w < *(eintraege[*platz].*feld) : *w > *(eintraege[*platz].*feld)))
+            platz = i;
+    };
+    for (const TRoh& r : roh) {
+        const std::size_t k =
+            std::min(scheiben - 1, std::size_t((r.Tag - von) / spanne * double(scheiben)));
+        TScheibe& sc = s[k];
+        if (!sc.erster) sc.erster = r.Index;
+        sc.letzter = r.Index;
+        extrem(sc.oeMin, r.Index, &TEintrag::Mostgewicht, true);
+        extrem(sc.oeMax, r.Index, &TEintrag::Mostgewicht, false);
+        extrem(sc.gradMin, r.Index, &TEintrag::Temperatur, true);
+        extrem(sc.gradMax, r.Index, &TEintrag::Temperatur, false);
+        if (eintraege[r.Index].Massnahme != TMassnahme::Keine) behalten.push_back(r.Index);
+    }
+    for (const TScheibe& sc : s)
+        for (const auto& i : {sc.erster, sc.letzter, sc.oeMin, sc.oeMax, sc.gradMin, sc.gradMax})
+            if (i) behalten.push_back(*i);
+    std::sort(behalten.begin(), behalten.end());
+    behalten.erase(std::unique(behalten.begin(), behalten.end()), behalten.end());
+    return behalten;
+}
+
+}  // namespace
+
 void TGaerkurve::Aufbereiten() {
     // Once per change of the data, not on every paint: dates are parsed and
-    // hints written here.
+    // hints written here, for the points drawn only.
     treffer_.clear();  // they point into the old points
     punkte_.assign(reihen_.size(), {});
     for (std::size_t r = 0; r < reihen_.size(); ++r) {
         const TAnsatz& ansatz = reihen_[r].Ansatz;
-        for (const TEintrag& e : reihen_[r].Eintraege) {
-            const auto tag = Tage(ansatz, e);
-            if (!tag) continue;
+        const std::vector<TEintrag>& eintraege = reihen_[r].Eintraege;
+        const auto angesetzt = IsoTag(ansatz.AngesetztAm);
+        std::vector<TRoh> roh;
+        roh.reserve(eintraege.size());
+        for (std::size_t i = 0; i < eintraege.size(); ++i)
+            if (const auto tag = Tage(angesetzt, eintraege[i].Zeitpunkt)) roh.push_back({*tag, i});
+        std::vector<double> tage(eintraege.size());
+        for (const TRoh& x : roh) tage[x.Index] = x.Tag;
+        for (const std::size_t i : Auswahl(roh, eintraege)) {
+            const TEintrag& e = eintraege[i];
             TPunkt p;
-            p.Tag = *tag;
+            p.Tag = tage[i];
             p.Oechsle = e.Mostgewicht;
             p.Alkohol = Ableiten(ansatz, e).Alkohol;
             p.Grad = e.Temperatur;
@@ -158,6 +242,13 @@ void TGaerkurve::Aufbereiten() {
         }
     }
     update();
+}
+
+std::vector<QString> TGaerkurve::GezeichneteHinweise() const {
+    std::vector<QString> hinweise;
+    for (const auto& reihe : punkte_)
+        for (const TPunkt& p : reihe) hinweise.push_back(p.Hinweis);
+    return hinweise;
 }
 
 void TGaerkurve::TemperaturZeigen(bool zeigen) {

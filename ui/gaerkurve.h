@@ -22,6 +22,8 @@ class TGaerkurve : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHoechstensVerglichen = 5;
+    // Points drawn of one batch at most, however many entries it has.
+    static constexpr std::size_t kHoechstensPunkte = 1200;
 
     struct TReihe {
         TAnsatz Ansatz;
@@ -43,6 +45,9 @@ public:
     // Paints the curve into `flaeche` with the colours of `farben`, on the
     // screen or on a page.
     void Malen(QPainter& maler, const QRectF& flaeche, const QPalette& farben) const;
+
+    // The hints of the entries drawn, of every batch, in their order.
+    std::vector<QString> GezeichneteHinweise() const;
 
     // What the hint says at `stelle` (widget coordinates), or empty: the
     // entry of the nearest point or marker within a few pixels.

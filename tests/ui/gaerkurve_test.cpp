@@ -59,6 +59,39 @@ private slots:
     }
     void cleanup() { kurve_.reset(); }
 
+    // A logger's readings every three minutes for six weeks: drawn as a
+    // curve of at most a few thousand points that keeps the first and the
+    // last reading, every measure, and the outliers of each stretch.
+    void aLoggersThousandsOfReadingsDrawTheSameCurveFromFewPoints() {
+        std::vector<TEintrag> e;
+        const QDateTime start(QDate(2026, 9, 1), QTime(8, 0));
+        const int anzahl = 20000;
+        for (int i = 0; i < anzahl; ++i) {
+            const QDateTime zeit = start.addSecs(i * 180);
+            const double oe = std::round((90 - 95.0 * i / anzahl) * 10) / 10;
+            e.push_back(Lesung(zeit.toString("yyyy-MM-dd HH:mm").toStdString(), oe, 18));
+        }
+        e[7777].Mostgewicht = 150;  // a bubble under the hydrometer
+        e[12345].Temperatur = 3;    // the fermenter taken outside
+        for (const int i : {100, 9000, 19000}) {
+            e[i].Massnahme = TMassnahme::Abstich;
+            e[i].Notiz = "Abstich " + std::to_string(i);
+        }
+        kurve_->Setzen(Ansatz("Logger"), e);
+        const std::vector<QString> hinweise = kurve_->GezeichneteHinweise();
+        QVERIFY(hinweise.size() <= TGaerkurve::kHoechstensPunkte + 3);
+        QVERIFY(hinweise.size() >= 100);
+        const auto gezeichnet = [&](int i) {
+            return std::find(hinweise.begin(), hinweise.end(), EintragKurz(Ansatz("Logger"), e[std::size_t(i)])) !=
+                   hinweise.end();
+        };
+        for (const int i : {0, anzahl - 1, 7777, 12345, 100, 9000, 19000}) QVERIFY2(gezeichnet(i), qPrintable(QString::number(i)));
+        QVERIFY(std::is_sorted(hinweise.begin(), hinweise.end(), [](const QString& a, const QString& b) {
+            return QDateTime::fromString(a.left(16), "dd.MM.yyyy HH:mm") <
+                   QDateTime::fromString(b.left(16), "dd.MM.yyyy HH:mm");
+        }));
+    }
+
     void everyReadingAndMeasureHasItsHintOnTheCurve() {
         kurve_->Setzen(Ansatz("Kirsche"), Gaerung());
         const QSet<QString> hinweise = Hinweise();
