@@ -247,7 +247,8 @@ fs::path Vorlaeufig(const fs::path& ziel) {
 void ResteEntfernen(const fs::path& ordner) {
     std::error_code fehler;
     for (const auto& eintrag : fs::directory_iterator(ordner, fehler)) {
-        std::string_view name = eintrag.path().filename().native();
+        const std::string voll = eintrag.path().filename().string();
+        std::string_view name = voll;
         for (const std::string_view begleiter : {"-journal", "-wal", "-shm"})
             if (name.ends_with(begleiter)) name.remove_suffix(begleiter.size());
         if (!name.ends_with(".tmp")) continue;
