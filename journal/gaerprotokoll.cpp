@@ -82,7 +82,8 @@ std::string KeineDateiArt(const fs::path& datei) {
 
 // A path as an SQLite URI: these characters would end the name.
 std::string Uri(const fs::path& datei) {
-    std::string uri = "file:";
+    // An empty authority, so that a path beginning with "//" is no host name.
+    std::string uri = datei.is_absolute() ? "file://" : "file:";
     for (const char c : datei.string()) {
         if (c == '%' || c == '?' || c == '#') {
             char kodiert[4];
@@ -1164,7 +1165,8 @@ void TGaerprotokoll::UhrPruefen(TZeit jetzt) {
         " zurück (sie zeigt " + Angezeigt(jetzt) +
         "). Bitte Datum und Uhrzeit des Rechners prüfen; bis dahin werden keine Sicherungen "
         "gelöscht.";
-    hinweis_ += (hinweis_.empty() ? "" : " ") + text;
+    if (hinweis_.find("Die Uhr des Rechners") == std::string::npos)
+        hinweis_ += (hinweis_.empty() ? "" : " ") + text;
 }
 
 void TGaerprotokoll::TagesSicherung(const std::string& heute) {
