@@ -725,7 +725,10 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
                     hinweis_ = fremd();
                     return;
                 }
-                const std::string pruefung = pruef->execAndGet("PRAGMA quick_check").getString();
+                std::string pruefung = pruef->execAndGet("PRAGMA quick_check").getString();
+                // Another copy may have begun writing while the file was read as it lay.
+                if (pruefung != "ok" && ruhig && HatBegleiter(datei_))
+                    pruefung = lesend()->execAndGet("PRAGMA quick_check").getString();
                 if (pruefung != "ok") {
                     hinweis_ = beschaedigt();
                     return;
