@@ -430,7 +430,10 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const fs::path& d) { return Gemacht(FremdeMitUnsererKennung, d); }},
         TKeineSicherung{"JournalWithoutAColumn",
                         [](const fs::path& d) {
-                            { TGaerprotokoll j(d, kHeute); Fuelle(j, 1, 1); }
+                            {
+                                TGaerprotokoll j(d, kHeute);
+                                Fuelle(j, 1, 1);
+                            }
                             RawDb(d).Exec("ALTER TABLE ansatz DROP COLUMN obst");
                             return true;
                         }},
