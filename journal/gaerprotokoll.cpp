@@ -4,15 +4,22 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <map>
+#include <set>
 #include <type_traits>
-#include <unistd.h>
 
 #include "calc/ausbau.h"
 #include "calc/failures.h"
@@ -53,31 +60,212 @@ const TMassnahmeName* Finde(TMassnahme m) {
     return nullptr;
 }
 
-// Whether a file's SQLite header carries our application id, or the file is
-// still empty: read from the bytes, so that nothing of another program's
-// file is touched to find out.
-bool UnsereKopfzeile(const fs::path& datei) {
-    std::ifstream ein(datei, std::ios::binary);
-    char kopf[100] = {};
-    ein.read(kopf, sizeof kopf);
-    if (ein.gcount() == 0) return true;
-    if (ein.gcount() < 72 || std::memcmp(kopf, "SQLite format 3", 16) != 0) return false;
-    const auto byte = [&](int i) { return std::uint32_t(static_cast<unsigned char>(kopf[i])); };
-    const std::uint32_t id = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
-    return id == std::uint32_t(TGaerprotokoll::kApplicationId);
+// How the file system calls what is not a regular file; empty for a regular
+// file, a path that does not exist, or one that cannot be looked at.
+std::string KeineDateiArt(const fs::path& datei) {
+    std::error_code fehler;
+    switch (fs::status(datei, fehler).type()) {
+        case fs::file_type::directory:
+            return "ein Ordner";
+        case fs::file_type::fifo:
+            return "eine benannte Pipe (FIFO)";
+        case fs::file_type::character:
+            return "ein Gerät (zeichenorientiert)";
+        case fs::file_type::block:
+            return "ein Gerät (blockorientiert)";
+        case fs::file_type::socket:
+            return "ein Socket";
+        default:
+            return {};
+    }
 }
 
-// "gaerprotokoll-YYYY-MM-DD.sqlite", or with "-HHMMSS" after the date.
-bool IstSicherungsName(std::string_view name) {
-    constexpr std::string_view kVorne = "gaerprotokoll-", kHinten = ".sqlite";
-    if (!name.starts_with(kVorne) || !name.ends_with(kHinten)) return false;
+// A path as an SQLite URI: these characters would end the name.
+std::string Uri(const fs::path& datei) {
+    // An empty authority, so that a path beginning with "//" is no host name.
+    std::string uri = datei.is_absolute() ? "file://" : "file:";
+    for (const char c : datei.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char kodiert[4];
+            std::snprintf(kodiert, sizeof kodiert, "%%%02X", static_cast<unsigned char>(c));
+            uri += kodiert;
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
+fs::path Daneben(const fs::path& datei, const char* endung) {
+    fs::path p = datei;
+    p += endung;
+    return p;
+}
+
+// Whether SQLite would take in files lying beside `datei`: a -wal, or the
+// rollback journal of a transaction cut short.
+bool HatBegleiter(const fs::path& datei) {
+    std::error_code fehler;
+    return fs::exists(fs::symlink_status(Daneben(datei, "-wal"), fehler)) ||
+           fs::exists(fs::symlink_status(Daneben(datei, "-journal"), fehler));
+}
+
+// What the first 100 bytes of a file say about it. Read through SQLite's own
+// file layer: a descriptor of the journal closed here by hand would drop the
+// locks this process's connections hold on it. "immutable" makes SQLite take
+// no lock and create nothing beside the file.
+struct TKopf {
+    enum TArt { Fehlt, Leer, Unsere, Fremd, Unlesbar } art = Unlesbar;
+    int version = 0;  // user_version, for a file of ours
+};
+
+std::uint32_t Gross32(const unsigned char* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
+           std::uint32_t(p[3]);
+}
+
+TKopf KopfLesen(const fs::path& datei) {
+    std::error_code fehler;
+    const fs::file_type typ = fs::status(datei, fehler).type();
+    if (typ == fs::file_type::not_found) return {TKopf::Fehlt};
+    // Anything else would be opened by SQLite with a blocking call.
+    if (typ != fs::file_type::regular) return {TKopf::Unlesbar};
+    TKopf kopf;
+    sqlite3* db = nullptr;
+    const std::string uri = Uri(datei) + "?immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_file* datei = nullptr;
+        sqlite3_int64 groesse = 0;
+        unsigned char bytes[100] = {};
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &datei) == SQLITE_OK &&
+            datei && datei->pMethods && datei->pMethods->xFileSize(datei, &groesse) == SQLITE_OK) {
+            if (groesse == 0) {
+                kopf.art = TKopf::Leer;
+            } else {
+                const int rc = datei->pMethods->xRead(datei, bytes, sizeof bytes, 0);
+                if (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ) {
+                    kopf.art = TKopf::Fremd;
+                    if (groesse >= 100 && std::memcmp(bytes, "SQLite format 3", 16) == 0 &&
+                        Gross32(bytes + 68) == std::uint32_t(TGaerprotokoll::kApplicationId)) {
+                        kopf.art = TKopf::Unsere;
+                        kopf.version = int(std::int32_t(Gross32(bytes + 60)));
+                    }
+                }
+            }
+        }
+    }
+    sqlite3_close(db);
+    return kopf;
+}
+
+// Whether any connection, of this process or another, has the journal open:
+// each holds a lock on its -shm file for as long as it is open. Asked from a
+// child process, since closing a descriptor of that file here would drop the
+// locks this process's own connections hold on it.
+bool InGebrauch(const fs::path& datei) {
+    const std::string shm = Daneben(datei, "-shm").string();
+    const pid_t kind = ::fork();
+    if (kind < 0) return true;  // unknown: left to SQLite as before
+    if (kind == 0) {
+        const int fd = ::open(shm.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) ::_exit(0);
+        struct flock sperre {};
+        sperre.l_type = F_WRLCK;
+        sperre.l_whence = SEEK_SET;
+        sperre.l_start = 0;
+        sperre.l_len = 0;
+        if (::fcntl(fd, F_GETLK, &sperre) != 0) ::_exit(1);
+        ::_exit(sperre.l_type == F_UNLCK ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(kind, &status, 0) < 0)
+        if (errno != EINTR) return true;
+    return !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Local time as in the backups' names, and as shown.
+std::string Ortszeit(TGaerprotokoll::TZeit zeit, const char* format) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(zeit);
+    std::tm lokal{};
+    localtime_r(&t, &lokal);
+    char text[32];
+    std::strftime(text, sizeof text, format, &lokal);
+    return text;
+}
+std::string Stempel(TGaerprotokoll::TZeit zeit) { return Ortszeit(zeit, "%Y-%m-%d-%H%M%S"); }
+std::string Angezeigt(TGaerprotokoll::TZeit zeit) { return Ortszeit(zeit, "%d.%m.%Y %H:%M"); }
+
+// "YYYY-MM-DD-HHMMSS" in local time; now for anything else.
+TGaerprotokoll::TZeit AusStempel(const std::string& stempel) {
+    std::tm lokal{};
+    char rest = 0;
+    if (stempel.size() == 17 && IstDatum(stempel.substr(0, 10)) &&
+        std::sscanf(stempel.c_str(), "%4d-%2d-%2d-%2d%2d%2d%c", &lokal.tm_year, &lokal.tm_mon,
+                    &lokal.tm_mday, &lokal.tm_hour, &lokal.tm_min, &lokal.tm_sec, &rest) == 6) {
+        lokal.tm_year -= 1900;
+        lokal.tm_mon -= 1;
+        lokal.tm_isdst = -1;
+        const std::time_t t = std::mktime(&lokal);
+        if (t != std::time_t(-1)) return std::chrono::system_clock::from_time_t(t);
+    }
+    return std::chrono::system_clock::now();
+}
+
+fs::file_time_type Dateizeit(TGaerprotokoll::TZeit zeit) {
+    return std::chrono::time_point_cast<fs::file_time_type::duration>(fs::file_time_type::clock::from_sys(zeit));
+}
+
+enum class TSicherungsArt { Keine, Taeglich, VorWiederherstellung, VorWal };
+
+// "gaerprotokoll-YYYY-MM-DD.sqlite" daily, with "-HHMMSS" after the date
+// before a restore, "gaerprotokoll-vor-wal-YYYY-MM-DD-HHMMSS.sqlite" before a
+// leftover -wal was taken in.
+TSicherungsArt SicherungsArt(std::string_view name) {
+    constexpr std::string_view kVorne = "gaerprotokoll-", kWal = "vor-wal-", kHinten = ".sqlite";
+    if (!name.starts_with(kVorne) || !name.ends_with(kHinten)) return TSicherungsArt::Keine;
     name.remove_prefix(kVorne.size());
     name.remove_suffix(kHinten.size());
-    if (name.size() < 10 || !IstDatum(name.substr(0, 10))) return false;
+    const bool wal = name.starts_with(kWal);
+    if (wal) name.remove_prefix(kWal.size());
+    if (name.size() < 10 || !IstDatum(name.substr(0, 10))) return TSicherungsArt::Keine;
     const std::string_view zeit = name.substr(10);
-    if (zeit.empty()) return true;
-    return zeit.size() == 7 && zeit[0] == '-' &&
-           zeit.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
+    if (zeit.empty()) return wal ? TSicherungsArt::Keine : TSicherungsArt::Taeglich;
+    if (zeit.size() == 7 && zeit[0] == '-' &&
+        zeit.substr(1).find_first_not_of("0123456789") == std::string_view::npos)
+        return wal ? TSicherungsArt::VorWal : TSicherungsArt::VorWiederherstellung;
+    return TSicherungsArt::Keine;
+}
+
+// The temporary name a backup is written under: this process's own, so that
+// two copies opening the journal at once never write into each other's.
+fs::path Vorlaeufig(const fs::path& ziel) {
+    return Daneben(ziel, ("." + std::to_string(::getpid()) + ".tmp").c_str());
+}
+
+// Removes what a backup cut short left: its temporary file, and SQLite's
+// rollback journal beside it, when the process that wrote them has ended.
+void ResteEntfernen(const fs::path& ordner) {
+    std::error_code fehler;
+    for (const auto& eintrag : fs::directory_iterator(ordner, fehler)) {
+        const std::string voll = eintrag.path().filename().string();
+        std::string_view name = voll;
+        for (const std::string_view begleiter : {"-journal", "-wal", "-shm"})
+            if (name.ends_with(begleiter)) name.remove_suffix(begleiter.size());
+        if (!name.ends_with(".tmp")) continue;
+        name.remove_suffix(4);
+        const auto punkt = name.rfind('.');
+        if (punkt == std::string_view::npos) continue;
+        const std::string_view ziffern = name.substr(punkt + 1);
+        long pid = 0;
+        const auto [ende, ec] = std::from_chars(ziffern.data(), ziffern.data() + ziffern.size(), pid);
+        if (ec != std::errc() || ende != ziffern.data() + ziffern.size() || pid <= 0 ||
+            SicherungsArt(name.substr(0, punkt)) == TSicherungsArt::Keine)
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // still writing
+        std::error_code egal;
+        if (!eintrag.is_directory(egal)) fs::remove(eintrag.path(), egal);
+    }
 }
 
 // Each step takes the schema from the version before to its own; step i
@@ -145,6 +333,24 @@ constexpr const char* kAnsatzSpalten =
 constexpr const char* kEintragSpalten =
     "id, ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, so2_frei_mgl, "
     "massnahme, menge, notiz";
+
+// Whether `db` has both tables with the columns read from them.
+bool HatUnsereTabellen(SQLite::Database& db) {
+    for (const auto& [tabelle, spalten] :
+         {std::pair{"ansatz", kAnsatzSpalten}, std::pair{"eintrag", kEintragSpalten}}) {
+        std::set<std::string> vorhanden;
+        SQLite::Statement s(db, "SELECT name FROM pragma_table_info(?)");
+        s.bind(1, tabelle);
+        while (s.executeStep()) vorhanden.insert(s.getColumn(0).getString());
+        std::string_view rest = spalten;
+        while (!rest.empty()) {
+            const auto komma = rest.find(", ");
+            if (!vorhanden.contains(std::string(rest.substr(0, komma)))) return false;
+            rest = komma == std::string_view::npos ? std::string_view{} : rest.substr(komma + 2);
+        }
+    }
+    return true;
+}
 
 TAnsatz AnsatzAus(const SQLite::Statement& s) {
     TAnsatz a;
@@ -412,8 +618,18 @@ fs::path StandardPfad() {
     return basis / "zarnikel" / "gaerprotokoll.sqlite";
 }
 
-TGaerprotokoll::TGaerprotokoll(fs::path datei, std::string heute, int wartezeitMs)
-    : datei_(std::move(datei)), wartezeitMs_(wartezeitMs) {
+std::optional<std::string> KeineNormaleDatei(const fs::path& datei) {
+    const std::string art = KeineDateiArt(datei);
+    if (art.empty()) return std::nullopt;
+    return "„" + datei.string() + "“ ist keine gewöhnliche Datei, sondern " + art +
+           ". Bitte eine gewöhnliche Datei wählen.";
+}
+
+TGaerprotokoll::TGaerprotokoll(fs::path datei, std::string heute, int wartezeitMs,
+                               std::optional<TZeit> jetzt)
+    : datei_(std::move(datei)),
+      wartezeitMs_(wartezeitMs),
+      jetzt_(jetzt.value_or(std::chrono::system_clock::now())) {
     Oeffnen(heute);
 }
 
@@ -425,6 +641,12 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
     const auto lesend = [this] {
         return std::make_unique<SQLite::Database>(datei_.string(), SQLite::OPEN_READONLY,
                                                   wartezeitMs_);
+    };
+    // Only looks at the file as it lies: no lock, nothing created beside it.
+    // Right only while nothing lies beside it that SQLite would take in.
+    const auto unveraendert = [this] {
+        return std::make_unique<SQLite::Database>(Uri(datei_) + "?immutable=1",
+                                                  SQLite::OPEN_READONLY | SQLite::OPEN_URI);
     };
     const auto fremd = [this] {
         return "Die Datei " + Genannt() +
@@ -441,18 +663,49 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
                "öffnen.";
     };
     std::error_code fehler;
-    const bool vorhanden = fs::exists(datei_, fehler);
+    // A pipe would block the program in open(), a device has no place for a
+    // journal, and SQLite would create its files beside either.
+    if (const std::string art = KeineDateiArt(datei_); !art.empty()) {
+        hinweis_ = "Das Gärprotokoll " + Genannt() + " wird nicht geöffnet: es ist " + art +
+                   ", keine gewöhnliche Datei. Bitte es beiseitelegen oder umbenennen.";
+        return;
+    }
+    // SQLite creates its -wal and -shm beside the file a link points to: never
+    // outside the journal's own folder.
+    if (fs::is_symlink(fs::symlink_status(datei_, fehler))) {
+        const fs::path ziel = fs::weakly_canonical(datei_, fehler);
+        const fs::path ordner = fs::weakly_canonical(
+            datei_.has_parent_path() ? datei_.parent_path() : fs::path("."), fehler);
+        if (fehler || ziel.parent_path() != ordner) {
+            hinweis_ = "Das Gärprotokoll " + Genannt() + " ist ein Verweis auf „" + ziel.string() +
+                       "“ außerhalb seines Ordners und wird nicht geöffnet, damit dort nichts "
+                       "angelegt wird. Bitte die Datei selbst an diese Stelle legen oder den "
+                       "ganzen Ordner verknüpfen.";
+            return;
+        }
+    }
+    // The header tells before SQLite touches the file: a file that is not
+    // ours gets nothing beside it.
+    const TKopf kopf = KopfLesen(datei_);
+    if (kopf.art == TKopf::Fremd) {
+        hinweis_ = fremd();
+        return;
+    }
+    if (kopf.art == TKopf::Unsere && kopf.version <= kSchemaVersion && !WalSichern()) return;
+    const bool vorhanden = kopf.art != TKopf::Fehlt;
     bool leer = !vorhanden;
     int version = 0;
 
     if (vorhanden) {
         // Looked at read-only first: a file that is not ours must stay as it is.
         try {
-            auto pruef = lesend();
+            const bool ruhig = kopf.art == TKopf::Unsere && !HatBegleiter(datei_);
+            auto pruef = ruhig ? unveraendert() : lesend();
             try {
                 leer = pruef->execAndGet("PRAGMA page_count").getInt() == 0;
             } catch (const SQLite::Exception& e) {
-                if (e.getExtendedErrorCode() != SQLITE_READONLY_ROLLBACK || !UnsereKopfzeile(datei_))
+                if (e.getExtendedErrorCode() != SQLITE_READONLY_ROLLBACK ||
+                    (kopf.art != TKopf::Unsere && kopf.art != TKopf::Leer))
                     throw;
                 // A program ended in the middle of a transaction, ours while
                 // creating the file among them. Rolling it back restores the
@@ -472,13 +725,17 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
                     hinweis_ = fremd();
                     return;
                 }
-                const std::string pruefung = pruef->execAndGet("PRAGMA quick_check").getString();
+                std::string pruefung = pruef->execAndGet("PRAGMA quick_check").getString();
+                // Another copy may have begun writing while the file was read as it lay.
+                if (pruefung != "ok" && ruhig && HatBegleiter(datei_))
+                    pruefung = lesend()->execAndGet("PRAGMA quick_check").getString();
                 if (pruefung != "ok") {
                     hinweis_ = beschaedigt();
                     return;
                 }
                 if (version > kSchemaVersion) {
-                    db_ = std::move(pruef);
+                    // Shown as it changes: the newer version may be writing it.
+                    db_ = ruhig ? lesend() : std::move(pruef);
                     zugang_ = TZugang::NurLesen;
                     hinweis_ = "Das Gärprotokoll " + Genannt() +
                                " stammt aus einer neueren Version von Zarnikel. Es wird nur "
@@ -520,7 +777,10 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
             hinweis_ = "Das Gärprotokoll " + Genannt() +
                        " kann nicht geschrieben werden: keine Schreibrechte. Es wird nur "
                        "angezeigt.";
-            if (leer) db_.reset();
+            if (leer)
+                db_.reset();
+            else  // A WAL file in a folder without rights cannot even be read.
+                db_->execAndGet("SELECT count(*) FROM sqlite_schema");
             return;
         }
         Einrichten();
@@ -561,6 +821,8 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
     }
     zugang_ = TZugang::Schreiben;
     datenVersion_ = db_->execAndGet("PRAGMA data_version").getInt64();
+    ResteEntfernen(SicherungsOrdner());
+    UhrPruefen(jetzt_);
     TagesSicherung(heute);
 }
 
@@ -810,42 +1072,48 @@ bool TGaerprotokoll::VonAussenGeaendert() {
 fs::path TGaerprotokoll::SicherungsOrdner() const { return datei_.parent_path() / "Sicherungen"; }
 
 std::vector<fs::path> TGaerprotokoll::Sicherungen() const {
-    std::vector<fs::path> sicherungen;
+    struct TGefunden {
+        fs::path pfad;
+        fs::file_time_type zeit;
+    };
+    std::vector<TGefunden> gefunden;
     std::error_code fehler;
     for (const auto& eintrag : fs::directory_iterator(SicherungsOrdner(), fehler)) {
-        const std::string name = eintrag.path().filename().string();
-        if (eintrag.is_regular_file(fehler) && IstSicherungsName(name))
-            sicherungen.push_back(eintrag.path());
+        std::error_code egal;
+        if (eintrag.is_regular_file(egal) &&
+            SicherungsArt(eintrag.path().filename().native()) != TSicherungsArt::Keine)
+            gefunden.push_back({eintrag.path(), eintrag.last_write_time(egal)});
     }
-    // A day's backup is made at its first opening, before any copy saved
-    // later that day ahead of a restore.
-    const auto zeit = [](const fs::path& p) {
-        std::string stamm = p.stem().string();
-        if (stamm.size() == std::string("gaerprotokoll-YYYY-MM-DD").size()) stamm += "-000000";
-        return stamm;
-    };
-    std::sort(sicherungen.begin(), sicherungen.end(),
-              [&](const fs::path& a, const fs::path& b) { return zeit(a) > zeit(b); });
+    // By when they were made, not by the name: a clock that was wrong names a
+    // copy with a day it was not made on.
+    std::sort(gefunden.begin(), gefunden.end(), [](const TGefunden& a, const TGefunden& b) {
+        return a.zeit != b.zeit ? a.zeit > b.zeit : a.pfad.filename() > b.pfad.filename();
+    });
+    std::vector<fs::path> sicherungen;
+    for (TGefunden& g : gefunden) sicherungen.push_back(std::move(g.pfad));
     return sicherungen;
 }
 
-void TGaerprotokoll::SichernNach(const fs::path& ziel) {
+void TGaerprotokoll::SichernNach(const fs::path& ziel, TZeit zeit) {
     fs::create_directories(ziel.parent_path());
     // Written under a temporary name, so that a backup cut short is never
-    // taken for one; a name of this process's own, so that two copies opening
-    // the journal at once never write into each other's.
-    fs::path vorlaeufig = ziel;
-    vorlaeufig += "." + std::to_string(::getpid()) + ".tmp";
+    // taken for one; left over, it is removed at a later opening.
+    const fs::path vorlaeufig = Vorlaeufig(ziel);
     fs::remove(vorlaeufig);
     try {
-        SQLite::Database kopie(vorlaeufig.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         {
-            SQLite::Backup sicherung(kopie, *db_);
-            if (sicherung.executeStep() != SQLITE_DONE)
-                throw SQLite::Exception("database is locked", SQLITE_BUSY);
+            SQLite::Database kopie(vorlaeufig.string(),
+                                   SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            {
+                SQLite::Backup sicherung(kopie, *db_);
+                if (sicherung.executeStep() != SQLITE_DONE)
+                    throw SQLite::Exception("database is locked", SQLITE_BUSY);
+            }
+            // A single file that reads anywhere, also from a read-only place.
+            kopie.exec("PRAGMA journal_mode = DELETE");
         }
-        // A single file that reads anywhere, also from a read-only place.
-        kopie.exec("PRAGMA journal_mode = DELETE");
+        // Kept by when it was made, as the clock says.
+        fs::last_write_time(vorlaeufig, Dateizeit(zeit));
     } catch (...) {
         std::error_code egal;
         fs::remove(vorlaeufig, egal);
@@ -860,11 +1128,48 @@ void TGaerprotokoll::SichernNach(const fs::path& ziel) {
     fs::rename(vorlaeufig, ziel);
 }
 
-void TGaerprotokoll::Aufraeumen() {
-    const std::vector<fs::path> sicherungen = Sicherungen();
+void TGaerprotokoll::Aufraeumen(const fs::path& neu) {
+    // While the clock is behind the copies, their age says nothing.
+    if (uhrZurueck_) return;
+    std::map<TSicherungsArt, int> behalten{
+        {TSicherungsArt::Taeglich, kSicherungenBehalten},
+        {TSicherungsArt::VorWiederherstellung, kVorWiederherstellungBehalten}};
+    // The copy just made is never the one deleted.
+    const TSicherungsArt neueArt = SicherungsArt(neu.filename().native());
+    if (behalten.contains(neueArt)) --behalten[neueArt];
     std::error_code fehler;
-    for (std::size_t i = kSicherungenBehalten; i < sicherungen.size(); ++i)
-        fs::remove(sicherungen[i], fehler);
+    for (const fs::path& sicherung : Sicherungen()) {
+        if (sicherung == neu) continue;
+        const auto rest = behalten.find(SicherungsArt(sicherung.filename().native()));
+        // Those made before a -wal was taken in are rare and may be the only
+        // copy of the journal's own state: never deleted here.
+        if (rest == behalten.end()) continue;
+        if (rest->second > 0)
+            --rest->second;
+        else
+            fs::remove(sicherung, fehler);
+    }
+}
+
+void TGaerprotokoll::UhrPruefen(TZeit jetzt) {
+    uhrZurueck_ = false;
+    std::error_code fehler;
+    std::optional<fs::file_time_type> neueste;
+    for (const fs::path& sicherung : Sicherungen()) {
+        const fs::file_time_type zeit = fs::last_write_time(sicherung, fehler);
+        if (!fehler && (!neueste || zeit > *neueste)) neueste = zeit;
+    }
+    // Some leeway for file systems and clocks that are set right by a little.
+    if (!neueste || *neueste <= Dateizeit(jetzt + std::chrono::minutes(10))) return;
+    uhrZurueck_ = true;
+    const std::string text =
+        "Die Uhr des Rechners geht hinter der neuesten Sicherung vom " +
+        Angezeigt(std::chrono::time_point_cast<std::chrono::system_clock::duration>(fs::file_time_type::clock::to_sys(*neueste))) +
+        " zurück (sie zeigt " + Angezeigt(jetzt) +
+        "). Bitte Datum und Uhrzeit des Rechners prüfen; bis dahin werden keine Sicherungen "
+        "gelöscht.";
+    if (hinweis_.find("Die Uhr des Rechners") == std::string::npos)
+        hinweis_ += (hinweis_.empty() ? "" : " ") + text;
 }
 
 void TGaerprotokoll::TagesSicherung(const std::string& heute) {
@@ -872,34 +1177,92 @@ void TGaerprotokoll::TagesSicherung(const std::string& heute) {
     std::error_code fehler;
     if (fs::exists(ziel, fehler)) return;
     try {
-        SichernNach(ziel);
-        Aufraeumen();
+        SichernNach(ziel, jetzt_);
+        Aufraeumen(ziel);
     } catch (const std::exception& e) {
         // The journal itself is fine; only the day's copy is missing.
-        hinweis_ = "Die tägliche Sicherung " + ("„" + ziel.string() + "“") +
-                   " konnte nicht angelegt werden (" + e.what() + ").";
+        hinweis_ += std::string(hinweis_.empty() ? "" : " ") + "Die tägliche Sicherung " +
+                    ("„" + ziel.string() + "“") + " konnte nicht angelegt werden (" + e.what() +
+                    ").";
     }
+}
+
+bool TGaerprotokoll::WalSichern() {
+    const fs::path wal = Daneben(datei_, "-wal");
+    std::error_code fehler;
+    // A -wal shorter than its header holds nothing SQLite would take in.
+    if (!fs::is_regular_file(wal, fehler) || fs::file_size(wal, fehler) < 32 || fehler)
+        return true;
+    // Written by a copy that has the journal open: its own changes.
+    if (InGebrauch(datei_)) return true;
+    // Left by a program that ended, perhaps of another journal: SQLite would
+    // take it in on opening. The file's own bytes are copied first, so that
+    // its state is never gone.
+    const fs::path ziel =
+        SicherungsOrdner() / ("gaerprotokoll-vor-wal-" + Stempel(jetzt_) + ".sqlite");
+    const fs::path vorlaeufig = Vorlaeufig(ziel);
+    try {
+        fs::create_directories(ziel.parent_path());
+        fs::copy_file(datei_, vorlaeufig, fs::copy_options::overwrite_existing);
+        fs::last_write_time(vorlaeufig, Dateizeit(jetzt_));
+        if (fs::exists(ziel))
+            fs::remove(vorlaeufig);  // made this very second from the same file
+        else
+            fs::rename(vorlaeufig, ziel);
+    } catch (const std::exception& e) {
+        fs::remove(vorlaeufig, fehler);
+        hinweis_ = "Neben dem Gärprotokoll " + Genannt() + " liegt „" + wal.string() +
+                   "“ mit Änderungen, die noch nicht in der Datei stehen. Der Stand davor "
+                   "lässt sich nicht sichern (" +
+                   e.what() +
+                   "), darum wird das Gärprotokoll nicht geöffnet. Bitte Platz schaffen oder die "
+                   "Rechte des Ordners prüfen und das Fenster neu öffnen.";
+        return false;
+    }
+    return true;
 }
 
 void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung, const std::string& jetzt) {
     Schreibbar();
-    const std::string genannt = "„" + sicherung.string() + "“";
+    const auto keine = [&](const std::string& grund) {
+        return JournalFailure("Die Datei „" + sicherung.string() +
+                              "“ ist keine lesbare Sicherung eines Gärprotokolls: " + grund +
+                              ". Es wurde nichts geändert.");
+    };
+    // Everything is checked before the journal is touched; a pipe is never opened.
+    if (const std::string art = KeineDateiArt(sicherung); !art.empty())
+        throw keine("sie ist " + art + ", keine gewöhnliche Datei");
+    const TKopf kopf = KopfLesen(sicherung);
+    if (kopf.art == TKopf::Fehlt) throw keine("es gibt sie nicht");
+    if (kopf.art != TKopf::Unsere) throw keine("sie ist kein Gärprotokoll von Zarnikel");
+    if (kopf.version > kSchemaVersion)
+        throw keine("sie stammt aus einer neueren Version von Zarnikel");
+    if (kopf.version < 1) throw keine("sie ist unvollständig");
     std::unique_ptr<SQLite::Database> quelle;
     try {
-        quelle = std::make_unique<SQLite::Database>(sicherung.string(), SQLite::OPEN_READONLY,
-                                                    wartezeitMs_);
+        // A backup is a single file: read as it lies, with nothing created beside it.
+        quelle = HatBegleiter(sicherung)
+                     ? std::make_unique<SQLite::Database>(sicherung.string(),
+                                                          SQLite::OPEN_READONLY, wartezeitMs_)
+                     : std::make_unique<SQLite::Database>(Uri(sicherung) + "?immutable=1",
+                                                          SQLite::OPEN_READONLY | SQLite::OPEN_URI);
+        const int version = quelle->execAndGet("PRAGMA user_version").getInt();
         const bool unsere =
             quelle->execAndGet("PRAGMA application_id").getInt() == kApplicationId &&
-            quelle->execAndGet("PRAGMA user_version").getInt() <= kSchemaVersion &&
-            quelle->execAndGet("PRAGMA quick_check").getString() == "ok";
-        if (!unsere) throw JournalFailure("");
-    } catch (const std::exception&) {
-        throw JournalFailure("Die Datei " + genannt +
-                             " ist keine lesbare Sicherung eines Gärprotokolls. Es wurde nichts "
-                             "geändert.");
+            version >= 1 && version <= kSchemaVersion && HatUnsereTabellen(*quelle);
+        if (!unsere) throw keine("ihr fehlen Tabellen oder Spalten eines Gärprotokolls");
+        if (quelle->execAndGet("PRAGMA quick_check").getString() != "ok")
+            throw keine("sie ist beschädigt");
+    } catch (const JournalFailure&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw keine(std::string("sie lässt sich nicht lesen (") + e.what() + ")");
     }
+    const TZeit zeit = AusStempel(jetzt);
+    UhrPruefen(zeit);
+    const fs::path davor = SicherungsOrdner() / ("gaerprotokoll-" + jetzt + ".sqlite");
     try {
-        SichernNach(SicherungsOrdner() / ("gaerprotokoll-" + jetzt + ".sqlite"));
+        SichernNach(davor, zeit);
     } catch (const std::exception& e) {
         throw JournalFailure("Der jetzige Stand von " + Genannt() +
                              " lässt sich nicht sichern, darum wurde nichts wiederhergestellt (" +
@@ -920,7 +1283,7 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung, const 
     } catch (const std::exception& e) {
         Fehler(e);
     }
-    Aufraeumen();
+    Aufraeumen(davor);
 }
 
 }  // namespace zarnikel

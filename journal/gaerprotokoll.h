@@ -115,6 +115,12 @@ std::string HeuteLokal();
 // $XDG_DATA_HOME/zarnikel/gaerprotokoll.sqlite, or under ~/.local/share.
 std::filesystem::path StandardPfad();
 
+// Why `datei` is not to be read: a named pipe, a device, a folder or a socket,
+// as a German sentence naming the file and saying what to do; nothing for a
+// regular file or a path that does not exist. Looked up without opening the
+// file, so that a pipe cannot block the program.
+std::optional<std::string> KeineNormaleDatei(const std::filesystem::path& datei);
+
 // The batch journal in one SQLite file. Every change is one transaction,
 // committed before the call returns. A file that is not a journal of ours, or
 // fails its check, is never written; one of a newer schema is only read.
@@ -128,20 +134,25 @@ public:
 
     static constexpr int kSchemaVersion = 1;
     static constexpr std::int32_t kApplicationId = 0x5a61724b;  // "ZarK"
-    static constexpr int kSicherungenBehalten = 14;
+    static constexpr int kSicherungenBehalten = 14;       // daily copies
+    static constexpr int kVorWiederherstellungBehalten = 5;  // copies made before a restore
+
+    using TZeit = std::chrono::system_clock::time_point;
 
     // Opens `datei`, creating it and its folder when it does not exist yet,
-    // and makes the day's backup on the first opening of `heute`. Never
+    // and makes the day's backup on the first opening of `heute`. `jetzt` is
+    // the clock's time, now when not given; copies are stamped with it. Never
     // throws for the state of the file: Zugang() and Hinweis() tell.
     explicit TGaerprotokoll(std::filesystem::path datei, std::string heute = HeuteLokal(),
-                            int wartezeitMs = 5000);
+                            int wartezeitMs = 5000, std::optional<TZeit> jetzt = std::nullopt);
     ~TGaerprotokoll();
     TGaerprotokoll(const TGaerprotokoll&) = delete;
     TGaerprotokoll& operator=(const TGaerprotokoll&) = delete;
 
     const std::filesystem::path& Datei() const { return datei_; }
     TZugang Zugang() const { return zugang_; }
-    // Why the journal is not writable, or what went wrong with the backup.
+    // Why the journal is not writable, what went wrong with the backup, or
+    // that the clock is behind the newest backup.
     const std::string& Hinweis() const { return hinweis_; }
 
     // Running batches first, then the newest.
@@ -168,21 +179,24 @@ public:
     bool VonAussenGeaendert();
 
     std::filesystem::path SicherungsOrdner() const;
-    // Newest first.
+    // The daily copies, those made before a restore and those made before a
+    // leftover -wal was taken in; newest first by the time they were made.
     std::vector<std::filesystem::path> Sicherungen() const;
-    // Checks that `sicherung` is a journal of ours, saves the current file as
-    // a backup named after `jetzt` (YYYY-MM-DD-HHMMSS), and puts the backup
-    // back in one transaction.
+    // Checks that `sicherung` is a complete, sound journal of ours, saves the
+    // current file as a backup named after `jetzt` (YYYY-MM-DD-HHMMSS, local
+    // time), and puts the backup back in one transaction.
     void SicherungWiederherstellen(const std::filesystem::path& sicherung,
                                    const std::string& jetzt);
 
 private:
     void Oeffnen(const std::string& heute);
+    bool WalSichern();
+    void UhrPruefen(TZeit jetzt);
     void Anlegen();
     void Einrichten();
     void TagesSicherung(const std::string& heute);
-    void SichernNach(const std::filesystem::path& ziel);
-    void Aufraeumen();
+    void SichernNach(const std::filesystem::path& ziel, TZeit zeit);
+    void Aufraeumen(const std::filesystem::path& neu);
     void Schreibbar() const;
     template <class F>
     auto Transaktion(F&& aenderung);
@@ -192,6 +206,8 @@ private:
 
     std::filesystem::path datei_;
     int wartezeitMs_;
+    TZeit jetzt_;
+    bool uhrZurueck_ = false;  // nothing is deleted by age while the clock is wrong
     TZugang zugang_ = TZugang::Gesperrt;
     std::string hinweis_;
     std::unique_ptr<SQLite::Database> db_;

@@ -1,11 +1,15 @@
 // The daily backups next to the journal, and putting one of them back.
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
@@ -200,6 +204,178 @@ TEST_F(JournalBackups, RestoreWithoutRoomToSaveTheStateBeforeRestoresNothing) {
     EXPECT_NO_THROW(j->AnsatzAnlegen(BeispielAnsatz("Danach")));
 }
 
+// The daily copies, those made before a restore, and the rest, as named.
+struct TArten {
+    std::vector<std::string> Taeglich, VorWiederherstellung;
+};
+TArten NachArt(const std::vector<fs::path>& sicherungen) {
+    TArten arten;
+    for (const fs::path& p : sicherungen) {
+        const std::string name = p.filename().string();
+        (name.size() == std::string("gaerprotokoll-YYYY-MM-DD.sqlite").size()
+             ? arten.Taeglich
+             : arten.VorWiederherstellung)
+            .push_back(name.substr(14, name.size() - 14 - 7));
+    }
+    return arten;
+}
+
+TEST_F(JournalBackups, AClockSetBackDeletesNothingMadeThenAndIsReported) {
+    std::vector<std::string> tage;
+    for (int t = 1; t <= 14; ++t) {
+        char tag[16];
+        std::snprintf(tag, sizeof tag, "2024-05-%02d", t);
+        tage.push_back(tag);
+        auto j = OeffneUm(std::string(tag) + " 08:00");
+        ASSERT_EQ(j->Zugang(), Zugang::Schreiben) << j->Hinweis();
+        EXPECT_EQ(j->Hinweis(), "");
+        j->AnsatzAnlegen(BeispielAnsatz(std::string("Ansatz vom ") + tag));
+    }
+
+    // The clock goes back by weeks: the copy of that "day" is made and kept,
+    // and so is every copy before it.
+    auto j = OeffneUm("2024-04-20 09:00");
+    ASSERT_EQ(j->Zugang(), Zugang::Schreiben) << j->Hinweis();
+    EXPECT_NE(j->Hinweis().find("Die Uhr des Rechners geht hinter der neuesten Sicherung vom "
+                                "14.05.2024 08:00 zurück"),
+              std::string::npos)
+        << j->Hinweis();
+    std::vector<std::string> alle = tage;
+    alle.push_back("2024-04-20");
+    std::sort(alle.begin(), alle.end());
+    std::vector<std::string> taeglich = NachArt(j->Sicherungen()).Taeglich;
+    std::sort(taeglich.begin(), taeglich.end());
+    EXPECT_EQ(taeglich, alle);
+
+    // A restore at the wrong time keeps the state before it.
+    const std::string vorher = Tabellen(Datei());
+    j->SicherungWiederherstellen(Sicherung("2024-05-03"), "2024-04-20-093000");
+    const fs::path davor = Sicherung("2024-04-20-093000");
+    ASSERT_TRUE(fs::exists(davor));
+    EXPECT_EQ(TabellenUnveraenderlich(davor), vorher);
+    EXPECT_EQ(NachArt(j->Sicherungen()).Taeglich.size(), alle.size());
+    j.reset();
+
+    // With the clock right again, the oldest are deleted by when they were
+    // made, the copy before the restore apart from them.
+    j = OeffneUm("2024-05-15 08:00");
+    EXPECT_EQ(j->Hinweis(), "");
+    const TArten arten = NachArt(j->Sicherungen());
+    EXPECT_EQ(arten.VorWiederherstellung, std::vector<std::string>{"2024-04-20-093000"});
+    ASSERT_EQ(arten.Taeglich.size(), std::size_t(TGaerprotokoll::kSicherungenBehalten));
+    EXPECT_EQ(arten.Taeglich.front(), "2024-05-15");
+    EXPECT_EQ(std::count(arten.Taeglich.begin(), arten.Taeglich.end(), "2024-05-01"), 0);
+    EXPECT_EQ(TabellenUnveraenderlich(davor), vorher);
+}
+
+TEST_F(JournalBackups, CopiesMadeBeforeARestoreAreKeptApartFromTheDailyOnes) {
+    for (int t = 1; t <= 14; ++t) {
+        char zeit[32];
+        std::snprintf(zeit, sizeof zeit, "2024-06-%02d 07:00", t);
+        auto j = OeffneUm(zeit);
+        j->AnsatzAnlegen(BeispielAnsatz(zeit));
+    }
+    auto j = OeffneUm("2024-06-14 07:30");
+    std::vector<std::string> restores;
+    for (int r = 0; r < 7; ++r) {
+        const std::string stempel = "2024-06-14-1" + std::to_string(r) + "0000";
+        j->SicherungWiederherstellen(Sicherung("2024-06-0" + std::to_string(r + 2)), stempel);
+        restores.push_back(stempel);
+        EXPECT_EQ(NachArt(j->Sicherungen()).VorWiederherstellung.front(), stempel);
+    }
+    const TArten arten = NachArt(j->Sicherungen());
+    EXPECT_EQ(arten.VorWiederherstellung,
+              std::vector<std::string>(restores.rbegin(),
+                                       restores.rbegin() +
+                                           TGaerprotokoll::kVorWiederherstellungBehalten));
+    EXPECT_EQ(arten.Taeglich.size(), std::size_t(TGaerprotokoll::kSicherungenBehalten));
+    EXPECT_EQ(j->Hinweis(), "");
+}
+
+TEST_F(JournalBackups, LeftoversOfABackupCutShortAreRemovedAtTheNextOpening) {
+    Oeffne("2024-05-01").reset();
+    const pid_t beendet = ::fork();
+    ASSERT_GE(beendet, 0);
+    if (beendet == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(beendet, nullptr, 0), beendet);
+    const std::string tot = std::to_string(beendet), lebt = std::to_string(::getpid());
+    const std::vector<std::string> reste = {
+        "gaerprotokoll-2024-05-02.sqlite." + tot + ".tmp",
+        "gaerprotokoll-2024-05-02.sqlite." + tot + ".tmp-journal",
+        "gaerprotokoll-2024-05-02-101010.sqlite." + tot + ".tmp",
+        "gaerprotokoll-vor-wal-2024-05-02-101010.sqlite." + tot + ".tmp",
+    };
+    const std::vector<std::string> bleiben = {
+        // Still being written by a running copy.
+        "gaerprotokoll-2024-04-30.sqlite." + lebt + ".tmp",
+        // Not a backup's.
+        "notizen.tmp",
+        "gaerprotokoll-alt.sqlite." + tot + ".tmp",
+        "gaerprotokoll-2024-05-02.sqlite.tmp",
+    };
+    for (const auto& name : reste) Schreibe(Sicherungen() / name, "halb");
+    for (const auto& name : bleiben) Schreibe(Sicherungen() / name, "bleibt");
+
+    auto j = Oeffne("2024-05-02");
+    ASSERT_EQ(j->Zugang(), Zugang::Schreiben) << j->Hinweis();
+    for (const auto& name : reste) EXPECT_FALSE(fs::exists(Sicherungen() / name)) << name;
+    for (const auto& name : bleiben) EXPECT_EQ(Bytes(Sicherungen() / name), "bleibt") << name;
+}
+
+TEST_F(JournalBackups, ALeftoverWalOfAnotherJournalIsPrecededByACopyOfOurs) {
+    {
+        auto j = Oeffne("2024-05-01");
+        Fuelle(*j, 2, 2);
+    }
+    const std::string unsere = Bytes(Datei());
+    const std::string unsereTabellen = TabellenUnveraenderlich(Datei());
+
+    // Another journal whose program ended without closing it leaves its -wal.
+    const fs::path andere = Wurzel() / "andere" / "gaerprotokoll.sqlite";
+    {
+        auto j = std::make_unique<TGaerprotokoll>(andere, "2024-05-01");
+        Fuelle(*j, 1, 1);
+    }
+    ASSERT_EQ(ImKindprozess([&] {
+                  auto* db = new RawDb(andere);  // never closed: the -wal stays
+                  db->Exec("PRAGMA wal_autocheckpoint = 0");
+                  db->Exec("INSERT INTO ansatz (name, angesetzt_am) VALUES ('Fremd', '2024-01-01')");
+              }),
+              0);
+    const fs::path wal = Daneben(andere, "-wal");
+    ASSERT_GE(fs::file_size(wal), 32u);
+    ASSERT_FALSE(fs::exists(Daneben(Datei(), "-wal")));
+    fs::copy_file(wal, Daneben(Datei(), "-wal"));
+
+    auto j = OeffneUm("2024-05-02 10:15");
+    ASSERT_EQ(j->Zugang(), Zugang::Schreiben) << j->Hinweis();
+    const fs::path kopie = Sicherungen() / "gaerprotokoll-vor-wal-2024-05-02-101500.sqlite";
+    ASSERT_TRUE(fs::exists(kopie)) << ::testing::PrintToString(Dateinamen(Sicherungen()));
+    EXPECT_TRUE(Bytes(kopie) == unsere) << "the copy is not the file's own bytes";
+    EXPECT_EQ(TabellenUnveraenderlich(kopie), unsereTabellen);
+    const std::vector<fs::path> liste = j->Sicherungen();
+    EXPECT_NE(std::find(liste.begin(), liste.end(), kopie), liste.end());
+    // Ours can be put back from it.
+    j->SicherungWiederherstellen(kopie, "2024-05-02-101600");
+    j.reset();
+    EXPECT_EQ(Tabellen(Datei()), unsereTabellen);
+}
+
+TEST_F(JournalBackups, TheWalOfACopyThatHasTheJournalOpenIsLeftAlone) {
+    auto a = Oeffne();
+    Fuelle(*a, 1, 2);
+    ASSERT_TRUE(fs::exists(Daneben(Datei(), "-wal")));
+    ASSERT_GE(fs::file_size(Daneben(Datei(), "-wal")), 32u);
+    const std::vector<std::string> vorher = Dateinamen(Sicherungen());
+    auto b = Oeffne();
+    ASSERT_EQ(b->Zugang(), Zugang::Schreiben) << b->Hinweis();
+    EXPECT_EQ(Bestand(*b), Bestand(*a));
+    EXPECT_EQ(Dateinamen(Sicherungen()), vorher);
+    // Looking did not take the first copy's locks away: it writes on.
+    EXPECT_NO_THROW(a->AnsatzAnlegen(BeispielAnsatz("Danach")));
+    EXPECT_EQ(Bestand(*b), Bestand(*a));
+}
+
 struct TKeineSicherung {
     const char* name;
     std::function<bool(const fs::path&)> machen;  // false when it could not be made
@@ -250,6 +426,17 @@ INSTANTIATE_TEST_SUITE_P(
         TKeineSicherung{"RandomBytes", [](const fs::path& d) { return Gemacht(Zufallsbytes, d); }},
         TKeineSicherung{"DatabaseOfAnotherApplication",
                         [](const fs::path& d) { return Gemacht(FremdeDatenbank, d); }},
+        TKeineSicherung{"DatabaseWithOurApplicationId",
+                        [](const fs::path& d) { return Gemacht(FremdeMitUnsererKennung, d); }},
+        TKeineSicherung{"JournalWithoutAColumn",
+                        [](const fs::path& d) {
+                            {
+                                TGaerprotokoll j(d, kHeute);
+                                Fuelle(j, 1, 1);
+                            }
+                            RawDb(d).Exec("ALTER TABLE ansatz DROP COLUMN obst");
+                            return true;
+                        }},
         TKeineSicherung{"DatabaseWithoutApplicationId",
                         [](const fs::path& d) { return Gemacht(DatenbankOhneKennung, d); }},
         TKeineSicherung{"DamagedJournal",

@@ -266,6 +266,9 @@ TEST_P(JournalCrashWhileCreating, LeavesAJournalThatOpensForWriting) {
     EXPECT_EQ(db.Zahl("PRAGMA user_version"), TGaerprotokoll::kSchemaVersion);
     EXPECT_EQ(db.Text("PRAGMA journal_mode"), "wal");
     EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");
+    // What the backup cut short left is gone.
+    for (const std::string& name : Dateinamen(Ordner() / "Sicherungen"))
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(JournalFailures, JournalCrashWhileCreating,

@@ -95,6 +95,7 @@ TEST_P(JournalForeignFile, IsNeverWritten) {
     const std::string bytes = Bytes(Datei());
     const fs::path sicherungen = Ordner() / "Sicherungen";
     const std::vector<std::string> sicherungenVorher = Dateinamen(sicherungen);
+    const std::vector<std::string> ordnerVorher = Dateinamen(Ordner());
     {
         // Another day than the file was made on: a backup would be due.
         TGaerprotokoll j(Datei(), "2024-06-15", 1000);
@@ -124,6 +125,8 @@ TEST_P(JournalForeignFile, IsNeverWritten) {
     }
     EXPECT_TRUE(Bytes(Datei()) == bytes) << "the file was changed";
     EXPECT_EQ(Dateinamen(sicherungen), sicherungenVorher);
+    // Nothing beside a refused file, not even SQLite's -wal and -shm.
+    if (GetParam().zugang == Zugang::Gesperrt) EXPECT_EQ(Dateinamen(Ordner()), ordnerVorher);
 }
 
 TVorlage Fremd(void (*machen)(const fs::path&), const fs::path& datei) {
@@ -146,6 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                         Zugang::Gesperrt, "ist kein Gärprotokoll"},
         TSchlechteDatei{"DatabaseOfAnotherApplication",
                         [](const fs::path& d) { return Fremd(FremdeDatenbank, d); },
+                        Zugang::Gesperrt, "ist kein Gärprotokoll"},
+        TSchlechteDatei{"DatabaseOfAnotherApplicationInWalMode",
+                        [](const fs::path& d) { return Fremd(FremdeDatenbankImWal, d); },
                         Zugang::Gesperrt, "ist kein Gärprotokoll"},
         TSchlechteDatei{"DatabaseWithoutApplicationId",
                         [](const fs::path& d) { return Fremd(DatenbankOhneKennung, d); },

@@ -1,5 +1,6 @@
 #include "journal_testing.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -86,6 +88,22 @@ void JournalFolder::TearDown() {
         if (it->is_directory(fehler))
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, fehler);
     fs::remove_all(ordner_, fehler);
+}
+
+std::unique_ptr<TGaerprotokoll> JournalFolder::OeffneUm(const std::string& zeitpunkt) const {
+    return std::make_unique<TGaerprotokoll>(Datei(), zeitpunkt.substr(0, 10), 5000,
+                                            Uhrzeit(zeitpunkt));
+}
+
+TGaerprotokoll::TZeit Uhrzeit(const std::string& zeitpunkt) {
+    std::tm lokal{};
+    if (std::sscanf(zeitpunkt.c_str(), "%d-%d-%d %d:%d", &lokal.tm_year, &lokal.tm_mon,
+                    &lokal.tm_mday, &lokal.tm_hour, &lokal.tm_min) != 5)
+        throw std::runtime_error("not a time: " + zeitpunkt);
+    lokal.tm_year -= 1900;
+    lokal.tm_mon -= 1;
+    lokal.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&lokal));
 }
 
 RawDb::RawDb(const fs::path& datei, int flags) {
@@ -298,6 +316,13 @@ void Datenbank(const fs::path& datei, std::int32_t anwendung) {
 }  // namespace
 
 void FremdeDatenbank(const fs::path& datei) { Datenbank(datei, 0x4b454c4c); }
+void FremdeDatenbankImWal(const fs::path& datei) {
+    Datenbank(datei, 0x4b454c4c);
+    RawDb(datei).Exec("PRAGMA journal_mode = WAL");
+}
+void FremdeMitUnsererKennung(const fs::path& datei) {
+    Datenbank(datei, TGaerprotokoll::kApplicationId);
+}
 void DatenbankOhneKennung(const fs::path& datei) { Datenbank(datei, 0); }
 
 TBestand NeuereVersion(const fs::path& datei) {
@@ -381,6 +406,10 @@ int FehlgeschlageneTeile() {
 }  // namespace
 
 int ImKindprozess(const std::function<void()>& pruefen) {
+    return ImKindprozess(pruefen, std::chrono::milliseconds::max());
+}
+
+int ImKindprozess(const std::function<void()>& pruefen, std::chrono::milliseconds hoechstens) {
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t pid = ::fork();
@@ -400,7 +429,20 @@ int ImKindprozess(const std::function<void()>& pruefen) {
         ::_exit(code);
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
+    if (hoechstens == std::chrono::milliseconds::max()) {
+        while (::waitpid(pid, &status, 0) < 0) {
+        }
+    } else {
+        const auto ende = std::chrono::steady_clock::now() + hoechstens;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > ende) {
+                ::kill(pid, SIGKILL);
+                while (::waitpid(pid, &status, 0) < 0) {
+                }
+                return kHaengt;
+            }
+            ::usleep(10000);
+        }
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

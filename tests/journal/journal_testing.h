@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -42,6 +43,8 @@ protected:
                                            int wartezeitMs = 5000) const {
         return std::make_unique<TGaerprotokoll>(Datei(), heute, wartezeitMs);
     }
+    // Opened with the clock showing `zeitpunkt`, "YYYY-MM-DD HH:MM" local time.
+    std::unique_ptr<TGaerprotokoll> OeffneUm(const std::string& zeitpunkt) const;
 
 private:
     fs::path ordner_;
@@ -67,6 +70,13 @@ private:
     RawDb() = default;
     sqlite3* db_ = nullptr;
 };
+
+// "YYYY-MM-DD HH:MM" in local time as the clock's time.
+TGaerprotokoll::TZeit Uhrzeit(const std::string& zeitpunkt);
+
+inline fs::path Daneben(const fs::path& datei, const std::string& endung) {
+    return fs::path(datei.string() + endung);
+}
 
 std::string Bytes(const fs::path& datei);
 void Schreibe(const fs::path& datei, const std::string& bytes);
@@ -98,6 +108,8 @@ std::vector<std::int64_t> Fuelle(TGaerprotokoll&, int ansaetze = 3, int eintraeg
 void Textdatei(const fs::path& datei);
 void Zufallsbytes(const fs::path& datei);
 void FremdeDatenbank(const fs::path& datei);       // with its own application id
+void FremdeDatenbankImWal(const fs::path& datei);  // the same, in WAL mode
+void FremdeMitUnsererKennung(const fs::path& datei);  // other tables, our application id
 void DatenbankOhneKennung(const fs::path& datei);  // an SQLite file without one
 // A journal of ours whose user_version is one above this version's, with
 // additions to the schema; returns what it holds.
@@ -114,6 +126,10 @@ bool BeschaedigtesProtokoll(const fs::path& datei, TSeite seite = TSeite::Daten)
 // 2 on an exception, or 128 + signal. The caller must hold no connection to
 // the files the child opens: SQLite keeps its lock state per process.
 int ImKindprozess(const std::function<void()>& pruefen);
+// The same, but a child still running after `hoechstens` is killed and
+// kHaengt returned: for calls that might block for ever.
+inline constexpr int kHaengt = -1;
+int ImKindprozess(const std::function<void()>& pruefen, std::chrono::milliseconds hoechstens);
 
 // Each way of writing to a journal, with valid values, so that only the state
 // of the file can make it fail. `ansatzId` and `eintragId` name rows that
