@@ -498,6 +498,9 @@ void TGaerprotokollFenster::CsvImportierenClick() {
     const std::optional<QString> quelle =
         Datei("CSV importieren", QFileDialog::AcceptOpen, "CSV-Dateien (*.csv *.txt)", "csv", {});
     if (!quelle) return;
+    // A pipe or a device would block the whole program in open().
+    if (const auto grund = KeineNormaleDatei(QFile::encodeName(*quelle).toStdString()))
+        return ZeigeMeldung(this, QString::fromStdString(*grund), "Fehler");
     QFile datei(*quelle);
     // Far beyond any batch's readings; a file that large is no CSV of ours.
     constexpr qint64 kHoechstens = 64 * 1024 * 1024;
