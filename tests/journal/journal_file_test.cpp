@@ -310,5 +310,25 @@ TEST_F(JournalFiles, Version1FileKeepsEveryRowAndIdAndNeverGivesAnIdAgain) {
     EXPECT_EQ(j->AnzahlEintraege(ansatz), 1);
 }
 
+TEST_F(JournalFiles, ABackupOfVersion1IsRestoredAtTheCurrentSchema) {
+    const fs::path sicherung = Wurzel() / "alt" / "gaerprotokoll-2024-01-01.sqlite";
+    fs::create_directories(sicherung.parent_path());
+    {
+        RawDb db(sicherung);
+        db.Exec(Lies(JOURNAL_V1_SQL));
+        db.Exec("PRAGMA journal_mode = DELETE");
+    }
+    auto j = Oeffne();
+    Fuelle(*j, 2, 2);
+    j->SicherungWiederherstellen(sicherung, "2024-05-01-101010");
+    EXPECT_EQ(Bestand(*j), Version1Bestand());
+    // Written at once as a journal of this version, ids going on from the backup's.
+    EXPECT_EQ(j->AnsatzAnlegen(BeispielAnsatz()), 4);
+    j.reset();
+    RawDb db(Datei(), SQLITE_OPEN_READONLY);
+    EXPECT_EQ(db.Zahl("PRAGMA user_version"), TGaerprotokoll::kSchemaVersion);
+    EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");
+}
+
 }  // namespace
 }  // namespace zarnikel::testing
