@@ -107,17 +107,19 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
         return frage.exec() == QMessageBox::Yes;
     };
     Entscheiden = [this](const QString& text, bool neuladen) {
-        QMessageBox frage(QMessageBox::Warning, "Gärprotokoll", text, QMessageBox::NoButton,
+        QMessageBox frage(QMessageBox::Warning, "Gärprotokoll", text,
+                          QMessageBox::Ok | (neuladen ? QMessageBox::Reset : QMessageBox::NoButton) |
+                              QMessageBox::Cancel,
                           QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                             : this);
         frage.setObjectName("Konflikt");
-        QPushButton* alsNeu = frage.addButton("Als &neu speichern", QMessageBox::AcceptRole);
-        QPushButton* laden = neuladen ? frage.addButton("Neu &laden", QMessageBox::ResetRole) : nullptr;
-        frage.addButton(QMessageBox::Cancel);
-        frage.setDefaultButton(alsNeu);
-        frage.exec();
-        if (frage.clickedButton() == alsNeu) return TKonfliktWahl::AlsNeu;
-        if (laden && frage.clickedButton() == laden) return TKonfliktWahl::Neuladen;
+        frage.button(QMessageBox::Ok)->setText("Als &neu speichern");
+        if (neuladen) frage.button(QMessageBox::Reset)->setText("Neu &laden");
+        frage.setDefaultButton(QMessageBox::Ok);
+        frage.setEscapeButton(QMessageBox::Cancel);
+        const int knopf = frage.exec();
+        if (knopf == QMessageBox::Ok) return TKonfliktWahl::AlsNeu;
+        if (knopf == QMessageBox::Reset) return TKonfliktWahl::Neuladen;
         return TKonfliktWahl::Abbrechen;
     };
     SicherungWaehlen = [this]() -> std::optional<QString> {

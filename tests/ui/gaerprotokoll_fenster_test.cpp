@@ -48,6 +48,8 @@ private:
     // The conflict questions asked, and the answers to give, in order.
     QStringList konflikte_;
     QList<TKonfliktWahl> wahlen_;
+    // The window's own question box, for a test that lets the box fixture answer it.
+    TKonfliktFrage standardEntscheiden_;
 
     THauptForm* haupt() { return fixture_.windows->haupt.get(); }
     QString Datei() { return daten_->filePath("zarnikel/gaerprotokoll.sqlite"); }
@@ -64,6 +66,7 @@ private:
             fragen_ << text;
             return antwort_;
         };
+        standardEntscheiden_ = fenster->Entscheiden;
         fenster->Entscheiden = [this](const QString& text, bool neuladen) {
             konflikte_ << text + (neuladen ? " [Neu laden]" : "");
             if (wahlen_.isEmpty()) {
@@ -690,6 +693,61 @@ private slots:
         QVERIFY(neu.Id > ansatz);
         QCOMPARE(neu.Obst, std::string("Mirabellen aus Nancy"));
         QCOMPARE(fenster->GewaehlterAnsatz(), std::optional<std::int64_t>(neu.Id));
+    }
+
+    void the_conflict_box_names_the_change_and_a_new_entry_never_lands_in_another_batch() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        fenster->Entscheiden = standardEntscheiden_;
+        const std::int64_t beta = NeuerAnsatz(fenster, "Beta");
+        QVERIFY(beta != 0);
+        TEintrag e;
+        e.AnsatzId = beta;
+        e.Zeitpunkt = QDate::currentDate().toString("yyyy-MM-dd 08:00").toStdString();
+        e.Mostgewicht = 70;
+        e.Id = fenster->Protokoll().EintragAnlegen(e);
+        fenster->AnsatzWaehlen(beta);
+        TGaerprotokoll andere(Pfad());
+
+        // The box over the dialog; its first choice saves as a new entry.
+        auto* dialog = EintragOeffnen(fenster, 0);
+        QVERIFY(dialog);
+        TEintrag dort = *andere.Eintrag(e.Id);
+        dort.Temperatur = 14;
+        andere.EintragAendern(dort);
+        dort = *andere.Eintrag(e.Id);
+        testing::Tippe(dialog->EditMostgewicht, "66");
+        fixture_.boxes->Expect(1);
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
+        QTRY_COMPARE(fixture_.boxes->Seen().size(), 1);
+        QCOMPARE(fixture_.boxes->Seen()[0].text,
+                 QString("Dieser Eintrag wurde inzwischen in einem anderen Fenster geändert. Als "
+                         "neuen Eintrag speichern oder neu laden? Beim Neuladen geht das hier "
+                         "Getippte verloren."));
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(andere.Eintrag(e.Id), dort);
+        QCOMPARE(andere.AnzahlEintraege(beta), 2);
+
+        // "Neuer Eintrag" open for Beta; the other copy deletes Beta and sets
+        // up Gamma: OK says the batch is gone and writes nothing.
+        Kuerzel(fenster, Qt::Key_E);
+        auto* neu = Offen<TEintragDialog>(fenster);
+        QVERIFY(neu);
+        testing::Tippe(neu->EditMostgewicht, "50");
+        andere.AnsatzLoeschen(beta);
+        TAnsatz gamma;
+        gamma.Name = "Gamma";
+        gamma.AngesetztAm = QDate::currentDate().toString(Qt::ISODate).toStdString();
+        gamma.Id = andere.AnsatzAnlegen(gamma);
+        QVERIFY(gamma.Id != beta);
+        fixture_.boxes->Expect(1);
+        QTest::keyClick(neu->EditMostgewicht, Qt::Key_Return);
+        QTRY_COMPARE(fixture_.boxes->Seen().size(), 2);
+        QVERIFY(fixture_.boxes->Seen()[1].text.contains("Den Ansatz gibt es"));
+        QVERIFY(fixture_.boxes->Seen()[1].text.contains("gelöscht"));
+        QVERIFY(neu->isVisible());
+        QCOMPARE(andere.AnzahlEintraege(gamma.Id), 0);
+        neu->reject();
     }
 
     void a_long_note_survives_an_edit_and_a_paste_is_kept_whole() {
