@@ -309,8 +309,68 @@ CREATE INDEX eintrag_nach_ansatz ON eintrag (ansatz_id, zeitpunkt);
 )sql");
 }
 
+// Ids given by AUTOINCREMENT, so that a deleted row's id never comes back
+// and another copy's dialog cannot write into a row made after the delete; a
+// change counter on every row, and the key of a new entry. The tables are
+// built anew with their rows and ids: SQLite cannot change a primary key in
+// place. The old ones are renamed first, so that the entries' foreign key
+// follows them and no cascade touches a row, whether foreign keys are on or not.
+void Version2(SQLite::Database& db) {
+    db.exec(R"sql(
+ALTER TABLE eintrag RENAME TO eintrag_v1;
+ALTER TABLE ansatz RENAME TO ansatz_v1;
+CREATE TABLE ansatz (
+  id             INTEGER PRIMARY KEY AUTOINCREMENT,
+  name           TEXT NOT NULL CHECK (trim(name) <> ''),
+  angesetzt_am   TEXT NOT NULL,
+  obst           TEXT NOT NULL DEFAULT '',
+  menge_l        REAL,
+  mostgewicht_oe REAL,
+  saeure_gl      REAL,
+  hefe_name      TEXT NOT NULL DEFAULT '',
+  hefe_alk_min   REAL,
+  hefe_alk_max   REAL,
+  notiz          TEXT NOT NULL DEFAULT '',
+  stand          TEXT NOT NULL DEFAULT 'in Gärung'
+                 CHECK (stand IN ('in Gärung', 'im Ausbau', 'abgefüllt')),
+  aenderung      INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO ansatz (id, name, angesetzt_am, obst, menge_l, mostgewicht_oe, saeure_gl, hefe_name,
+                    hefe_alk_min, hefe_alk_max, notiz, stand)
+  SELECT id, name, angesetzt_am, obst, menge_l, mostgewicht_oe, saeure_gl, hefe_name,
+         hefe_alk_min, hefe_alk_max, notiz, stand FROM ansatz_v1;
+CREATE TABLE eintrag (
+  id             INTEGER PRIMARY KEY AUTOINCREMENT,
+  ansatz_id      INTEGER NOT NULL REFERENCES ansatz(id) ON DELETE CASCADE,
+  zeitpunkt      TEXT NOT NULL,
+  mostgewicht_oe REAL,
+  temperatur_c   REAL,
+  saeure_gl      REAL,
+  ph             REAL,
+  so2_frei_mgl   REAL,
+  massnahme      TEXT CHECK (massnahme IN ('Zucker', 'Säure', 'Kalk', 'Kaliumpyrosulfit',
+                   'Kaliumsorbat', 'Wasser', 'Abstich', 'Abfüllung', 'Sonstiges')),
+  menge          REAL,
+  notiz          TEXT NOT NULL DEFAULT '',
+  aenderung      INTEGER NOT NULL DEFAULT 0,
+  schluessel     TEXT UNIQUE,
+  CHECK (coalesce(massnahme IN ('Zucker', 'Säure', 'Kalk', 'Kaliumpyrosulfit', 'Kaliumsorbat',
+                                 'Wasser'), 0) = (menge IS NOT NULL)),
+  CHECK (mostgewicht_oe IS NOT NULL OR temperatur_c IS NOT NULL OR saeure_gl IS NOT NULL
+         OR ph IS NOT NULL OR so2_frei_mgl IS NOT NULL OR massnahme IS NOT NULL OR notiz <> '')
+);
+INSERT INTO eintrag (id, ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph,
+                     so2_frei_mgl, massnahme, menge, notiz)
+  SELECT id, ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph,
+         so2_frei_mgl, massnahme, menge, notiz FROM eintrag_v1;
+DROP TABLE eintrag_v1;
+DROP TABLE ansatz_v1;
+CREATE INDEX eintrag_nach_ansatz ON eintrag (ansatz_id, zeitpunkt);
+)sql");
+}
+
 using TSchritt = void (*)(SQLite::Database&);
-constexpr TSchritt kSchritte[] = {&Version1};
+constexpr TSchritt kSchritte[] = {&Version1, &Version2};
 static_assert(std::size(kSchritte) == TGaerprotokoll::kSchemaVersion);
 
 int Primaer(const SQLite::Exception& e) { return e.getErrorCode() & 0xff; }
@@ -329,25 +389,31 @@ std::optional<double> Wert(const SQLite::Column& c) {
 
 constexpr const char* kAnsatzSpalten =
     "id, name, angesetzt_am, obst, menge_l, mostgewicht_oe, saeure_gl, hefe_name, hefe_alk_min, "
-    "hefe_alk_max, notiz, stand";
+    "hefe_alk_max, notiz, stand, aenderung";
 constexpr const char* kEintragSpalten =
     "id, ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, so2_frei_mgl, "
-    "massnahme, menge, notiz";
+    "massnahme, menge, notiz, aenderung, coalesce(schluessel, '')";
 
-// Whether `db` has both tables with the columns read from them.
-bool HatUnsereTabellen(SQLite::Database& db) {
-    for (const auto& [tabelle, spalten] :
-         {std::pair{"ansatz", kAnsatzSpalten}, std::pair{"eintrag", kEintragSpalten}}) {
+// Whether `db` has both tables with the columns of its schema `version`.
+bool HatUnsereTabellen(SQLite::Database& db, int version) {
+    std::vector<std::string> ansatz{"id",        "name",         "angesetzt_am", "obst",
+                                    "menge_l",   "mostgewicht_oe", "saeure_gl",  "hefe_name",
+                                    "hefe_alk_min", "hefe_alk_max", "notiz",     "stand"};
+    std::vector<std::string> eintrag{"id",        "ansatz_id", "zeitpunkt", "mostgewicht_oe",
+                                     "temperatur_c", "saeure_gl", "ph",      "so2_frei_mgl",
+                                     "massnahme", "menge",     "notiz"};
+    // Version 2 counts the changes of each row and keys each new entry.
+    if (version >= 2) {
+        ansatz.push_back("aenderung");
+        eintrag.insert(eintrag.end(), {"aenderung", "schluessel"});
+    }
+    for (const auto& [tabelle, spalten] : {std::pair{"ansatz", &ansatz}, std::pair{"eintrag", &eintrag}}) {
         std::set<std::string> vorhanden;
         SQLite::Statement s(db, "SELECT name FROM pragma_table_info(?)");
         s.bind(1, tabelle);
         while (s.executeStep()) vorhanden.insert(s.getColumn(0).getString());
-        std::string_view rest = spalten;
-        while (!rest.empty()) {
-            const auto komma = rest.find(", ");
-            if (!vorhanden.contains(std::string(rest.substr(0, komma)))) return false;
-            rest = komma == std::string_view::npos ? std::string_view{} : rest.substr(komma + 2);
-        }
+        for (const std::string& spalte : *spalten)
+            if (!vorhanden.contains(spalte)) return false;
     }
     return true;
 }
@@ -366,6 +432,7 @@ TAnsatz AnsatzAus(const SQLite::Statement& s) {
     a.HefeAlkMax = Wert(s.getColumn(9));
     a.Notiz = s.getColumn(10).getString();
     a.Stand = StandAusText(s.getColumn(11).getString()).value_or(TStand::InGaerung);
+    a.Aenderung = s.getColumn(12).getInt64();
     return a;
 }
 
@@ -382,6 +449,8 @@ TEintrag EintragAus(const SQLite::Statement& s) {
     e.Massnahme = MassnahmeAusName(s.getColumn(8).getString()).value_or(TMassnahme::Keine);
     e.Menge = Wert(s.getColumn(9));
     e.Notiz = s.getColumn(10).getString();
+    e.Aenderung = s.getColumn(11).getInt64();
+    e.Schluessel = s.getColumn(12).getString();
     return e;
 }
 
@@ -416,6 +485,18 @@ void BindeEintrag(SQLite::Statement& s, const TEintrag& e) {
     Binde(s, 9, e.Menge);
     s.bind(10, e.Notiz);
 }
+
+// Parameter 11 of an insert: the key, or NULL, which UNIQUE lets repeat.
+void BindeSchluessel(SQLite::Statement& s, const TEintrag& e) {
+    if (e.Schluessel.empty())
+        s.bind(11);
+    else
+        s.bind(11, e.Schluessel);
+}
+
+constexpr const char* kEintragEinfuegen =
+    "INSERT INTO eintrag (ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, "
+    "so2_frei_mgl, massnahme, menge, notiz, schluessel) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 std::string Ohne(std::string text) {
     const auto anfang = text.find_first_not_of(" \t\r\n");
@@ -560,7 +641,8 @@ void EintragPruefen(const TEintrag& eintrag) { Pruefe(eintrag); }
 std::vector<TEintrag> NeueEintraege(const std::vector<TEintrag>& vorhanden,
                                     const std::vector<TEintrag>& eingelesen) {
     const auto ohneIds = [](TEintrag e) {
-        e.Id = e.AnsatzId = 0;
+        e.Id = e.AnsatzId = e.Aenderung = 0;
+        e.Schluessel.clear();
         return e;
     };
     std::multimap<std::string, TEintrag> offen;  // by time, not yet answered for
@@ -872,6 +954,7 @@ void TGaerprotokoll::Fehler(const std::exception& fehler) const {
                              " kann nicht geschrieben werden: " + grund +
                              " Es wurde nichts geändert.");
     }
+    if (const auto* e = dynamic_cast<const TGeaendertFailure*>(&fehler)) throw *e;
     if (const auto* e = dynamic_cast<const JournalFailure*>(&fehler)) throw *e;
     throw JournalFailure("Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden: " +
                          fehler.what());
@@ -903,6 +986,14 @@ std::vector<TEintrag> TGaerprotokoll::Eintraege(std::int64_t ansatzId) const {
     s.bind(1, ansatzId);
     while (s.executeStep()) eintraege.push_back(EintragAus(s));
     return eintraege;
+}
+
+std::optional<TEintrag> TGaerprotokoll::Eintrag(std::int64_t id) const {
+    if (!db_) return std::nullopt;
+    SQLite::Statement s(*db_, std::string("SELECT ") + kEintragSpalten + " FROM eintrag WHERE id = ?");
+    s.bind(1, id);
+    if (!s.executeStep()) return std::nullopt;
+    return EintragAus(s);
 }
 
 int TGaerprotokoll::AnzahlEintraege(std::int64_t ansatzId) const {
@@ -955,8 +1046,25 @@ void TGaerprotokoll::AnsatzVorhanden(std::int64_t id) {
     SQLite::Statement pruef(*db_, "SELECT 1 FROM ansatz WHERE id = ?");
     pruef.bind(1, id);
     if (!pruef.executeStep())
-        throw JournalFailure("Den Ansatz gibt es im Gärprotokoll " + Genannt() +
-                             " nicht mehr; ein anderes Programm hat ihn gelöscht.");
+        throw TGeaendertFailure("Den Ansatz gibt es im Gärprotokoll " + Genannt() +
+                                    " nicht mehr; ein anderes Programm hat ihn gelöscht.",
+                                TGeaendertFailure::TArt::AnsatzGeloescht);
+}
+
+// After an update that matched no row: tells whether the row is gone or
+// holds another change than the one it was read with.
+void TGaerprotokoll::NichtGeschrieben(const char* tabelle, std::int64_t id) {
+    SQLite::Statement pruef(*db_, std::string("SELECT 1 FROM ") + tabelle + " WHERE id = ?");
+    pruef.bind(1, id);
+    const bool da = pruef.executeStep();
+    const std::string was = std::string(tabelle) == "ansatz" ? "Den Ansatz" : "Den Eintrag";
+    if (!da)
+        throw TGeaendertFailure(was + " gibt es im Gärprotokoll " + Genannt() +
+                                    " nicht mehr; ein anderes Programm hat ihn gelöscht.",
+                                TGeaendertFailure::TArt::Geloescht);
+    throw TGeaendertFailure(was + " hat inzwischen ein anderes Programm im Gärprotokoll " +
+                                Genannt() + " geändert. Es wurde nichts gespeichert.",
+                            TGeaendertFailure::TArt::Geaendert);
 }
 
 std::int64_t TGaerprotokoll::AnsatzAnlegen(const TAnsatz& ansatz) {
@@ -973,17 +1081,20 @@ std::int64_t TGaerprotokoll::AnsatzAnlegen(const TAnsatz& ansatz) {
     });
 }
 
-void TGaerprotokoll::AnsatzAendern(const TAnsatz& ansatz) {
+std::int64_t TGaerprotokoll::AnsatzAendern(const TAnsatz& ansatz) {
     Schreibbar();
     Pruefe(ansatz);
-    Transaktion([&] {
+    return Transaktion([&] {
         SQLite::Statement s(*db_,
                             "UPDATE ansatz SET name = ?, angesetzt_am = ?, obst = ?, menge_l = ?, "
                             "mostgewicht_oe = ?, saeure_gl = ?, hefe_name = ?, hefe_alk_min = ?, "
-                            "hefe_alk_max = ?, notiz = ?, stand = ? WHERE id = ?");
+                            "hefe_alk_max = ?, notiz = ?, stand = ?, aenderung = aenderung + 1 "
+                            "WHERE id = ? AND aenderung = ?");
         BindeAnsatz(s, ansatz);
         s.bind(12, ansatz.Id);
-        if (s.exec() == 0) AnsatzVorhanden(ansatz.Id);
+        s.bind(13, ansatz.Aenderung);
+        if (s.exec() == 0) NichtGeschrieben("ansatz", ansatz.Id);
+        return ansatz.Aenderung + 1;
     });
 }
 
@@ -998,32 +1109,36 @@ void TGaerprotokoll::AnsatzLoeschen(std::int64_t id) {
 std::int64_t TGaerprotokoll::EintragAnlegen(const TEintrag& eintrag) {
     Schreibbar();
     Pruefe(eintrag);
-    return Transaktion([&] {
+    return Transaktion([&]() -> std::int64_t {
+        if (!eintrag.Schluessel.empty()) {
+            SQLite::Statement schon(*db_, "SELECT id FROM eintrag WHERE schluessel = ?");
+            schon.bind(1, eintrag.Schluessel);
+            if (schon.executeStep()) return schon.getColumn(0).getInt64();
+        }
         AnsatzVorhanden(eintrag.AnsatzId);
-        SQLite::Statement s(*db_,
-                            "INSERT INTO eintrag (ansatz_id, zeitpunkt, mostgewicht_oe, "
-                            "temperatur_c, saeure_gl, ph, so2_frei_mgl, massnahme, menge, notiz) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        SQLite::Statement s(*db_, kEintragEinfuegen);
         BindeEintrag(s, eintrag);
+        BindeSchluessel(s, eintrag);
         s.exec();
         return db_->getLastInsertRowid();
     });
 }
 
-void TGaerprotokoll::EintragAendern(const TEintrag& eintrag) {
+std::int64_t TGaerprotokoll::EintragAendern(const TEintrag& eintrag) {
     Schreibbar();
     Pruefe(eintrag);
-    Transaktion([&] {
+    return Transaktion([&] {
         AnsatzVorhanden(eintrag.AnsatzId);
         SQLite::Statement s(*db_,
                             "UPDATE eintrag SET ansatz_id = ?, zeitpunkt = ?, mostgewicht_oe = ?, "
                             "temperatur_c = ?, saeure_gl = ?, ph = ?, so2_frei_mgl = ?, "
-                            "massnahme = ?, menge = ?, notiz = ? WHERE id = ?");
+                            "massnahme = ?, menge = ?, notiz = ?, aenderung = aenderung + 1 "
+                            "WHERE id = ? AND aenderung = ?");
         BindeEintrag(s, eintrag);
         s.bind(11, eintrag.Id);
-        if (s.exec() == 0)
-            throw JournalFailure("Den Eintrag gibt es im Gärprotokoll " + Genannt() +
-                                 " nicht mehr; ein anderes Programm hat ihn gelöscht.");
+        s.bind(12, eintrag.Aenderung);
+        if (s.exec() == 0) NichtGeschrieben("eintrag", eintrag.Id);
+        return eintrag.Aenderung + 1;
     });
 }
 
@@ -1041,14 +1156,13 @@ int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
     for (const TEintrag& e : eintraege) Pruefe(e);
     return Transaktion([&] {
         AnsatzVorhanden(ansatzId);
-        SQLite::Statement s(*db_,
-                            "INSERT INTO eintrag (ansatz_id, zeitpunkt, mostgewicht_oe, "
-                            "temperatur_c, saeure_gl, ph, so2_frei_mgl, massnahme, menge, notiz) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        SQLite::Statement s(*db_, kEintragEinfuegen);
         int neu = 0;
         for (TEintrag e : NeueEintraege(Eintraege(ansatzId), eintraege)) {
             e.AnsatzId = ansatzId;
+            e.Schluessel.clear();
             BindeEintrag(s, e);
+            BindeSchluessel(s, e);
             s.exec();
             s.reset();
             ++neu;
@@ -1249,7 +1363,7 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung, const 
         const int version = quelle->execAndGet("PRAGMA user_version").getInt();
         const bool unsere =
             quelle->execAndGet("PRAGMA application_id").getInt() == kApplicationId &&
-            version >= 1 && version <= kSchemaVersion && HatUnsereTabellen(*quelle);
+            version >= 1 && version <= kSchemaVersion && HatUnsereTabellen(*quelle, version);
         if (!unsere) throw keine("ihr fehlen Tabellen oder Spalten eines Gärprotokolls");
         if (quelle->execAndGet("PRAGMA quick_check").getString() != "ok")
             throw keine("sie ist beschädigt");

@@ -22,6 +22,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The row was changed or deleted by another copy of the program since it was
+// read here; nothing was written. The caller may save what it holds as a new
+// row, or read the row again.
+class TGeaendertFailure : public JournalFailure {
+public:
+    enum class TArt {
+        Geaendert,        // the row holds another copy's change
+        Geloescht,        // the row is gone
+        AnsatzGeloescht,  // the entry's batch is gone, and its entries with it
+    };
+    TGeaendertFailure(const std::string& text, TArt art) : JournalFailure(text), art_(art) {}
+    TArt Art() const { return art_; }
+
+private:
+    TArt art_;
+};
+
 enum class TStand { InGaerung, ImAusbau, Abgefuellt };
 
 // "in Gärung", "im Ausbau", "abgefüllt": shown and stored alike.
@@ -67,6 +84,9 @@ struct TAnsatz {
     std::optional<double> HefeAlkMax;
     std::string Notiz;
     TStand Stand = TStand::InGaerung;
+    // Counts the row's changes: a change is written only over the state it
+    // was made from.
+    std::int64_t Aenderung = 0;
 
     bool operator==(const TAnsatz&) const = default;
 };
@@ -83,6 +103,10 @@ struct TEintrag {
     TMassnahme Massnahme = TMassnahme::Keine;
     std::optional<double> Menge;  // in the kind's unit
     std::string Notiz;
+    std::int64_t Aenderung = 0;  // as for TAnsatz
+    // Made when the dialog of a new entry opens, unique in the journal, so
+    // that saving it again stores it once; empty for imported entries.
+    std::string Schluessel;
 
     bool operator==(const TEintrag&) const = default;
 };
@@ -132,7 +156,7 @@ public:
         Gesperrt,   // not our journal, damaged or unreadable: nothing read or written
     };
 
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     static constexpr std::int32_t kApplicationId = 0x5a61724b;  // "ZarK"
     static constexpr int kSicherungenBehalten = 14;       // daily copies
     static constexpr int kVorWiederherstellungBehalten = 5;  // copies made before a restore
@@ -160,15 +184,22 @@ public:
     std::optional<TAnsatz> Ansatz(std::int64_t id) const;
     // Oldest first.
     std::vector<TEintrag> Eintraege(std::int64_t ansatzId) const;
+    std::optional<TEintrag> Eintrag(std::int64_t id) const;
     int AnzahlEintraege(std::int64_t ansatzId) const;
 
     // Each throws JournalFailure, with nothing written, on a value the journal
-    // does not take or a file it cannot write.
+    // does not take or a file it cannot write. Ids are never given twice,
+    // not even after a delete.
     std::int64_t AnsatzAnlegen(const TAnsatz&);
-    void AnsatzAendern(const TAnsatz&);
+    // Writes only over the row as it was read (its Aenderung); otherwise
+    // throws TGeaendertFailure. Returns the row's new Aenderung.
+    std::int64_t AnsatzAendern(const TAnsatz&);
     void AnsatzLoeschen(std::int64_t id);  // with its entries
+    // TGeaendertFailure when the batch is gone. An entry whose Schluessel the
+    // journal holds already was saved before: its id is returned, nothing
+    // is added.
     std::int64_t EintragAnlegen(const TEintrag&);
-    void EintragAendern(const TEintrag&);
+    std::int64_t EintragAendern(const TEintrag&);  // as AnsatzAendern
     void EintragLoeschen(std::int64_t id);
     // Adds to the batch the NeueEintraege of `eintraege`, all in one
     // transaction or none; returns how many were added. Taking the same file
@@ -201,6 +232,7 @@ private:
     template <class F>
     auto Transaktion(F&& aenderung);
     void AnsatzVorhanden(std::int64_t id);
+    [[noreturn]] void NichtGeschrieben(const char* tabelle, std::int64_t id);
     [[noreturn]] void Fehler(const std::exception& e) const;
     std::string Genannt() const;
 

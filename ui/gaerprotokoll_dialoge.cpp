@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUuid>
 
 #include "calc/failures.h"
 #include "calc/number_text.h"
@@ -26,6 +27,15 @@ std::string FeldText(const QLineEdit* feld) { return feld->text().trimmed().toSt
 void Zeige(QLineEdit* feld, const std::optional<double>& zahl) {
     feld->setText(ZahlText(zahl));
     feld->setCursorPosition(0);
+}
+
+// The question when a row changed or went away under an open dialog.
+QString KonfliktText(const QString& dieser, const QString& neuer, bool geloescht) {
+    if (geloescht)
+        return dieser + " wurde inzwischen in einem anderen Fenster gelöscht. Als " + neuer +
+               " speichern?";
+    return dieser + " wurde inzwischen in einem anderen Fenster geändert. Als " + neuer +
+           " speichern oder neu laden? Beim Neuladen geht das hier Getippte verloren.";
 }
 
 }  // namespace
@@ -100,6 +110,16 @@ TAnsatzDialog::TAnsatzDialog(QWidget* parent, const TAnsatz& ansatz, bool neu,
     setWindowTitle(neu ? "Neuer Ansatz" : "Ansatz bearbeiten");
     for (const TStand stand : {TStand::InGaerung, TStand::ImAusbau, TStand::Abgefuellt})
         ComboStand->addItem(AusUtf8(StandText(stand)), int(stand));
+    Anzeigen(ansatz);
+    Knoepfe->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(Knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    DatumTippbar(DateAngesetzt);
+    EingabetasteDrueckt(this);
+    EditName->setFocus();
+}
+
+void TAnsatzDialog::Anzeigen(const TAnsatz& ansatz) {
     EditName->setText(AusUtf8(ansatz.Name));
     DateAngesetzt->setDate(QDate::fromString(AusUtf8(ansatz.AngesetztAm), Qt::ISODate));
     EditObst->setText(AusUtf8(ansatz.Obst));
@@ -112,12 +132,6 @@ TAnsatzDialog::TAnsatzDialog(QWidget* parent, const TAnsatz& ansatz, bool neu,
     Zeige(EditAlkMax, ansatz.HefeAlkMax);
     ComboStand->setCurrentIndex(ComboStand->findData(int(ansatz.Stand)));
     EditNotiz->setText(AusUtf8(ansatz.Notiz));
-    Knoepfe->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(Knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    DatumTippbar(DateAngesetzt);
-    EingabetasteDrueckt(this);
-    EditName->setFocus();
 }
 
 TAnsatz TAnsatzDialog::AusRechner(const TRechnerStand& stand) {
@@ -164,7 +178,40 @@ void TAnsatzDialog::accept() {
                                 ? "Das Datum " + datum.toString("dd.MM.yyyy") + " liegt in der Zukunft."
                                 : QString();
     if (!rueckfrage_.Bestaetigt(DateAngesetzt, datum.toString(Qt::ISODate), zukunft)) return;
-    if (Gespeichert(this, [&] { speichern_(ansatz); })) QDialog::accept();
+    Sichern(ansatz);
+}
+
+void TAnsatzDialog::Sichern(TAnsatz ansatz) {
+    try {
+        speichern_(ansatz);
+        QDialog::accept();
+        return;
+    } catch (const TGeaendertFailure& failure) {
+        const bool geloescht = failure.Art() != TGeaendertFailure::TArt::Geaendert;
+        // Nobody to ask: the reason is shown, and nothing is written.
+        if (!Konflikt) return ZeigeMeldung(this, QString::fromUtf8(failure.what()), "Fehler");
+        const TKonfliktWahl wahl = Konflikt(KonfliktText("Dieser Ansatz", "neuen Ansatz", geloescht), !geloescht);
+        if (wahl == TKonfliktWahl::AlsNeu) {
+            // The other window's row stays as it is; ours is added beside it.
+            ansatz_.Id = ansatz.Id = 0;
+            ansatz_.Aenderung = ansatz.Aenderung = 0;
+            setWindowTitle("Neuer Ansatz");
+            return Sichern(ansatz);
+        }
+        if (wahl != TKonfliktWahl::Neuladen) return;
+        try {
+            if (const std::optional<TAnsatz> jetzt = Laden ? Laden(ansatz_.Id) : std::nullopt) {
+                ansatz_ = *jetzt;
+                return Anzeigen(*jetzt);
+            }
+            ZeigeMeldung(this, "Dieser Ansatz wurde inzwischen in einem anderen Fenster gelöscht.",
+                         "Fehler");
+        } catch (const std::exception& e) {
+            ZeigeMeldung(this, QString::fromUtf8(e.what()), "Fehler");
+        }
+    } catch (const JournalFailure& failure) {
+        ZeigeMeldung(this, QString::fromUtf8(failure.what()), "Fehler");
+    }
 }
 
 TEintragDialog::TEintragDialog(QWidget* parent, const TEintrag& eintrag, bool neu,
@@ -175,6 +222,30 @@ TEintragDialog::TEintragDialog(QWidget* parent, const TEintrag& eintrag, bool ne
       angesetzt_(QDate::fromString(AusUtf8(angesetztAm), Qt::ISODate)) {
     setupUi(this);
     setWindowTitle(neu ? "Neuer Eintrag" : "Eintrag bearbeiten");
+    if (neu && eintrag_.Schluessel.empty())
+        eintrag_.Schluessel = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+
+    ComboRechner->addItem(angebote_.empty() ? "(die Rechner zeigen nichts an)" : "–");
+    for (const TRechnerAngebot& angebot : angebote_) ComboRechner->addItem(angebot.Text);
+    ComboRechner->setEnabled(!angebote_.empty());
+
+    ComboMassnahme->addItem("keine", int(TMassnahme::Keine));
+    for (const TMassnahme art : kAlleMassnahmen)
+        ComboMassnahme->addItem(AusUtf8(MassnahmeText(art)), int(art));
+    Anzeigen(eintrag);
+
+    connect(ComboMassnahme, &QComboBox::currentIndexChanged, this,
+            &TEintragDialog::MassnahmeGewaehlt);
+    connect(ComboRechner, &QComboBox::activated, this, &TEintragDialog::AngebotGewaehlt);
+    Knoepfe->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(Knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    DatumTippbar(DateTimeZeitpunkt);
+    EingabetasteDrueckt(this);
+    EditMostgewicht->setFocus();
+}
+
+void TEintragDialog::Anzeigen(const TEintrag& eintrag) {
     // Date and clock apart: a time in the hour skipped in spring is no
     // local time, and as one it would not parse at all.
     const QString text = AusUtf8(eintrag.Zeitpunkt);
@@ -191,27 +262,11 @@ TEintragDialog::TEintragDialog(QWidget* parent, const TEintrag& eintrag, bool ne
     Zeige(EditSaeure, eintrag.Saeure);
     Zeige(EditPh, eintrag.Ph);
     Zeige(EditSo2, eintrag.So2Frei);
-
-    ComboRechner->addItem(angebote_.empty() ? "(die Rechner zeigen nichts an)" : "–");
-    for (const TRechnerAngebot& angebot : angebote_) ComboRechner->addItem(angebot.Text);
-    ComboRechner->setEnabled(!angebote_.empty());
-
-    ComboMassnahme->addItem("keine", int(TMassnahme::Keine));
-    for (const TMassnahme art : kAlleMassnahmen)
-        ComboMassnahme->addItem(AusUtf8(MassnahmeText(art)), int(art));
     ComboMassnahme->setCurrentIndex(ComboMassnahme->findData(int(eintrag.Massnahme)));
     Zeige(EditMenge, eintrag.Menge);
     MassnahmeGewaehlt();
-
-    connect(ComboMassnahme, &QComboBox::currentIndexChanged, this,
-            &TEintragDialog::MassnahmeGewaehlt);
-    connect(ComboRechner, &QComboBox::activated, this, &TEintragDialog::AngebotGewaehlt);
-    Knoepfe->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(Knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    DatumTippbar(DateTimeZeitpunkt);
-    EingabetasteDrueckt(this);
-    EditMostgewicht->setFocus();
+    angebotNotiz_.clear();
+    ComboRechner->setCurrentIndex(0);
 }
 
 void TEintragDialog::MassnahmeGewaehlt() {
@@ -262,7 +317,46 @@ void TEintragDialog::accept() {
         eintrag.Menge.reset();
     if (!leser.Gelesen()) return;
     if (!rueckfrage_.Bestaetigt(DateTimeZeitpunkt, AusUtf8(eintrag.Zeitpunkt), Zweifel())) return;
-    if (Gespeichert(this, [&] { speichern_(eintrag); })) QDialog::accept();
+    Sichern(eintrag);
+}
+
+void TEintragDialog::Sichern(TEintrag eintrag) {
+    try {
+        speichern_(eintrag);
+        QDialog::accept();
+        return;
+    } catch (const TGeaendertFailure& failure) {
+        // The batch is gone: the entry is written into no other one.
+        if (failure.Art() == TGeaendertFailure::TArt::AnsatzGeloescht)
+            return ZeigeMeldung(this, QString::fromUtf8(failure.what()), "Fehler");
+        const bool geloescht = failure.Art() == TGeaendertFailure::TArt::Geloescht;
+        // Nobody to ask: the reason is shown, and nothing is written.
+        if (!Konflikt) return ZeigeMeldung(this, QString::fromUtf8(failure.what()), "Fehler");
+        const TKonfliktWahl wahl = Konflikt(KonfliktText("Dieser Eintrag", "neuen Eintrag", geloescht), !geloescht);
+        if (wahl == TKonfliktWahl::AlsNeu) {
+            // The other window's row stays as it is; ours is added beside it,
+            // with a key of its own so that a second OK adds it once.
+            eintrag_.Id = eintrag.Id = 0;
+            eintrag_.Aenderung = eintrag.Aenderung = 0;
+            eintrag_.Schluessel = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+            eintrag.Schluessel = eintrag_.Schluessel;
+            setWindowTitle("Neuer Eintrag");
+            return Sichern(eintrag);
+        }
+        if (wahl != TKonfliktWahl::Neuladen) return;
+        try {
+            if (const std::optional<TEintrag> jetzt = Laden ? Laden(eintrag_.Id) : std::nullopt) {
+                eintrag_ = *jetzt;
+                return Anzeigen(*jetzt);
+            }
+            ZeigeMeldung(this, "Dieser Eintrag wurde inzwischen in einem anderen Fenster gelöscht.",
+                         "Fehler");
+        } catch (const std::exception& e) {
+            ZeigeMeldung(this, QString::fromUtf8(e.what()), "Fehler");
+        }
+    } catch (const JournalFailure& failure) {
+        ZeigeMeldung(this, QString::fromUtf8(failure.what()), "Fehler");
+    }
 }
 
 QString TEintragDialog::Zweifel() const {

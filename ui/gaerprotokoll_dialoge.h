@@ -81,10 +81,20 @@ private:
 // gives false, so that the dialog stays open with everything typed.
 bool Gespeichert(QWidget* dialog, const std::function<void()>& speichern);
 
-// Stores what the dialog holds; throws JournalFailure, and the dialog then
-// stays open with everything typed.
+// Stores what the dialog holds: a new row when its Id is 0, otherwise a
+// change. Throws JournalFailure, and the dialog then stays open with
+// everything typed.
 template <class T>
 using TSpeichern = std::function<void(const T&)>;
+
+// What to do with what was typed when the row was changed or deleted in
+// another window meanwhile.
+enum class TKonfliktWahl { AlsNeu, Neuladen, Abbrechen };
+// Asks it with `text`; "Neu laden" is offered only where `neuladen`.
+using TKonfliktFrage = std::function<TKonfliktWahl(const QString& text, bool neuladen)>;
+// The row as the journal holds it now, or nothing when it is gone.
+template <class T>
+using TLaden = std::function<std::optional<T>(std::int64_t id)>;
 
 // A batch: new, with the pages' values, or to change.
 class TAnsatzDialog : public QDialog, public Ui::TAnsatzDialog {
@@ -97,13 +107,22 @@ public:
 
     void accept() override;
 
+    // Unset, a conflict is only shown as a failure.
+    TKonfliktFrage Konflikt;
+    TLaden<TAnsatz> Laden;
+
 private:
+    void Anzeigen(const TAnsatz& ansatz);
+    void Sichern(TAnsatz ansatz);
+
     TAnsatz ansatz_;
     TSpeichern<TAnsatz> speichern_;
     TRueckfrage rueckfrage_;
 };
 
-// An entry: new (now, focus on the must weight), or to change.
+// An entry: new (now, focus on the must weight), or to change. A new one
+// gets its key when the dialog opens, so that saving it again after a
+// failure never stores it twice.
 class TEintragDialog : public QDialog, public Ui::TEintragDialog {
     Q_OBJECT
 public:
@@ -115,7 +134,13 @@ public:
 
     void accept() override;
 
+    // Unset, a conflict is only shown as a failure.
+    TKonfliktFrage Konflikt;
+    TLaden<TEintrag> Laden;
+
 private:
+    void Anzeigen(const TEintrag& eintrag);
+    void Sichern(TEintrag eintrag);
     void MassnahmeGewaehlt();
     void AngebotGewaehlt(int index);
     // Why the time may be a slip, or empty.

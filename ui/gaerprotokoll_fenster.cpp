@@ -106,6 +106,22 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
         frage.setDefaultButton(QMessageBox::No);
         return frage.exec() == QMessageBox::Yes;
     };
+    Entscheiden = [this](const QString& text, bool neuladen) {
+        QMessageBox frage(QMessageBox::Warning, "Gärprotokoll", text,
+                          QMessageBox::Ok | (neuladen ? QMessageBox::Reset : QMessageBox::NoButton) |
+                              QMessageBox::Cancel,
+                          QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                            : this);
+        frage.setObjectName("Konflikt");
+        frage.button(QMessageBox::Ok)->setText("Als &neu speichern");
+        if (neuladen) frage.button(QMessageBox::Reset)->setText("Neu &laden");
+        frage.setDefaultButton(QMessageBox::Ok);
+        frage.setEscapeButton(QMessageBox::Cancel);
+        const int knopf = frage.exec();
+        if (knopf == QMessageBox::Ok) return TKonfliktWahl::AlsNeu;
+        if (knopf == QMessageBox::Reset) return TKonfliktWahl::Neuladen;
+        return TKonfliktWahl::Abbrechen;
+    };
     SicherungWaehlen = [this]() -> std::optional<QString> {
         QFileDialog dialog(this, "Sicherung wählen",
                            QString::fromStdString(protokoll_->SicherungsOrdner().string()),
@@ -262,6 +278,9 @@ template <class Dialog>
 void TGaerprotokollFenster::Zeigen(Dialog* dialog) {
     // Shown, never changed, in a journal that may not be written.
     dialog->Knoepfe->button(QDialogButtonBox::Ok)->setEnabled(Schreibbar());
+    dialog->Konflikt = [this](const QString& text, bool neuladen) {
+        return Entscheiden(text, neuladen);
+    };
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
@@ -284,13 +303,28 @@ const TEintrag* TGaerprotokollFenster::GewaehlterEintrag() const {
     return &eintraege_.Eintraege()[std::size_t(zeile)];
 }
 
+// A dialog's row: new when its id is 0, as after "Als neu speichern".
+void TGaerprotokollFenster::AnsatzSpeichern(const TAnsatz& ansatz) {
+    if (ansatz.Id == 0) return AnsatzWaehlen(protokoll_->AnsatzAnlegen(ansatz));
+    protokoll_->AnsatzAendern(ansatz);
+    Neuladen();
+}
+
+void TGaerprotokollFenster::EintragSpeichern(const TEintrag& eintrag) {
+    if (eintrag.Id == 0)
+        protokoll_->EintragAnlegen(eintrag);
+    else
+        protokoll_->EintragAendern(eintrag);
+    AnsatzZeigen();
+}
+
 void TGaerprotokollFenster::AnsatzNeuClick() {
     if (!AnsatzNeu->isEnabled()) return;
     const TAnsatz ansatz = TAnsatzDialog::AusRechner(Rechner());
-    Zeigen(new TAnsatzDialog(this, ansatz, true, [this](const TAnsatz& neu) {
-        const std::int64_t id = protokoll_->AnsatzAnlegen(neu);
-        AnsatzWaehlen(id);
-    }));
+    auto* dialog = new TAnsatzDialog(this, ansatz, true,
+                                     [this](const TAnsatz& neu) { AnsatzSpeichern(neu); });
+    dialog->Laden = [this](std::int64_t id) { return protokoll_->Ansatz(id); };
+    Zeigen(dialog);
 }
 
 void TGaerprotokollFenster::AnsatzBearbeiten() {
@@ -302,10 +336,10 @@ void TGaerprotokollFenster::AnsatzBearbeiten() {
         return Fehler(failure);
     }
     if (!ansatz) return Neuladen();
-    Zeigen(new TAnsatzDialog(this, *ansatz, false, [this](const TAnsatz& geaendert) {
-        protokoll_->AnsatzAendern(geaendert);
-        Neuladen();
-    }));
+    auto* dialog = new TAnsatzDialog(this, *ansatz, false,
+                                     [this](const TAnsatz& geaendert) { AnsatzSpeichern(geaendert); });
+    dialog->Laden = [this](std::int64_t id) { return protokoll_->Ansatz(id); };
+    Zeigen(dialog);
 }
 
 void TGaerprotokollFenster::EintragNeuClick() {
@@ -313,24 +347,31 @@ void TGaerprotokollFenster::EintragNeuClick() {
     TEintrag eintrag;
     eintrag.AnsatzId = *gewaehlt_;
     eintrag.Zeitpunkt = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm").toStdString();
-    Zeigen(new TEintragDialog(
+    auto* dialog = new TEintragDialog(
         this, eintrag, true, Rechner().Angebote,
-        [this](const TEintrag& neu) {
-            protokoll_->EintragAnlegen(neu);
-            AnsatzZeigen();
-        },
-        eintraege_.Ansatz().AngesetztAm));
+        [this](const TEintrag& neu) { EintragSpeichern(neu); }, eintraege_.Ansatz().AngesetztAm);
+    dialog->Laden = [this](std::int64_t id) { return protokoll_->Eintrag(id); };
+    Zeigen(dialog);
 }
 
 void TGaerprotokollFenster::EintragBearbeiten() {
-    const TEintrag* eintrag = GewaehlterEintrag();
-    if (!eintrag) return;
-    Zeigen(new TEintragDialog(this, *eintrag, false, Rechner().Angebote,
-                              [this](const TEintrag& geaendert) {
-                                  protokoll_->EintragAendern(geaendert);
-                                  AnsatzZeigen();
-                              },
-                              eintraege_.Ansatz().AngesetztAm));
+    const TEintrag* gewaehlt = GewaehlterEintrag();
+    if (!gewaehlt) return;
+    // As the journal holds it now: the table may be older than another
+    // copy's last change.
+    std::optional<TEintrag> eintrag;
+    try {
+        eintrag = protokoll_->Eintrag(gewaehlt->Id);
+    } catch (const std::exception& failure) {
+        return Fehler(failure);
+    }
+    if (!eintrag) return AnsatzZeigen();
+    auto* dialog = new TEintragDialog(
+        this, *eintrag, false, Rechner().Angebote,
+        [this](const TEintrag& geaendert) { EintragSpeichern(geaendert); },
+        eintraege_.Ansatz().AngesetztAm);
+    dialog->Laden = [this](std::int64_t id) { return protokoll_->Eintrag(id); };
+    Zeigen(dialog);
 }
 
 void TGaerprotokollFenster::EintragLoeschen() {

@@ -34,6 +34,9 @@ public:
 
     // A yes/no question; tests answer it instead of a user.
     std::function<bool(const QString& text)> Fragen;
+    // What a dialog does when its row was changed or deleted in another
+    // window meanwhile; tests answer it instead of a user.
+    TKonfliktFrage Entscheiden;
     // The backup to put back, or nothing when cancelled.
     std::function<std::optional<QString>()> SicherungWaehlen;
     // Runs a file dialog set up for CSV or PDF; the chosen file, or nothing.
@@ -62,6 +65,8 @@ private:
     void AnsatzZeigen();
     void AnsatzBearbeiten();
     void EintragBearbeiten();
+    void AnsatzSpeichern(const TAnsatz& ansatz);
+    void EintragSpeichern(const TEintrag& eintrag);
     void EintragLoeschen();
     void Aktionen();
     // Draws the compared batches from their day 0 while a comparison is on,

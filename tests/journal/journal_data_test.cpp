@@ -75,7 +75,9 @@ TEST_F(JournalData, BatchesKeepEveryFieldThroughCreateChangeAndReopen) {
     for (std::size_t i = 0; i < gespeichert.size(); ++i) {
         TAnsatz neu = varianten[(i + 1) % varianten.size()];
         neu.Id = gespeichert[i].Id;
-        j->AnsatzAendern(neu);
+        neu.Aenderung = gespeichert[i].Aenderung;
+        neu.Aenderung = j->AnsatzAendern(neu);
+        EXPECT_EQ(neu.Aenderung, gespeichert[i].Aenderung + 1);
         gespeichert[i] = neu;
     }
     for (const TAnsatz& a : gespeichert) EXPECT_EQ(j->Ansatz(a.Id), a);
@@ -183,7 +185,9 @@ TEST_F(JournalData, EntriesKeepEveryFieldAndEveryMeasureThroughCreateChangeAndRe
         TEintrag neu = varianten[(i + 1) % varianten.size()];
         neu.Id = gespeichert[i].Id;
         neu.Zeitpunkt = gespeichert[i].Zeitpunkt;
-        j->EintragAendern(neu);
+        neu.Aenderung = gespeichert[i].Aenderung;
+        neu.Aenderung = j->EintragAendern(neu);
+        EXPECT_EQ(neu.Aenderung, gespeichert[i].Aenderung + 1);
         gespeichert[i] = neu;
     }
     lies(*j);

@@ -250,7 +250,7 @@ TEST_F(JournalFiles, Version1FileIsReadAndWritten) {
         erwartet.Eintraege[3].push_back(neu);
         TAnsatz abgefuellt = erwartet.Ansaetze[0];
         abgefuellt.Stand = TStand::Abgefuellt;
-        j->AnsatzAendern(abgefuellt);
+        abgefuellt.Aenderung = j->AnsatzAendern(abgefuellt);
         erwartet.Ansaetze = {erwartet.Ansaetze[1], abgefuellt, erwartet.Ansaetze[2]};
         j->EintragLoeschen(2);
         erwartet.Eintraege[1].erase(erwartet.Eintraege[1].begin() + 1);
@@ -263,6 +263,74 @@ TEST_F(JournalFiles, Version1FileIsReadAndWritten) {
     const fs::path frisch = Wurzel() / "frisch" / "gaerprotokoll.sqlite";
     { TGaerprotokoll neu(frisch, kHeute); }
     EXPECT_EQ(Schema(Datei()), Schema(frisch));
+    RawDb db(Datei(), SQLITE_OPEN_READONLY);
+    EXPECT_EQ(db.Zahl("PRAGMA user_version"), TGaerprotokoll::kSchemaVersion);
+    EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");
+}
+
+// The rows of both tables in the columns of version 1, read through the C API.
+std::string Version1Zeilen(RawDb& db) {
+    return db.Text(
+        "SELECT (SELECT group_concat(z, char(10)) FROM (SELECT json_array(id, name, angesetzt_am, "
+        "obst, menge_l, mostgewicht_oe, saeure_gl, hefe_name, hefe_alk_min, hefe_alk_max, notiz, "
+        "stand) AS z FROM ansatz ORDER BY id)) || char(10) || "
+        "(SELECT group_concat(z, char(10)) FROM (SELECT json_array(id, ansatz_id, zeitpunkt, "
+        "mostgewicht_oe, temperatur_c, saeure_gl, ph, so2_frei_mgl, massnahme, menge, notiz) AS z "
+        "FROM eintrag ORDER BY id))");
+}
+
+TEST_F(JournalFiles, Version1FileKeepsEveryRowAndIdAndNeverGivesAnIdAgain) {
+    std::string vorher;
+    {
+        RawDb db(Datei());
+        db.Exec(Lies(JOURNAL_V1_SQL));
+        vorher = Version1Zeilen(db);
+    }
+    ASSERT_EQ(Oeffne()->Zugang(), Zugang::Schreiben);
+    {
+        RawDb db(Datei());
+        EXPECT_EQ(db.Zahl("PRAGMA user_version"), 2);
+        EXPECT_EQ(Version1Zeilen(db), vorher);
+        // Old rows start unchanged and without a key.
+        EXPECT_EQ(db.Zahl("SELECT count(*) FROM ansatz WHERE aenderung <> 0"), 0);
+        EXPECT_EQ(db.Zahl("SELECT count(*) FROM eintrag WHERE aenderung <> 0 "
+                          "OR schluessel IS NOT NULL"),
+                  0);
+        EXPECT_EQ(db.Zahl("SELECT count(*) FROM sqlite_schema WHERE name LIKE '%v1%'"), 0);
+        EXPECT_EQ(db.Text("SELECT \"table\" || ' ' || on_delete "
+                          "FROM pragma_foreign_key_list('eintrag')"),
+                  "ansatz CASCADE");
+        EXPECT_EQ(db.Zahl("SELECT count(*) FROM pragma_foreign_key_check"), 0);
+    }
+    auto j = Oeffne();
+    // The highest ids deleted: the next rows get new ones all the same.
+    j->EintragLoeschen(11);
+    j->AnsatzLoeschen(3);
+    const std::int64_t ansatz = j->AnsatzAnlegen(BeispielAnsatz());
+    EXPECT_EQ(ansatz, 4);
+    EXPECT_EQ(j->EintragAnlegen(BeispielEintrag(ansatz)), 12);
+    // Deleting a batch still takes its entries, and only them.
+    j->AnsatzLoeschen(1);
+    EXPECT_EQ(j->AnzahlEintraege(1), 0);
+    EXPECT_EQ(j->AnzahlEintraege(2), 6);
+    EXPECT_EQ(j->AnzahlEintraege(ansatz), 1);
+}
+
+TEST_F(JournalFiles, ABackupOfVersion1IsRestoredAtTheCurrentSchema) {
+    const fs::path sicherung = Wurzel() / "alt" / "gaerprotokoll-2024-01-01.sqlite";
+    fs::create_directories(sicherung.parent_path());
+    {
+        RawDb db(sicherung);
+        db.Exec(Lies(JOURNAL_V1_SQL));
+        db.Exec("PRAGMA journal_mode = DELETE");
+    }
+    auto j = Oeffne();
+    Fuelle(*j, 2, 2);
+    j->SicherungWiederherstellen(sicherung, "2024-05-01-101010");
+    EXPECT_EQ(Bestand(*j), Version1Bestand());
+    // Written at once as a journal of this version, ids going on from the backup's.
+    EXPECT_EQ(j->AnsatzAnlegen(BeispielAnsatz()), 4);
+    j.reset();
     RawDb db(Datei(), SQLITE_OPEN_READONLY);
     EXPECT_EQ(db.Zahl("PRAGMA user_version"), TGaerprotokoll::kSchemaVersion);
     EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");

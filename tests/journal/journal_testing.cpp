@@ -376,7 +376,10 @@ bool BeschaedigtesProtokoll(const fs::path& datei, TSeite seite) {
         if (art != 0x02 && art != 0x05 && art != 0x0a && art != 0x0d) continue;
         const std::size_t zellen = (static_cast<unsigned char>(bytes[kopf + 5]) << 8) |
                                    static_cast<unsigned char>(bytes[kopf + 6]);
-        const std::size_t von = anfang + std::max(zellen, std::size_t(seitengroesse) / 2);
+        // From the start of the cells on: a page may hold freed room in the
+        // middle, as the first one does after the tables were built anew.
+        const std::size_t von =
+            anfang + (nummer == 1 ? zellen : std::max(zellen, std::size_t(seitengroesse) / 2));
         const std::size_t bis = std::min(von + 200, anfang + std::size_t(seitengroesse));
         std::string kaputt = bytes;
         for (std::size_t i = von; i < bis; ++i) kaputt[i] = char(0xa5 ^ (i * 37));

@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
@@ -44,6 +45,11 @@ private:
     std::unique_ptr<QTemporaryDir> daten_;
     QStringList fragen_;
     bool antwort_ = true;
+    // The conflict questions asked, and the answers to give, in order.
+    QStringList konflikte_;
+    QList<TKonfliktWahl> wahlen_;
+    // The window's own question box, for a test that lets the box fixture answer it.
+    TKonfliktFrage standardEntscheiden_;
 
     THauptForm* haupt() { return fixture_.windows->haupt.get(); }
     QString Datei() { return daten_->filePath("zarnikel/gaerprotokoll.sqlite"); }
@@ -60,7 +66,25 @@ private:
             fragen_ << text;
             return antwort_;
         };
+        standardEntscheiden_ = fenster->Entscheiden;
+        fenster->Entscheiden = [this](const QString& text, bool neuladen) {
+            konflikte_ << text + (neuladen ? " [Neu laden]" : "");
+            if (wahlen_.isEmpty()) {
+                qWarning("unexpected conflict: %s", qPrintable(text));
+                return TKonfliktWahl::Abbrechen;
+            }
+            return wahlen_.takeFirst();
+        };
         return fenster;
+    }
+
+    // The edit dialog of the entry in `zeile`, opened with Enter.
+    TEintragDialog* EintragOeffnen(TGaerprotokollFenster* fenster, int zeile) {
+        QTableView* tabelle = fenster->TabelleEintraege;
+        tabelle->setFocus();
+        tabelle->setCurrentIndex(tabelle->model()->index(zeile, 0));
+        QTest::keyClick(tabelle, Qt::Key_Return);
+        return Offen<TEintragDialog>(fenster);
     }
 
     // A shortcut pressed in the journal window, once it has the focus back.
@@ -109,6 +133,8 @@ private slots:
         daten_ = std::make_unique<QTemporaryDir>();
         qputenv("XDG_DATA_HOME", daten_->path().toUtf8());
         fragen_.clear();
+        konflikte_.clear();
+        wahlen_.clear();
         antwort_ = true;
         QVERIFY(fixture_.Start());
     }
@@ -588,6 +614,243 @@ private slots:
         QVERIFY(fixture_.boxes->Seen()[0].text.contains(Datei()));
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->EditMostgewicht->text(), QString("70"));
+    }
+
+    void an_entry_changed_in_another_window_meanwhile_is_never_overwritten() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t ansatz = NeuerAnsatz(fenster, "Schlehe");
+        QVERIFY(ansatz != 0);
+        TEintrag e;
+        e.AnsatzId = ansatz;
+        e.Zeitpunkt = QDate::currentDate().toString("yyyy-MM-dd 08:00").toStdString();
+        e.Mostgewicht = 80;
+        e.Id = fenster->Protokoll().EintragAnlegen(e);
+        fenster->AnsatzWaehlen(ansatz);
+        const QString geaendert =
+            "Dieser Eintrag wurde inzwischen in einem anderen Fenster geändert. Als neuen Eintrag "
+            "speichern oder neu laden? Beim Neuladen geht das hier Getippte verloren. [Neu laden]";
+        // The other copy's change, made while the dialog is open.
+        TGaerprotokoll andere(Pfad());
+        const auto anderswo = [&](const std::string& notiz) {
+            TEintrag dort = *andere.Eintrag(e.Id);
+            dort.Notiz = notiz;
+            andere.EintragAendern(dort);
+            return *andere.Eintrag(e.Id);
+        };
+
+        auto* dialog = EintragOeffnen(fenster, 0);
+        QVERIFY(dialog);
+        const TEintrag dort = anderswo("im Keller gemessen");
+        testing::Tippe(dialog->EditMostgewicht, "55");
+        // Cancelled: nothing written, everything typed kept.
+        wahlen_ = {TKonfliktWahl::Abbrechen};
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
+        QCOMPARE(konflikte_, QStringList{geaendert});
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->EditMostgewicht->text(), QString("55"));
+        QCOMPARE(andere.Eintrag(e.Id), dort);
+        // Read again: the other change shows, and the next OK goes over it.
+        wahlen_ = {TKonfliktWahl::Neuladen};
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
+        QCOMPARE(konflikte_.size(), 2);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(andere.Eintrag(e.Id), dort);
+        QCOMPARE(dialog->EditNotiz->text(), QString("im Keller gemessen"));
+        QCOMPARE(dialog->EditMostgewicht->text(), QString("80"));
+        testing::Tippe(dialog->EditMostgewicht, "55");
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(konflikte_.size(), 2);
+        QCOMPARE(andere.Eintrag(e.Id)->Mostgewicht, std::optional<double>(55));
+        QCOMPARE(andere.Eintrag(e.Id)->Notiz, std::string("im Keller gemessen"));
+
+        // Saved as new: the other change stays, ours is added beside it.
+        dialog = EintragOeffnen(fenster, 0);
+        QVERIFY(dialog);
+        const TEintrag zweite = anderswo("nachgemessen");
+        testing::Tippe(dialog->EditMostgewicht, "40");
+        wahlen_ = {TKonfliktWahl::AlsNeu};
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(konflikte_.size(), 3);
+        QCOMPARE(konflikte_.last(), geaendert);
+        const std::vector<TEintrag> eintraege = andere.Eintraege(ansatz);
+        QCOMPARE(eintraege.size(), std::size_t(2));
+        QCOMPARE(eintraege[0], zweite);
+        QVERIFY(eintraege[1].Id > zweite.Id);
+        QCOMPARE(eintraege[1].Mostgewicht, std::optional<double>(40));
+        QCOMPARE(eintraege[1].Notiz, std::string("im Keller gemessen"));
+        QVERIFY(!eintraege[1].Schluessel.empty());
+
+        // Deleted meanwhile: only saving as new is offered.
+        dialog = EintragOeffnen(fenster, 1);
+        QVERIFY(dialog);
+        andere.EintragLoeschen(eintraege[1].Id);
+        testing::Tippe(dialog->EditMostgewicht, "38");
+        wahlen_ = {TKonfliktWahl::Abbrechen};
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
+        QCOMPARE(konflikte_.last(), QString("Dieser Eintrag wurde inzwischen in einem anderen "
+                                            "Fenster gelöscht. Als neuen Eintrag speichern?"));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(andere.Eintraege(ansatz), std::vector<TEintrag>{zweite});
+        dialog->reject();
+        QVERIFY(wahlen_.isEmpty());
+    }
+
+    void a_batch_changed_in_another_window_meanwhile_is_never_overwritten() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t ansatz = NeuerAnsatz(fenster, "Mirabelle");
+        QVERIFY(ansatz != 0);
+        fenster->ListeAnsaetze->setFocus();
+        QTest::keyClick(fenster->ListeAnsaetze, Qt::Key_Return);
+        auto* dialog = Offen<TAnsatzDialog>(fenster);
+        QVERIFY(dialog);
+        TGaerprotokoll andere(Pfad());
+        TAnsatz dort = *andere.Ansatz(ansatz);
+        dort.Obst = "Mirabellen, entsteint";
+        andere.AnsatzAendern(dort);
+        dort = *andere.Ansatz(ansatz);
+        testing::Tippe(dialog->EditObst, "Mirabellen aus Nancy");
+        wahlen_ = {TKonfliktWahl::Abbrechen, TKonfliktWahl::AlsNeu};
+        QTest::keyClick(dialog->EditObst, Qt::Key_Return);
+        QCOMPARE(konflikte_, QStringList{"Dieser Ansatz wurde inzwischen in einem anderen Fenster "
+                                         "geändert. Als neuen Ansatz speichern oder neu laden? Beim "
+                                         "Neuladen geht das hier Getippte verloren. [Neu laden]"});
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(andere.Ansatz(ansatz), dort);
+        QTest::keyClick(dialog->EditObst, Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(andere.Ansatz(ansatz), dort);
+        const std::vector<TAnsatz> ansaetze = andere.Ansaetze();
+        QCOMPARE(ansaetze.size(), std::size_t(2));
+        const TAnsatz& neu = ansaetze[0].Id == ansatz ? ansaetze[1] : ansaetze[0];
+        QVERIFY(neu.Id > ansatz);
+        QCOMPARE(neu.Obst, std::string("Mirabellen aus Nancy"));
+        QCOMPARE(fenster->GewaehlterAnsatz(), std::optional<std::int64_t>(neu.Id));
+    }
+
+    void the_conflict_box_names_the_change_and_a_new_entry_never_lands_in_another_batch() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        fenster->Entscheiden = standardEntscheiden_;
+        const std::int64_t beta = NeuerAnsatz(fenster, "Beta");
+        QVERIFY(beta != 0);
+        TEintrag e;
+        e.AnsatzId = beta;
+        e.Zeitpunkt = QDate::currentDate().toString("yyyy-MM-dd 08:00").toStdString();
+        e.Mostgewicht = 70;
+        e.Id = fenster->Protokoll().EintragAnlegen(e);
+        fenster->AnsatzWaehlen(beta);
+        TGaerprotokoll andere(Pfad());
+
+        // The box over the dialog; its first choice saves as a new entry.
+        auto* dialog = EintragOeffnen(fenster, 0);
+        QVERIFY(dialog);
+        TEintrag dort = *andere.Eintrag(e.Id);
+        dort.Temperatur = 14;
+        andere.EintragAendern(dort);
+        dort = *andere.Eintrag(e.Id);
+        testing::Tippe(dialog->EditMostgewicht, "66");
+        fixture_.boxes->Expect(1);
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
+        QTRY_COMPARE(fixture_.boxes->Seen().size(), 1);
+        QCOMPARE(fixture_.boxes->Seen()[0].text,
+                 QString("Dieser Eintrag wurde inzwischen in einem anderen Fenster geändert. Als "
+                         "neuen Eintrag speichern oder neu laden? Beim Neuladen geht das hier "
+                         "Getippte verloren."));
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(andere.Eintrag(e.Id), dort);
+        QCOMPARE(andere.AnzahlEintraege(beta), 2);
+
+        // "Neuer Eintrag" open for Beta; the other copy deletes Beta and sets
+        // up Gamma: OK says the batch is gone and writes nothing.
+        Kuerzel(fenster, Qt::Key_E);
+        auto* neu = Offen<TEintragDialog>(fenster);
+        QVERIFY(neu);
+        testing::Tippe(neu->EditMostgewicht, "50");
+        andere.AnsatzLoeschen(beta);
+        TAnsatz gamma;
+        gamma.Name = "Gamma";
+        gamma.AngesetztAm = QDate::currentDate().toString(Qt::ISODate).toStdString();
+        gamma.Id = andere.AnsatzAnlegen(gamma);
+        QVERIFY(gamma.Id != beta);
+        fixture_.boxes->Expect(1);
+        QTest::keyClick(neu->EditMostgewicht, Qt::Key_Return);
+        QTRY_COMPARE(fixture_.boxes->Seen().size(), 2);
+        QVERIFY(fixture_.boxes->Seen()[1].text.contains("Den Ansatz gibt es"));
+        QVERIFY(fixture_.boxes->Seen()[1].text.contains("gelöscht"));
+        QVERIFY(neu->isVisible());
+        QCOMPARE(andere.AnzahlEintraege(gamma.Id), 0);
+        neu->reject();
+    }
+
+    void a_long_note_survives_an_edit_and_a_paste_is_kept_whole() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t ansatz = NeuerAnsatz(fenster, "Import");
+        QVERIFY(ansatz != 0);
+        // A million characters, as an import may bring, with umlauts.
+        std::string lang;
+        while (lang.size() < 1'000'000) lang += "Gärung ruhig, Schaum weg. ";
+        lang.resize(1'000'000);
+        {
+            TGaerprotokoll j(Pfad());
+            TAnsatz a = *j.Ansatz(ansatz);
+            a.Notiz = lang;
+            j.AnsatzAendern(a);
+            TEintrag e;
+            e.AnsatzId = ansatz;
+            e.Zeitpunkt = QDate::currentDate().toString("yyyy-MM-dd 08:00").toStdString();
+            e.Notiz = lang;
+            j.EintragAnlegen(e);
+        }
+        fenster->AnsatzWaehlen(ansatz);
+
+        auto* eintrag = EintragOeffnen(fenster, 0);
+        QVERIFY(eintrag);
+        testing::Tippe(eintrag->EditTemperatur, "18");
+        QTest::keyClick(eintrag->EditTemperatur, Qt::Key_Return);
+        QTRY_VERIFY(!eintrag->isVisible());
+        const TEintrag gespeichert = fenster->Protokoll().Eintraege(ansatz).at(0);
+        QCOMPARE(gespeichert.Temperatur, std::optional<double>(18));
+        QCOMPARE(gespeichert.Notiz.size(), lang.size());
+        QVERIFY(gespeichert.Notiz == lang);
+
+        fenster->ListeAnsaetze->setFocus();
+        QTest::keyClick(fenster->ListeAnsaetze, Qt::Key_Return);
+        auto* batch = Offen<TAnsatzDialog>(fenster);
+        QVERIFY(batch);
+        testing::Tippe(batch->EditObst, "Quitten");
+        QTest::keyClick(batch->EditObst, Qt::Key_Return);
+        QTRY_VERIFY(!batch->isVisible());
+        QCOMPARE(fenster->Protokoll().Ansatz(ansatz)->Obst, std::string("Quitten"));
+        QVERIFY(fenster->Protokoll().Ansatz(ansatz)->Notiz == lang);
+
+        // Pasted into "Notiz" of a new entry, and into the batch's.
+        const QString eingefuegt = QString::fromStdString(lang.substr(0, 100'000)).trimmed();
+        QApplication::clipboard()->setText(eingefuegt);
+        Kuerzel(fenster, Qt::Key_E);
+        auto* neu = Offen<TEintragDialog>(fenster);
+        QVERIFY(neu);
+        neu->EditNotiz->setFocus();
+        QTest::keyClick(neu->EditNotiz, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(neu->EditNotiz->text().size(), eingefuegt.size());
+        QTest::keyClick(neu->EditNotiz, Qt::Key_Return);
+        QTRY_VERIFY(!neu->isVisible());
+        const std::vector<TEintrag> eintraege = fenster->Protokoll().Eintraege(ansatz);
+        QCOMPARE(eintraege.size(), std::size_t(2));
+        QCOMPARE(QString::fromStdString(eintraege[1].Notiz), eingefuegt);
+
+        fenster->ListeAnsaetze->setFocus();
+        QTest::keyClick(fenster->ListeAnsaetze, Qt::Key_Return);
+        batch = Offen<TAnsatzDialog>(fenster);
+        QVERIFY(batch);
+        batch->EditNotiz->setFocus();
+        batch->EditNotiz->selectAll();
+        QTest::keyClick(batch->EditNotiz, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(batch->EditNotiz->text(), eingefuegt);
     }
 
     void entries_are_edited_and_deleted_and_a_batch_deletion_names_its_entries() {
