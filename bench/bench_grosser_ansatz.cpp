@@ -1,0 +1,132 @@
+// A logger's batch of 100,000 readings: choosing it in the journal window
+// (table and curve painted), and reading and taking a CSV file of 100,000
+// rows as the import does.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "journal/csv.h"
+#include "journal/gaerprotokoll.h"
+#include "ui/gaerprotokoll_fenster.h"
+
+namespace {
+
+using namespace zarnikel;
+constexpr int kLesungen = 100000;
+
+// Readings every three minutes from 1 September 2026 on.
+std::string Zeit(int i) {
+    const auto minuten = std::chrono::sys_days(std::chrono::year(2026) / 9 / 1) +
+                         std::chrono::minutes(8 * 60 + 3 * i);
+    const auto tag = std::chrono::floor<std::chrono::days>(minuten);
+    const std::chrono::year_month_day ymd(tag);
+    const auto uhr = std::chrono::hh_mm_ss(minuten - tag);
+    char text[20];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d", int(ymd.year()), unsigned(ymd.month()),
+                  unsigned(ymd.day()), int(uhr.hours().count()), int(uhr.minutes().count()));
+    return text;
+}
+
+// Dies rather than measure a file the import refuses.
+const std::vector<TEintrag>& Pruefen(const TCsvLesung& lesung) {
+    if (lesung.FehlerZeile || lesung.Eintraege.size() != std::size_t(kLesungen)) {
+        std::fprintf(stderr, "line %d: %s\n", lesung.FehlerZeile.value_or(0), lesung.Fehler.c_str());
+        std::abort();
+    }
+    return lesung.Eintraege;
+}
+
+std::string LoggerCsv() {
+    std::string csv = "Timestamp,SG,Temp\n";
+    for (int i = 0; i < kLesungen; ++i) {
+        char zeile[80];
+        std::snprintf(zeile, sizeof zeile, "%s:00,%.4f,%.1f\n", Zeit(i).c_str(),
+                      1.090 - 0.095 * i / kLesungen, 18 + (i % 7) * 0.3);
+        csv += zeile;
+    }
+    return csv;
+}
+
+void AnsatzWaehlen(benchmark::State& state) {
+    QTemporaryDir ordner;
+    const std::filesystem::path datei = ordner.filePath("gaerprotokoll.sqlite").toStdString();
+    std::int64_t gross = 0, klein = 0;
+    {
+        TGaerprotokoll protokoll(datei);
+        TAnsatz a;
+        a.Name = "Logger";
+        a.AngesetztAm = "2026-09-01";
+        a.Mostgewicht = 90;
+        gross = protokoll.AnsatzAnlegen(a);
+        a.Name = "Klein";
+        klein = protokoll.AnsatzAnlegen(a);
+        protokoll.EintraegeUebernehmen(gross, Pruefen(CsvLesen(LoggerCsv())));
+    }
+    TGaerprotokollFenster fenster(datei, {});
+    fenster.resize(1000, 700);
+    fenster.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fenster.AnsatzWaehlen(klein);
+        fenster.grab();
+        state.ResumeTiming();
+        fenster.AnsatzWaehlen(gross);
+        benchmark::DoNotOptimize(fenster.grab());
+    }
+}
+BENCHMARK(AnsatzWaehlen)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The storage's part of it: reading the batch's entries.
+void EintraegeLesen(benchmark::State& state) {
+    QTemporaryDir ordner;
+    TGaerprotokoll protokoll(ordner.filePath("gaerprotokoll.sqlite").toStdString());
+    TAnsatz a;
+    a.Name = "Logger";
+    a.AngesetztAm = "2026-09-01";
+    const std::int64_t id = protokoll.AnsatzAnlegen(a);
+    protokoll.EintraegeUebernehmen(id, Pruefen(CsvLesen(LoggerCsv())));
+    for (auto _ : state) benchmark::DoNotOptimize(protokoll.Eintraege(id));
+}
+BENCHMARK(EintraegeLesen)->Unit(benchmark::kMillisecond);
+
+void CsvLesenHunderttausend(benchmark::State& state) {
+    const std::string csv = LoggerCsv();
+    for (auto _ : state) benchmark::DoNotOptimize(CsvLesen(csv));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(csv.size()));
+}
+BENCHMARK(CsvLesenHunderttausend)->Unit(benchmark::kMillisecond);
+
+void HunderttausendUebernehmen(benchmark::State& state) {
+    const std::vector<TEintrag> eintraege = Pruefen(CsvLesen(LoggerCsv()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir ordner;
+        TGaerprotokoll protokoll(ordner.filePath("gaerprotokoll.sqlite").toStdString());
+        TAnsatz a;
+        a.Name = "Logger";
+        a.AngesetztAm = "2026-09-01";
+        const std::int64_t id = protokoll.AnsatzAnlegen(a);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(protokoll.EintraegeUebernehmen(id, eintraege));
+    }
+}
+BENCHMARK(HunderttausendUebernehmen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
