@@ -140,25 +140,6 @@ TGaerkurve::TGaerkurve(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void TGaerkurve::Setzen(const TAnsatz& ansatz, std::vector<TEintrag> eintraege) {
-    reihen_ = {{ansatz, std::move(eintraege)}};
-    vergleich_ = false;
-    Aufbereiten();
-}
-
-void TGaerkurve::Vergleichen(std::vector<TReihe> reihen) {
-    if (reihen.size() > kHoechstensVerglichen) reihen.resize(kHoechstensVerglichen);
-    reihen_ = std::move(reihen);
-    vergleich_ = true;
-    Aufbereiten();
-}
-
-void TGaerkurve::Leeren() {
-    reihen_.clear();
-    vergleich_ = false;
-    Aufbereiten();
-}
-
 namespace {
 
 // An entry reduced to what choosing the points to draw needs.
@@ -214,34 +195,59 @@ std::vector<std::size_t> Auswahl(const std::vector<TRoh>& roh, const std::vector
 
 }  // namespace
 
-void TGaerkurve::Aufbereiten() {
-    // Once per change of the data, not on every paint: dates are parsed and
-    // hints written here, for the points drawn only.
+void TGaerkurve::Setzen(const TAnsatz& ansatz, const std::vector<TEintrag>& eintraege) {
+    vergleich_ = false;
+    ansaetze_ = {ansatz};
     treffer_.clear();  // they point into the old points
-    punkte_.assign(reihen_.size(), {});
-    for (std::size_t r = 0; r < reihen_.size(); ++r) {
-        const TAnsatz& ansatz = reihen_[r].Ansatz;
-        const std::vector<TEintrag>& eintraege = reihen_[r].Eintraege;
-        const auto angesetzt = IsoTag(ansatz.AngesetztAm);
-        std::vector<TRoh> roh;
-        roh.reserve(eintraege.size());
-        for (std::size_t i = 0; i < eintraege.size(); ++i)
-            if (const auto tag = Tage(angesetzt, eintraege[i].Zeitpunkt)) roh.push_back({*tag, i});
-        std::vector<double> tage(eintraege.size());
-        for (const TRoh& x : roh) tage[x.Index] = x.Tag;
-        for (const std::size_t i : Auswahl(roh, eintraege)) {
-            const TEintrag& e = eintraege[i];
-            TPunkt p;
-            p.Tag = tage[i];
-            p.Oechsle = e.Mostgewicht;
-            p.Alkohol = Ableiten(ansatz, e).Alkohol;
-            p.Grad = e.Temperatur;
-            if (e.Massnahme != TMassnahme::Keine) p.Massnahme = AusUtf8(MassnahmeName(e.Massnahme));
-            p.Hinweis = (vergleich_ ? AusUtf8(ansatz.Name) + '\n' : QString()) + EintragKurz(ansatz, e);
-            punkte_[r].push_back(std::move(p));
-        }
+    punkte_ = {Punkte(ansatz, eintraege)};
+    update();
+}
+
+void TGaerkurve::Vergleichen(std::vector<TReihe> reihen) {
+    if (reihen.size() > kHoechstensVerglichen) reihen.resize(kHoechstensVerglichen);
+    vergleich_ = true;
+    ansaetze_.clear();
+    treffer_.clear();
+    punkte_.clear();
+    for (const TReihe& r : reihen) {
+        ansaetze_.push_back(r.Ansatz);
+        punkte_.push_back(Punkte(r.Ansatz, r.Eintraege));
     }
     update();
+}
+
+void TGaerkurve::Leeren() {
+    vergleich_ = false;
+    ansaetze_.clear();
+    treffer_.clear();
+    punkte_.clear();
+    update();
+}
+
+std::vector<TGaerkurve::TPunkt> TGaerkurve::Punkte(const TAnsatz& ansatz,
+                                                  const std::vector<TEintrag>& eintraege) const {
+    // Once per change of the data, not on every paint: dates are parsed and
+    // hints written here, for the points drawn only.
+    const auto angesetzt = IsoTag(ansatz.AngesetztAm);
+    std::vector<TRoh> roh;
+    roh.reserve(eintraege.size());
+    for (std::size_t i = 0; i < eintraege.size(); ++i)
+        if (const auto tag = Tage(angesetzt, eintraege[i].Zeitpunkt)) roh.push_back({*tag, i});
+    std::vector<TPunkt> punkte;
+    std::size_t k = 0;
+    for (const std::size_t i : Auswahl(roh, eintraege)) {
+        while (roh[k].Index != i) ++k;  // both in the entries' order
+        const TEintrag& e = eintraege[i];
+        TPunkt p;
+        p.Tag = roh[k].Tag;
+        p.Oechsle = e.Mostgewicht;
+        p.Alkohol = Ableiten(ansatz, e).Alkohol;
+        p.Grad = e.Temperatur;
+        if (e.Massnahme != TMassnahme::Keine) p.Massnahme = AusUtf8(MassnahmeName(e.Massnahme));
+        p.Hinweis = (vergleich_ ? AusUtf8(ansatz.Name) + '\n' : QString()) + EintragKurz(ansatz, e);
+        punkte.push_back(std::move(p));
+    }
+    return punkte;
 }
 
 std::vector<QString> TGaerkurve::GezeichneteHinweise() const {
@@ -324,7 +330,7 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
     if (!daten) {
         maler.setPen(Lesbar(text, grund, kTextKontrast));
         maler.drawText(flaeche, Qt::AlignCenter,
-                       reihen_.empty() ? QString("Kein Ansatz gewählt") : QString("Noch keine Einträge"));
+                       ansaetze_.empty() ? QString("Kein Ansatz gewählt") : QString("Noch keine Einträge"));
         maler.restore();
         return;
     }
@@ -383,7 +389,7 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
     }
     // Days below, with the date where one batch is shown.
     maler.setPen(schrift1);
-    const QDate tag0 = vergleich_ ? QDate() : QDate::fromString(AusUtf8(reihen_[0].Ansatz.AngesetztAm), Qt::ISODate);
+    const QDate tag0 = vergleich_ ? QDate() : QDate::fromString(AusUtf8(ansaetze_[0].AngesetztAm), Qt::ISODate);
     for (const double t : Marken(tagAchse.von, tagAchse.bis, tagSchritt)) {
         QString beschriftung = "Tag " + QString::number(qRound(t));
         if (tag0.isValid()) beschriftung += '\n' + tag0.addDays(qRound(t)).toString("dd.MM.");
@@ -478,8 +484,8 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
     };
     std::vector<TSchild> schilder;
     if (vergleich_) {
-        for (std::size_t r = 0; r < reihen_.size(); ++r)
-            schilder.push_back({AusUtf8(reihen_[r].Ansatz.Name), linie(kVergleichFarben[r]), Qt::SolidLine});
+        for (std::size_t r = 0; r < ansaetze_.size(); ++r)
+            schilder.push_back({AusUtf8(ansaetze_[r].Name), linie(kVergleichFarben[r]), Qt::SolidLine});
     } else {
         schilder.push_back({"Mostgewicht °Oe", linie(kOechsleFarbe), Qt::SolidLine});
         schilder.push_back({"Alkohol Vol%", linie(kAlkoholFarbe), Qt::DashLine});

@@ -33,7 +33,7 @@ public:
     explicit TGaerkurve(QWidget* parent = nullptr);
 
     // One batch, with alcohol, temperature and measures.
-    void Setzen(const TAnsatz& ansatz, std::vector<TEintrag> eintraege);
+    void Setzen(const TAnsatz& ansatz, const std::vector<TEintrag>& eintraege);
     // Up to five batches' must weights from their day 0.
     void Vergleichen(std::vector<TReihe> reihen);
     void Leeren();
@@ -73,9 +73,10 @@ private:
         const QString* Text;
     };
 
-    void Aufbereiten();
+    // The points drawn of one batch's entries, in their order.
+    std::vector<TPunkt> Punkte(const TAnsatz& ansatz, const std::vector<TEintrag>& eintraege) const;
 
-    std::vector<TReihe> reihen_;
+    std::vector<TAnsatz> ansaetze_;
     std::vector<std::vector<TPunkt>> punkte_;
     bool vergleich_ = false;
     bool temperatur_ = false;
