@@ -429,8 +429,11 @@ void TGaerprotokollFenster::SicherungWiederherstellenClick() {
         protokoll_->SicherungWiederherstellen(
             std::filesystem::path(QFile::encodeName(*datei).toStdString()),
             QDateTime::currentDateTime().toString("yyyy-MM-dd-HHmmss").toStdString());
-        statusBar()->showMessage("Sicherung „" + QFileInfo(*datei).fileName() +
-                                 "“ wiederhergestellt.");
+        // A clock behind the newest backup is worth more than the success.
+        const QString hinweis = QString::fromUtf8(protokoll_->Hinweis());
+        statusBar()->showMessage(hinweis.isEmpty() ? "Sicherung „" + QFileInfo(*datei).fileName() +
+                                                         "“ wiederhergestellt."
+                                                   : hinweis);
     } catch (const std::exception& failure) {
         Fehler(failure);
     }
