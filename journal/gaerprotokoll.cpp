@@ -1383,6 +1383,14 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung, const 
                              e.what() + ").");
     }
     try {
+        // The ids given out so far: a backup knows only those of its day, and
+        // a later id given again could let another copy's dialog write into
+        // the wrong row.
+        std::map<std::string, std::int64_t> vergeben;
+        {
+            SQLite::Statement s(*db_, "SELECT name, seq FROM sqlite_sequence");
+            while (s.executeStep()) vergeben[s.getColumn(0).getString()] = s.getColumn(1).getInt64();
+        }
         // One write transaction on the journal: the other copies see the old
         // or the restored state, never a mixture.
         {
@@ -1394,6 +1402,19 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung, const 
         }
         quelle.reset();
         Einrichten();
+        SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+        for (const auto& [tabelle, seq] : vergeben) {
+            SQLite::Statement hoch(*db_, "UPDATE sqlite_sequence SET seq = max(seq, :seq) WHERE name = :name");
+            hoch.bind(":seq", seq);
+            hoch.bind(":name", tabelle);
+            if (hoch.exec() == 0) {
+                SQLite::Statement neu(*db_, "INSERT INTO sqlite_sequence (name, seq) VALUES (:name, :seq)");
+                neu.bind(":name", tabelle);
+                neu.bind(":seq", seq);
+                neu.exec();
+            }
+        }
+        t.commit();
     } catch (const std::exception& e) {
         Fehler(e);
     }

@@ -96,6 +96,24 @@ TEST_F(JournalBackups, KeepsTheFourteenNewestAndLeavesOtherFilesAlone) {
     for (const auto& [pfad, inhalt] : fremde) EXPECT_EQ(Bytes(pfad), inhalt) << pfad;
 }
 
+// A backup from before some rows were made knows nothing of their ids; the
+// journal put back must still never give them again.
+TEST_F(JournalBackups, ARestoreNeverGivesAnIdAgain) {
+    {
+        auto j = Oeffne("2024-03-05");
+        Fuelle(*j, 1, 1);
+    }
+    auto j = Oeffne("2024-03-06");
+    const fs::path sicherung = Sicherung("2024-03-06");
+    const std::int64_t ansatz = j->AnsatzAnlegen(BeispielAnsatz("Nach der Sicherung"));
+    const std::int64_t eintrag = j->EintragAnlegen(BeispielEintrag(ansatz));
+    j->SicherungWiederherstellen(sicherung, "2024-03-06-153000");
+    ASSERT_EQ(j->Ansatz(ansatz), std::nullopt);
+    const std::int64_t neuerAnsatz = j->AnsatzAnlegen(BeispielAnsatz("Nach dem Zurücklegen"));
+    EXPECT_GT(neuerAnsatz, ansatz);
+    EXPECT_GT(j->EintragAnlegen(BeispielEintrag(neuerAnsatz)), eintrag);
+}
+
 TEST_F(JournalBackups, RestoreBringsTheBackupBackAndSavesTheStateBefore) {
     TBestand gesichert;
     {
