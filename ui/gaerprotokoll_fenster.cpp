@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QStatusBar>
 
@@ -72,7 +73,7 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
     });
     connect(ListeAnsaetze->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& jetzt) {
-                if (!jetzt.isValid()) return;
+                if (!jetzt.isValid() || neuLaden_) return;
                 gewaehlt_ = jetzt.data(TAnsatzListe::IdRolle).toLongLong();
                 AnsatzZeigen();
             });
@@ -174,6 +175,8 @@ void TGaerprotokollFenster::Fehler(const std::exception& failure) {
 }
 
 void TGaerprotokollFenster::Neuladen() {
+    // The batch is shown once, at the end, not also for the choice made on the way.
+    const QScopedValueRollback<bool> dabei(neuLaden_, true);
     try {
         ansaetze_.Setzen(protokoll_->Ansaetze());
     } catch (const std::exception& failure) {

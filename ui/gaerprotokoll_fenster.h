@@ -90,6 +90,7 @@ private:
     TAnsatzListe ansaetze_;
     QSortFilterProxyModel filter_;
     TEintragTabelle eintraege_;
+    bool neuLaden_ = false;
     std::optional<std::int64_t> gewaehlt_;
     std::vector<std::int64_t> verglichen_;
 };
