@@ -18,6 +18,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 
+#include "calc/failures.h"
 #include "ui/ansatz_blatt.h"
 #include "ui/csv_vorschau.h"
 #include "ui/application.h"
@@ -170,8 +171,19 @@ bool TGaerprotokollFenster::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+QString Meldung(const std::exception& fehler, const QString& datei) {
+    if (dynamic_cast<const JournalFailure*>(&fehler) || dynamic_cast<const CalcFailure*>(&fehler))
+        return QString::fromUtf8(fehler.what());
+    // A failure of SQLite or the system speaks English: said in German first,
+    // with what to do, its own words only as the cause.
+    return "Das Gärprotokoll „" + datei +
+           "“ lässt sich gerade nicht lesen. Bitte das Fenster schließen und neu öffnen; hilft das "
+           "nicht, die Datei prüfen (Ursache: " + QString::fromUtf8(fehler.what()) + ").";
+}
+
 void TGaerprotokollFenster::Fehler(const std::exception& failure) {
-    ZeigeMeldung(this, QString::fromUtf8(failure.what()), "Fehler");
+    const QString datei = protokoll_ ? QString::fromStdString(protokoll_->Datei().string()) : QString();
+    ZeigeMeldung(this, Meldung(failure, datei), "Fehler");
 }
 
 void TGaerprotokollFenster::Neuladen() {

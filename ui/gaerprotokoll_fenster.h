@@ -17,6 +17,11 @@
 
 namespace zarnikel {
 
+// What the window says of a failure: the journal's and the calculations'
+// own German messages as they are; any other, such as SQLite's English
+// text, behind a German sentence that names `datei` and says what to do.
+QString Meldung(const std::exception& fehler, const QString& datei);
+
 // The batch journal: the batches on the left, the chosen one's data and
 // entries on the right. The file is opened with the window and closed with
 // it; every confirmed change is in the file before the dialog closes.

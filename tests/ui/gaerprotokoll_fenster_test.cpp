@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <sqlite3.h>
 
+#include "calc/failures.h"
 #include "calc/number_text.h"
 #include "journal/csv.h"
 #include "journal/gaerprotokoll.h"
@@ -595,6 +596,20 @@ private slots:
         const TEintrag gespeichert = fenster->Protokoll().Eintraege(ansatz).at(0);
         QCOMPARE(gespeichert.Zeitpunkt, std::string("2026-03-29 02:30"));
         QCOMPARE(gespeichert.Temperatur, std::optional<double>(16));
+    }
+
+    // SQLite's and the system's English never stand alone before the user.
+    void a_failure_is_said_in_german_naming_the_file() {
+        const QString datei = "/home/winzer/gaerprotokoll.sqlite";
+        QCOMPARE(Meldung(JournalFailure("Das Gärprotokoll ist gesperrt."), datei),
+                 QString("Das Gärprotokoll ist gesperrt."));
+        QCOMPARE(Meldung(RangeFailure("ph", "pH-Wert 20 liegt außerhalb von 2 bis 5"), datei),
+                 QString("pH-Wert 20 liegt außerhalb von 2 bis 5"));
+        const QString fremd = Meldung(std::runtime_error("disk I/O error"), datei);
+        QVERIFY2(fremd.startsWith("Das Gärprotokoll „" + datei + "“ lässt sich gerade nicht lesen."),
+                 qPrintable(fremd));
+        QVERIFY(fremd.contains("neu öffnen"));
+        QVERIFY(fremd.endsWith("(Ursache: disk I/O error)."));
     }
 
     void a_failed_write_keeps_what_was_typed_for_another_try() {
