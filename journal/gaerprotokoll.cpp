@@ -564,24 +564,6 @@ void Pruefe(const TEintrag& e) {
             "Ein Eintrag braucht mindestens einen Messwert, eine Maßnahme oder eine Notiz.");
 }
 
-std::optional<std::chrono::sys_days> Tag(std::string_view text) {
-    if (text.size() < 10) return std::nullopt;
-    for (std::size_t i : {4u, 7u})
-        if (text[i] != '-') return std::nullopt;
-    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    const auto zahl = [&](std::size_t von, std::size_t laenge) {
-        int z = 0;
-        for (std::size_t i = von; i < von + laenge; ++i) z = z * 10 + (text[i] - '0');
-        return z;
-    };
-    const std::chrono::year_month_day tag{std::chrono::year(zahl(0, 4)),
-                                          std::chrono::month(unsigned(zahl(5, 2))),
-                                          std::chrono::day(unsigned(zahl(8, 2)))};
-    if (!tag.ok()) return std::nullopt;
-    return std::chrono::sys_days(tag);
-}
-
 }  // namespace
 
 std::string_view StandText(TStand stand) {
@@ -624,17 +606,37 @@ std::optional<TMassnahme> MassnahmeAusName(std::string_view name) {
     return std::nullopt;
 }
 
-bool IstDatum(std::string_view text) { return text.size() == 10 && Tag(text).has_value(); }
+std::optional<std::chrono::sys_days> TagAus(std::string_view text) {
+    if (text.size() < 10) return std::nullopt;
+    for (std::size_t i : {4u, 7u})
+        if (text[i] != '-') return std::nullopt;
+    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    const auto zahl = [&](std::size_t von, std::size_t laenge) {
+        int z = 0;
+        for (std::size_t i = von; i < von + laenge; ++i) z = z * 10 + (text[i] - '0');
+        return z;
+    };
+    const std::chrono::year_month_day tag{std::chrono::year(zahl(0, 4)),
+                                          std::chrono::month(unsigned(zahl(5, 2))),
+                                          std::chrono::day(unsigned(zahl(8, 2)))};
+    if (!tag.ok()) return std::nullopt;
+    return std::chrono::sys_days(tag);
+}
 
-bool IstZeitpunkt(std::string_view text) {
-    if (text.size() != 16 || !Tag(text.substr(0, 10)) || text[10] != ' ' || text[13] != ':')
-        return false;
+std::optional<int> MinuteAus(std::string_view text) {
+    if (text.size() != 16 || !TagAus(text) || text[10] != ' ' || text[13] != ':') return std::nullopt;
     for (std::size_t i : {11u, 12u, 14u, 15u})
-        if (text[i] < '0' || text[i] > '9') return false;
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
     const int stunde = (text[11] - '0') * 10 + (text[12] - '0');
     const int minute = (text[14] - '0') * 10 + (text[15] - '0');
-    return stunde < 24 && minute < 60;
+    if (stunde > 23 || minute > 59) return std::nullopt;
+    return stunde * 60 + minute;
 }
+
+bool IstDatum(std::string_view text) { return text.size() == 10 && TagAus(text).has_value(); }
+
+bool IstZeitpunkt(std::string_view text) { return MinuteAus(text).has_value(); }
 
 void EintragPruefen(const TEintrag& eintrag) { Pruefe(eintrag); }
 
@@ -662,8 +664,8 @@ std::vector<TEintrag> NeueEintraege(const std::vector<TEintrag>& vorhanden,
 
 TAbgeleitet Ableiten(const TAnsatz& ansatz, const TEintrag& eintrag) {
     TAbgeleitet a;
-    const auto angesetzt = Tag(ansatz.AngesetztAm);
-    const auto tag = Tag(std::string_view(eintrag.Zeitpunkt).substr(0, 10));
+    const auto angesetzt = TagAus(ansatz.AngesetztAm);
+    const auto tag = TagAus(eintrag.Zeitpunkt);
     if (angesetzt && tag) a.Tage = int((*tag - *angesetzt).count());
     if (ansatz.Mostgewicht && eintrag.Mostgewicht) {
         try {

@@ -129,6 +129,12 @@ void EintragPruefen(const TEintrag&);
 std::vector<TEintrag> NeueEintraege(const std::vector<TEintrag>& vorhanden,
                                     const std::vector<TEintrag>& eingelesen);
 
+// The date "YYYY-MM-DD" that `text` begins with, and the minute of the day
+// of a time "YYYY-MM-DD HH:MM"; read by hand, since a batch's entries are
+// read one by one. Nothing for any other text.
+std::optional<std::chrono::sys_days> TagAus(std::string_view text);
+std::optional<int> MinuteAus(std::string_view zeitpunkt);
+
 // Checks a date "YYYY-MM-DD" and a time "YYYY-MM-DD HH:MM".
 bool IstDatum(std::string_view);
 bool IstZeitpunkt(std::string_view);

@@ -35,36 +35,14 @@ const QColor kVergleichFarben[TGaerkurve::kHoechstensVerglichen] = {
     QColor(0x1F, 0x5F, 0xAF), QColor(0xC6, 0x28, 0x28), QColor(0x2E, 0x7D, 0x32),
     QColor(0xEF, 0x6C, 0x00), QColor(0x6A, 0x1B, 0x9A)};
 
-// A "YYYY-MM-DD" date, read by hand: choosing a batch reads one per entry.
-std::optional<std::chrono::sys_days> IsoTag(std::string_view text) {
-    if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    int zahlen[3] = {0, 0, 0};
-    const std::size_t von[3] = {0, 5, 8}, bis[3] = {4, 7, 10};
-    for (int i = 0; i < 3; ++i)
-        for (std::size_t k = von[i]; k < bis[i]; ++k) {
-            if (text[k] < '0' || text[k] > '9') return std::nullopt;
-            zahlen[i] = zahlen[i] * 10 + (text[k] - '0');
-        }
-    const std::chrono::year_month_day tag{std::chrono::year(zahlen[0]),
-                                          std::chrono::month(unsigned(zahlen[1])),
-                                          std::chrono::day(unsigned(zahlen[2]))};
-    if (!tag.ok()) return std::nullopt;
-    return std::chrono::sys_days(tag);
-}
-
 // Days since the batch was set up, with the time of day as a fraction.
 // Date and clock apart, so that the hour skipped in spring exists too.
 std::optional<double> Tage(const std::optional<std::chrono::sys_days>& angesetzt,
                            std::string_view zeit) {
-    const auto tag = IsoTag(zeit);
-    if (!angesetzt || !tag || zeit.size() != 16 || zeit[10] != ' ' || zeit[13] != ':')
-        return std::nullopt;
-    for (std::size_t k : {11u, 12u, 14u, 15u})
-        if (zeit[k] < '0' || zeit[k] > '9') return std::nullopt;
-    const int stunde = (zeit[11] - '0') * 10 + (zeit[12] - '0');
-    const int minute = (zeit[14] - '0') * 10 + (zeit[15] - '0');
-    if (stunde > 23 || minute > 59) return std::nullopt;
-    return double((*tag - *angesetzt).count()) + (stunde * 60 + minute) / 1440.0;
+    const auto tag = TagAus(zeit);
+    const auto minute = MinuteAus(zeit);
+    if (!angesetzt || !tag || !minute) return std::nullopt;
+    return double((*tag - *angesetzt).count()) + *minute / 1440.0;
 }
 
 // Values beyond this are typing errors; they are left out of the drawing
@@ -228,7 +206,7 @@ std::vector<TGaerkurve::TPunkt> TGaerkurve::Punkte(const TAnsatz& ansatz,
                                                   const std::vector<TEintrag>& eintraege) const {
     // Once per change of the data, not on every paint: dates are parsed and
     // hints written here, for the points drawn only.
-    const auto angesetzt = IsoTag(ansatz.AngesetztAm);
+    const auto angesetzt = TagAus(ansatz.AngesetztAm);
     std::vector<TRoh> roh;
     roh.reserve(eintraege.size());
     for (std::size_t i = 0; i < eintraege.size(); ++i)
