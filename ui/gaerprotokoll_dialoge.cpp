@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QUuid>
 
+#include "calc/bereich.h"
 #include "calc/failures.h"
 #include "calc/number_text.h"
 #include "calc/messwerte.h"
@@ -51,12 +52,8 @@ bool Gespeichert(QWidget* dialog, const std::function<void()>& speichern) {
 }
 
 std::optional<double> AngezeigteZahl(const QString& text) {
-    const Separators separators = CurrentSeparators();
-    QString ohne = text.trimmed();
-    ohne.remove(QString::fromUcs4(&separators.thousands, 1));
-    if (ohne.isEmpty()) return std::nullopt;
     try {
-        return ParseDouble(ohne.toStdString(), separators);
+        return FeldWert(text.toStdString());
     } catch (const CalcFailure&) {
         return std::nullopt;
     }

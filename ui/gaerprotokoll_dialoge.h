@@ -38,8 +38,8 @@ struct TRechnerStand {
     std::vector<TRechnerAngebot> Angebote;
 };
 
-// A shown result field's text as a number: thousands separators are
-// dropped, anything else that is no number gives nothing.
+// A shown result field's text as a number, read as the fields read what
+// the program shows ("1.250,00"); anything that is no number gives nothing.
 std::optional<double> AngezeigteZahl(const QString& text);
 
 // A typed field's text as a number, read as the pages read it: a text the
