@@ -55,19 +55,23 @@ std::string LoggerCsv() {
     return csv;
 }
 
+// A new batch set up on 1 September 2026 at 90 °Oe; returns its id.
+std::int64_t NeuerAnsatz(TGaerprotokoll& protokoll, const char* name) {
+    TAnsatz a;
+    a.Name = name;
+    a.AngesetztAm = "2026-09-01";
+    a.Mostgewicht = 90;
+    return protokoll.AnsatzAnlegen(a);
+}
+
 void AnsatzWaehlen(benchmark::State& state) {
     QTemporaryDir ordner;
     const std::filesystem::path datei = ordner.filePath("gaerprotokoll.sqlite").toStdString();
     std::int64_t gross = 0, klein = 0;
     {
         TGaerprotokoll protokoll(datei);
-        TAnsatz a;
-        a.Name = "Logger";
-        a.AngesetztAm = "2026-09-01";
-        a.Mostgewicht = 90;
-        gross = protokoll.AnsatzAnlegen(a);
-        a.Name = "Klein";
-        klein = protokoll.AnsatzAnlegen(a);
+        gross = NeuerAnsatz(protokoll, "Logger");
+        klein = NeuerAnsatz(protokoll, "Klein");
         protokoll.EintraegeUebernehmen(gross, Pruefen(CsvLesen(LoggerCsv())));
     }
     TGaerprotokollFenster fenster(datei, {});
@@ -88,10 +92,7 @@ BENCHMARK(AnsatzWaehlen)->Unit(benchmark::kMillisecond)->Iterations(10);
 void EintraegeLesen(benchmark::State& state) {
     QTemporaryDir ordner;
     TGaerprotokoll protokoll(ordner.filePath("gaerprotokoll.sqlite").toStdString());
-    TAnsatz a;
-    a.Name = "Logger";
-    a.AngesetztAm = "2026-09-01";
-    const std::int64_t id = protokoll.AnsatzAnlegen(a);
+    const std::int64_t id = NeuerAnsatz(protokoll, "Logger");
     protokoll.EintraegeUebernehmen(id, Pruefen(CsvLesen(LoggerCsv())));
     for (auto _ : state) benchmark::DoNotOptimize(protokoll.Eintraege(id));
 }
@@ -110,10 +111,7 @@ void HunderttausendUebernehmen(benchmark::State& state) {
         state.PauseTiming();
         QTemporaryDir ordner;
         TGaerprotokoll protokoll(ordner.filePath("gaerprotokoll.sqlite").toStdString());
-        TAnsatz a;
-        a.Name = "Logger";
-        a.AngesetztAm = "2026-09-01";
-        const std::int64_t id = protokoll.AnsatzAnlegen(a);
+        const std::int64_t id = NeuerAnsatz(protokoll, "Logger");
         state.ResumeTiming();
         benchmark::DoNotOptimize(protokoll.EintraegeUebernehmen(id, eintraege));
     }
