@@ -942,27 +942,91 @@ void TGaerprotokoll::Schreibbar() const {
                                               : hinweis_);
 }
 
-void TGaerprotokoll::Fehler(const std::exception& fehler) const {
-    if (const auto* e = dynamic_cast<const SQLite::Exception*>(&fehler)) {
-        const int code = Primaer(*e);
-        std::string grund;
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-            grund = "es ist von einem anderen Programm gesperrt. Bitte gleich noch einmal "
-                    "versuchen.";
-        else if (code == SQLITE_FULL)
-            grund = "der Datenträger ist voll.";
-        else if (code == SQLITE_READONLY || code == SQLITE_PERM || code == SQLITE_CANTOPEN)
-            grund = "keine Schreibrechte.";
-        else
-            grund = e->what() + std::string(".");
-        throw JournalFailure("Das Gärprotokoll " + Genannt() +
-                             " kann nicht geschrieben werden: " + grund +
-                             " Es wurde nichts geändert.");
+namespace {
+
+// The rows of both tables in the columns every version has, as text: tells
+// two states of a journal apart whatever their version.
+std::string Inhalt(SQLite::Database& db) {
+    std::string text;
+    for (const char* sql :
+         {"SELECT id, name, angesetzt_am, obst, menge_l, mostgewicht_oe, saeure_gl, hefe_name, "
+          "hefe_alk_min, hefe_alk_max, notiz, stand FROM ansatz ORDER BY id",
+          "SELECT id, ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, "
+          "so2_frei_mgl, massnahme, menge, notiz FROM eintrag ORDER BY id"}) {
+        SQLite::Statement s(db, sql);
+        while (s.executeStep()) {
+            for (int i = 0; i < s.getColumnCount(); ++i) {
+                const SQLite::Column c = s.getColumn(i);
+                text += c.isNull() ? std::string("\x01") : c.getString();
+                text += '\x1f';
+            }
+            text += '\n';
+        }
+        text += '\x1e';
     }
+    return text;
+}
+
+// The same of a file nobody writes, such as a backup.
+std::string Inhalt(const fs::path& datei) {
+    SQLite::Database db(Uri(datei) + "?immutable=1", SQLite::OPEN_READONLY | SQLite::OPEN_URI);
+    return Inhalt(db);
+}
+
+// What an SQLite failure means for a write, as the end of a German sentence.
+std::string SchreibGrund(const SQLite::Exception& e) {
+    const int code = Primaer(e);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return "es ist von einem anderen Programm gesperrt. Bitte gleich noch einmal versuchen.";
+    if (code == SQLITE_FULL) return "der Datenträger ist voll.";
+    if (code == SQLITE_READONLY || code == SQLITE_PERM || code == SQLITE_CANTOPEN)
+        return "keine Schreibrechte.";
+    if (code == SQLITE_IOERR)
+        return "der Datenträger meldet einen Fehler beim Schreiben (" + std::string(e.what()) +
+               ").";
+    return e.what() + std::string(".");
+}
+
+}  // namespace
+
+void TGaerprotokoll::Fehler(const std::exception& fehler) const {
+    if (const auto* e = dynamic_cast<const SQLite::Exception*>(&fehler))
+        throw JournalFailure("Das Gärprotokoll " + Genannt() +
+                             " kann nicht geschrieben werden: " + SchreibGrund(*e) +
+                             " Es wurde nichts geändert.");
     if (const auto* e = dynamic_cast<const TGeaendertFailure*>(&fehler)) throw *e;
     if (const auto* e = dynamic_cast<const JournalFailure*>(&fehler)) throw *e;
     throw JournalFailure("Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden: " +
                          fehler.what());
+}
+
+void TGaerprotokoll::Neuverbinden() {
+    db_.reset();
+    try {
+        db_ = std::make_unique<SQLite::Database>(
+            datei_.string(), SQLite::OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, wartezeitMs_);
+        db_->exec("PRAGMA foreign_keys = ON");
+        db_->exec("PRAGMA synchronous = FULL");
+        // What another copy wrote meanwhile is read again.
+        datenVersion_ = -1;
+    } catch (...) {
+        db_.reset();
+        zugang_ = TZugang::Gesperrt;
+        hinweis_ = "Das Gärprotokoll " + Genannt() +
+                   " lässt sich nach einem Fehler beim Schreiben nicht wieder öffnen. Bitte "
+                   "Zarnikel schließen und neu starten.";
+        throw;
+    }
+}
+
+void TGaerprotokoll::Festschreiben() {
+    // A write of the same value: its frame takes the place of what the failed
+    // commit may have left in the -wal, so that no later recovery brings back
+    // a change that was reported as not made.
+    SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+    const int version = db_->execAndGet("PRAGMA user_version").getInt();
+    db_->exec("PRAGMA user_version = " + std::to_string(version));
+    t.commit();
 }
 
 std::vector<TAnsatz> TGaerprotokoll::Ansaetze() const {
@@ -1010,9 +1074,13 @@ int TGaerprotokoll::AnzahlEintraege(std::int64_t ansatzId) const {
 }
 
 // Runs `aenderung` as one write transaction, committed before it returns;
-// any failure rolls it back and reaches the caller as a JournalFailure.
-template <class F>
-auto TGaerprotokoll::Transaktion(F&& aenderung) {
+// any failure rolls it back and reaches the caller as a JournalFailure. A
+// failed commit may still have reached the disk: the journal is opened again
+// and `nachsehen` tells from the file whether the change is there, giving
+// the result it would have had.
+template <class F, class G>
+auto TGaerprotokoll::Transaktion(F&& aenderung, G&& nachsehen) -> std::invoke_result_t<F> {
+    using R = std::invoke_result_t<F>;
     Schreibbar();
     // A file deleted or moved away while open would take every later change
     // with it when the program ends.
@@ -1023,6 +1091,7 @@ auto TGaerprotokoll::Transaktion(F&& aenderung) {
         throw JournalFailure("Das Gärprotokoll " + Genannt() +
                              " ist nicht mehr da: es wurde gelöscht oder verschoben. Es wurde "
                              "nichts gespeichert; bitte das Fenster schließen und neu öffnen.");
+    std::optional<SQLite::Exception> commitFehler;
     try {
         SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
         // A newer version may have taken the file up to its schema since it
@@ -1034,17 +1103,28 @@ auto TGaerprotokoll::Transaktion(F&& aenderung) {
                        "angezeigt und nicht verändert.";
             throw JournalFailure(hinweis_);
         }
-        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
-            aenderung();
-            t.commit();
-        } else {
-            auto ergebnis = aenderung();
+        R ergebnis = aenderung();
+        try {
             t.commit();
             return ergebnis;
+        } catch (const SQLite::Exception& e) {
+            commitFehler = e;
         }
     } catch (const std::exception& e) {
         Fehler(e);
     }
+    const std::string anfang =
+        "Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden: " + SchreibGrund(*commitFehler);
+    try {
+        Neuverbinden();
+        if (std::optional<R> doch = nachsehen()) return *doch;
+        Festschreiben();
+    } catch (const std::exception&) {
+        throw JournalFailure(anfang +
+                             " Ob die Änderung gespeichert ist, lässt sich nicht sagen: bitte "
+                             "Zarnikel schließen, neu starten und nachsehen.");
+    }
+    throw JournalFailure(anfang + " Nachgesehen: Es wurde nichts geändert.");
 }
 
 void TGaerprotokoll::AnsatzVorhanden(std::int64_t id) {
@@ -1075,6 +1155,7 @@ void TGaerprotokoll::NichtGeschrieben(const char* tabelle, std::int64_t id) {
 std::int64_t TGaerprotokoll::AnsatzAnlegen(const TAnsatz& ansatz) {
     Schreibbar();
     Pruefe(ansatz);
+    std::optional<TAnsatz> geschrieben;  // as read back before the commit
     return Transaktion([&] {
         SQLite::Statement s(*db_,
                             "INSERT INTO ansatz (name, angesetzt_am, obst, menge_l, mostgewicht_oe, "
@@ -1082,13 +1163,18 @@ std::int64_t TGaerprotokoll::AnsatzAnlegen(const TAnsatz& ansatz) {
                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         BindeAnsatz(s, ansatz);
         s.exec();
-        return db_->getLastInsertRowid();
+        geschrieben = Ansatz(db_->getLastInsertRowid());
+        return geschrieben->Id;
+    }, [&]() -> std::optional<std::int64_t> {
+        if (Ansatz(geschrieben->Id) == geschrieben) return geschrieben->Id;
+        return std::nullopt;
     });
 }
 
 std::int64_t TGaerprotokoll::AnsatzAendern(const TAnsatz& ansatz) {
     Schreibbar();
     Pruefe(ansatz);
+    std::optional<TAnsatz> geschrieben;
     return Transaktion([&] {
         SQLite::Statement s(*db_,
                             "UPDATE ansatz SET name = ?, angesetzt_am = ?, obst = ?, menge_l = ?, "
@@ -1099,7 +1185,11 @@ std::int64_t TGaerprotokoll::AnsatzAendern(const TAnsatz& ansatz) {
         s.bind(12, ansatz.Id);
         s.bind(13, ansatz.Aenderung);
         if (s.exec() == 0) NichtGeschrieben("ansatz", ansatz.Id);
-        return ansatz.Aenderung + 1;
+        geschrieben = Ansatz(ansatz.Id);
+        return geschrieben->Aenderung;
+    }, [&]() -> std::optional<std::int64_t> {
+        if (Ansatz(ansatz.Id) == geschrieben) return geschrieben->Aenderung;
+        return std::nullopt;
     });
 }
 
@@ -1108,30 +1198,46 @@ void TGaerprotokoll::AnsatzLoeschen(std::int64_t id) {
         SQLite::Statement s(*db_, "DELETE FROM ansatz WHERE id = ?");
         s.bind(1, id);
         s.exec();
+        return true;
+    }, [&]() -> std::optional<bool> {
+        if (!Ansatz(id)) return true;
+        return std::nullopt;
     });
 }
 
 std::int64_t TGaerprotokoll::EintragAnlegen(const TEintrag& eintrag) {
     Schreibbar();
     Pruefe(eintrag);
+    std::optional<TEintrag> geschrieben;
+    // A key found in the file is the entry saved before, this time or an
+    // earlier one whose answer was lost.
+    const auto schonDa = [&]() -> std::optional<std::int64_t> {
+        if (eintrag.Schluessel.empty()) return std::nullopt;
+        SQLite::Statement schon(*db_, "SELECT id FROM eintrag WHERE schluessel = ?");
+        schon.bind(1, eintrag.Schluessel);
+        if (schon.executeStep()) return schon.getColumn(0).getInt64();
+        return std::nullopt;
+    };
     return Transaktion([&]() -> std::int64_t {
-        if (!eintrag.Schluessel.empty()) {
-            SQLite::Statement schon(*db_, "SELECT id FROM eintrag WHERE schluessel = ?");
-            schon.bind(1, eintrag.Schluessel);
-            if (schon.executeStep()) return schon.getColumn(0).getInt64();
-        }
+        if (const auto id = schonDa()) return *id;
         AnsatzVorhanden(eintrag.AnsatzId);
         SQLite::Statement s(*db_, kEintragEinfuegen);
         BindeEintrag(s, eintrag);
         BindeSchluessel(s, eintrag);
         s.exec();
-        return db_->getLastInsertRowid();
+        geschrieben = Eintrag(db_->getLastInsertRowid());
+        return geschrieben->Id;
+    }, [&]() -> std::optional<std::int64_t> {
+        if (const auto id = schonDa()) return *id;
+        if (geschrieben && Eintrag(geschrieben->Id) == geschrieben) return geschrieben->Id;
+        return std::nullopt;
     });
 }
 
 std::int64_t TGaerprotokoll::EintragAendern(const TEintrag& eintrag) {
     Schreibbar();
     Pruefe(eintrag);
+    std::optional<TEintrag> geschrieben;
     return Transaktion([&] {
         AnsatzVorhanden(eintrag.AnsatzId);
         SQLite::Statement s(*db_,
@@ -1143,7 +1249,11 @@ std::int64_t TGaerprotokoll::EintragAendern(const TEintrag& eintrag) {
         s.bind(11, eintrag.Id);
         s.bind(12, eintrag.Aenderung);
         if (s.exec() == 0) NichtGeschrieben("eintrag", eintrag.Id);
-        return eintrag.Aenderung + 1;
+        geschrieben = Eintrag(eintrag.Id);
+        return geschrieben->Aenderung;
+    }, [&]() -> std::optional<std::int64_t> {
+        if (Eintrag(eintrag.Id) == geschrieben) return geschrieben->Aenderung;
+        return std::nullopt;
     });
 }
 
@@ -1152,6 +1262,10 @@ void TGaerprotokoll::EintragLoeschen(std::int64_t id) {
         SQLite::Statement s(*db_, "DELETE FROM eintrag WHERE id = ?");
         s.bind(1, id);
         s.exec();
+        return true;
+    }, [&]() -> std::optional<bool> {
+        if (!Eintrag(id)) return true;
+        return std::nullopt;
     });
 }
 
@@ -1159,10 +1273,13 @@ int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
                                          const std::vector<TEintrag>& eintraege) {
     Schreibbar();
     for (const TEintrag& e : eintraege) Pruefe(e);
+    std::optional<TEintrag> letzter;
+    int anzahl = 0;
     return Transaktion([&] {
         AnsatzVorhanden(ansatzId);
         SQLite::Statement s(*db_, kEintragEinfuegen);
-        int neu = 0;
+        int& neu = anzahl;
+        neu = 0;
         for (TEintrag e : NeueEintraege(Eintraege(ansatzId), eintraege)) {
             e.AnsatzId = ansatzId;
             e.Schluessel.clear();
@@ -1172,7 +1289,13 @@ int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
             s.reset();
             ++neu;
         }
+        // One transaction: where its last row is, all of them are.
+        if (neu > 0) letzter = Eintrag(db_->getLastInsertRowid());
         return neu;
+    }, [&]() -> std::optional<int> {
+        if (!letzter) return 0;
+        if (Eintrag(letzter->Id) == letzter) return static_cast<int>(anzahl);
+        return std::nullopt;
     });
 }
 
@@ -1387,11 +1510,26 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung, const 
                              " lässt sich nicht sichern, darum wurde nichts wiederhergestellt (" +
                              e.what() + ").");
     }
+    // The ids given out so far: a backup knows only those of its day, and a
+    // later id given again could let another copy's dialog write into the
+    // wrong row.
+    std::map<std::string, std::int64_t> vergeben;
+    const auto zaehlerHoch = [&] {
+        SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+        for (const auto& [tabelle, seq] : vergeben) {
+            SQLite::Statement hoch(*db_, "UPDATE sqlite_sequence SET seq = max(seq, :seq) WHERE name = :name");
+            hoch.bind(":seq", seq);
+            hoch.bind(":name", tabelle);
+            if (hoch.exec() == 0) {
+                SQLite::Statement neu(*db_, "INSERT INTO sqlite_sequence (name, seq) VALUES (:name, :seq)");
+                neu.bind(":name", tabelle);
+                neu.bind(":seq", seq);
+                neu.exec();
+            }
+        }
+        t.commit();
+    };
     try {
-        // The ids given out so far: a backup knows only those of its day, and
-        // a later id given again could let another copy's dialog write into
-        // the wrong row.
-        std::map<std::string, std::int64_t> vergeben;
         {
             SQLite::Statement s(*db_, "SELECT name, seq FROM sqlite_sequence");
             while (s.executeStep()) vergeben[s.getColumn(0).getString()] = s.getColumn(1).getInt64();
@@ -1407,19 +1545,35 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung, const 
         }
         quelle.reset();
         Einrichten();
-        SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-        for (const auto& [tabelle, seq] : vergeben) {
-            SQLite::Statement hoch(*db_, "UPDATE sqlite_sequence SET seq = max(seq, :seq) WHERE name = :name");
-            hoch.bind(":seq", seq);
-            hoch.bind(":name", tabelle);
-            if (hoch.exec() == 0) {
-                SQLite::Statement neu(*db_, "INSERT INTO sqlite_sequence (name, seq) VALUES (:name, :seq)");
-                neu.bind(":name", tabelle);
-                neu.bind(":seq", seq);
-                neu.exec();
+        zaehlerHoch();
+    } catch (const SQLite::Exception& e) {
+        quelle.reset();
+        // A commit that failed may still have reached the disk: the journal
+        // is opened again and compared with the backup and with the copy of
+        // its state before.
+        const std::string anfang =
+            "Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden: " + SchreibGrund(e);
+        bool zurueckgeholt = false;
+        try {
+            Neuverbinden();
+            const std::string jetzt = Inhalt(*db_);
+            if (jetzt == Inhalt(davor)) {
+                Festschreiben();
+                throw JournalFailure(anfang + " Nachgesehen: Es wurde nichts geändert.");
             }
+            if (jetzt == Inhalt(sicherung)) {
+                Einrichten();
+                zaehlerHoch();
+                zurueckgeholt = true;
+            }
+        } catch (const JournalFailure&) {
+            throw;
+        } catch (const std::exception&) {
         }
-        t.commit();
+        if (!zurueckgeholt)
+            throw JournalFailure(anfang +
+                                 " Ob die Sicherung zurückgeholt ist, lässt sich nicht sagen: bitte "
+                                 "Zarnikel schließen, neu starten und nachsehen.");
     } catch (const std::exception& e) {
         Fehler(e);
     }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace SQLite {
@@ -235,8 +236,10 @@ private:
     void SichernNach(const std::filesystem::path& ziel, TZeit zeit);
     void Aufraeumen(const std::filesystem::path& neu);
     void Schreibbar() const;
-    template <class F>
-    auto Transaktion(F&& aenderung);
+    template <class F, class G>
+    auto Transaktion(F&& aenderung, G&& nachsehen) -> std::invoke_result_t<F>;
+    void Neuverbinden();
+    void Festschreiben();
     void AnsatzVorhanden(std::int64_t id);
     [[noreturn]] void NichtGeschrieben(const char* tabelle, std::int64_t id);
     [[noreturn]] void Fehler(const std::exception& e) const;

@@ -471,6 +471,11 @@ std::vector<TSchreibvorgang> Schreibvorgaenge(std::int64_t ansatzId, std::int64_
              j.EintragAendern(e);
          }},
         {"EintragLoeschen", [eintragId](TGaerprotokoll& j) { j.EintragLoeschen(eintragId); }},
+        {"EintraegeUebernehmen",
+         [ansatzId](TGaerprotokoll& j) {
+             j.EintraegeUebernehmen(ansatzId, {BeispielEintrag(ansatzId, "2024-06-01 06:00"),
+                                               BeispielEintrag(ansatzId, "2024-06-02 06:00")});
+         }},
         {"SicherungWiederherstellen",
          [sicherung](TGaerprotokoll& j) {
              j.SicherungWiederherstellen(sicherung, "2024-05-01-120000");
