@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <ctime>
+#include <deque>
 #include <initializer_list>
 #include <stdexcept>
 #include <utility>
@@ -109,8 +110,30 @@ std::string AusWindows1252(std::string_view text) {
 
 struct TSatz {
     int zeile = 0;  // where the record starts
-    std::vector<std::string> felder;
+    // Views into the file's text, or into TSaetze::eigene for a field whose
+    // quotes had to be taken out: a logger's file has hundreds of
+    // thousands of records.
+    std::vector<std::string_view> felder;
     bool offen = false;  // a quote left open at the end of the file
+};
+
+// Lines of text, a last one without its line break included.
+std::size_t Zeilen(std::string_view text) {
+    std::size_t umbrueche = std::size_t(std::count(text.begin(), text.end(), '\n'));
+    if (umbrueche == 0) umbrueche = std::size_t(std::count(text.begin(), text.end(), '\r'));
+    return umbrueche + (!text.empty() && text.back() != '\n' && text.back() != '\r' ? 1 : 0);
+}
+
+// 1.770.000
+std::string Tausender(std::size_t zahl) {
+    std::string text = std::to_string(zahl);
+    for (int i = int(text.size()) - 3; i > 0; i -= 3) text.insert(std::size_t(i), ".");
+    return text;
+}
+
+struct TSaetze {
+    std::vector<TSatz> saetze;
+    std::deque<std::string> eigene;  // never moves what it holds
 };
 
 char TrennerErkennen(std::string_view text) {
@@ -126,19 +149,31 @@ char TrennerErkennen(std::string_view text) {
 }
 
 // RFC 4180 records; a quote inside an unquoted field is taken as it stands.
-std::vector<TSatz> Saetze(std::string_view text, char trenner) {
-    std::vector<TSatz> saetze;
+TSaetze Saetze(std::string_view text, char trenner) {
+    TSaetze ergebnis;
+    std::vector<TSatz>& saetze = ergebnis.saetze;
+    saetze.reserve(std::size_t(std::count(text.begin(), text.end(), '\n')) + 1);
     int zeile = 1;
     std::size_t i = 0;
     while (i < text.size()) {
         TSatz satz;
         satz.zeile = zeile;
         std::string feld;
+        std::size_t anfang = i;
         bool zitiert = false, warZitiert = false;
+        // A field without quotes is a view of the text itself.
+        const auto ablegen = [&](std::size_t ende) {
+            if (warZitiert) {
+                satz.felder.push_back(ergebnis.eigene.emplace_back(std::move(feld)));
+                feld.clear();
+            } else {
+                satz.felder.push_back(text.substr(anfang, ende - anfang));
+            }
+        };
         for (;;) {
             if (i >= text.size()) {
                 satz.offen = zitiert;
-                satz.felder.push_back(feld);
+                ablegen(i);
                 break;
             }
             const char c = text[i++];
@@ -154,24 +189,25 @@ std::vector<TSatz> Saetze(std::string_view text, char trenner) {
                     if (c == '\n' || (c == '\r' && (i >= text.size() || text[i] != '\n'))) ++zeile;
                     feld += c;
                 }
-            } else if (c == '"' && feld.empty() && !warZitiert) {
+            } else if (c == '"' && i - 1 == anfang && !warZitiert) {
                 zitiert = warZitiert = true;
             } else if (c == trenner) {
-                satz.felder.push_back(feld);
-                feld.clear();
+                ablegen(i - 1);
+                anfang = i;
                 warZitiert = false;
             } else if (c == '\r' || c == '\n') {
+                const std::size_t ende = i - 1;
                 if (c == '\r' && i < text.size() && text[i] == '\n') ++i;
                 ++zeile;
-                satz.felder.push_back(feld);
+                ablegen(ende);
                 break;
-            } else {
+            } else if (warZitiert) {
                 feld += c;
             }
         }
         saetze.push_back(std::move(satz));
     }
-    return saetze;
+    return ergebnis;
 }
 
 std::string Ohne(std::string_view text) {
@@ -603,7 +639,8 @@ std::string CsvAusgabe(const TAnsatz& ansatz, const std::vector<TEintrag>& eintr
 TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
     TCsvLesung lesung;
     lesung.Kodierung = "UTF-8";
-    std::string text;
+    std::string_view text;
+    std::string umgewandelt;  // the text, when it had to be converted
     const auto fehler = [&lesung](int zeile, std::string grund) {
         lesung.FehlerZeile = zeile;
         lesung.Fehler = std::move(grund);
@@ -624,19 +661,28 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
                              "ist kein UTF-8.");
     } else {
         lesung.Kodierung = "Windows-1252";
-        text = AusWindows1252(bytes);
+        umgewandelt = AusWindows1252(bytes);
+        text = umgewandelt;
     }
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return fehler(1, "Die Datei ist leer.");
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return fehler(1, "Die Datei ist leer.");
 
+    // Counted before anything is split: a file far too long costs no memory.
+    if (const std::size_t zeilen = Zeilen(text); zeilen > kCsvHoechstensZeilen + 1)
+        return fehler(int(kCsvHoechstensZeilen) + 2,
+                      "Die Datei hat " + Tausender(zeilen - 1) + " Zeilen; mehr als " +
+                          Tausender(kCsvHoechstensZeilen) +
+                          " nimmt Zarnikel nicht auf einmal. Bitte die Datei in Teile "
+                          "aufteilen und die Teile nacheinander importieren.");
     lesung.Trenner = TrennerErkennen(text);
-    const std::vector<TSatz> saetze = Saetze(text, lesung.Trenner);
+    const TSaetze gelesen = Saetze(text, lesung.Trenner);
+    const std::vector<TSatz>& saetze = gelesen.saetze;
     const TSatz& kopf = saetze.front();
     if (kopf.offen) return fehler(1, "Ein Anführungszeichen der Kopfzeile wird nicht geschlossen.");
 
     const std::size_t n = kopf.felder.size();
     std::vector<TKopf> koepfe;
     std::vector<TArt> arten;
-    for (const std::string& roh : kopf.felder) {
+    for (const std::string_view roh : kopf.felder) {
         TCsvSpalte spalte;
         spalte.Kopf = Ohne(roh);
         koepfe.push_back(KopfDerSpalte(spalte.Kopf));
@@ -705,7 +751,7 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
             }
             return false;
         };
-        const bool daten = std::any_of(kopf.felder.begin(), kopf.felder.end(), [&](const std::string& f) {
+        const bool daten = std::any_of(kopf.felder.begin(), kopf.felder.end(), [&](std::string_view f) {
             const std::string w = Ohne(f);
             return !w.empty() && (zeit(w) || (!bekannt && zahl(w)));
         });
@@ -862,7 +908,7 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
         for (std::size_t z = 1; z < saetze.size(); ++z) {
             const TSatz& satz = saetze[z];
             bool leer = true;
-            for (const std::string& f : satz.felder) leer = leer && Ohne(f).empty();
+            for (const std::string_view f : satz.felder) leer = leer && Ohne(f).empty();
             if (leer) continue;
             if (satz.offen)
                 return std::pair(satz.zeile, std::string("Ein Anführungszeichen wird nicht geschlossen."));
@@ -934,7 +980,7 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
                             case TArt::So2: e.So2Frei = gezeigt = zahl; break;
                             case TArt::Menge: e.Menge = gezeigt = zahl; break;
                             case TArt::Notiz:
-                                e.Notiz = satz.felder[s];
+                                e.Notiz = std::string(satz.felder[s]);
                                 if (e.Notiz.size() > 1 && e.Notiz.front() == '\'' &&
                                     WieFormel(e.Notiz.substr(1)))
                                     e.Notiz.erase(0, 1);
@@ -979,6 +1025,7 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
         }
         return std::nullopt;
     };
+    lesung.Eintraege.reserve(saetze.size() - 1);
     const auto zeilenfehler = zeilenLesen();
     if (schraegstrich && !folge)
         return fehler(ersteZeile,

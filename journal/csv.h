@@ -74,4 +74,9 @@ struct TCsvLesung {
 // from another unit is stored to 0.01. Never throws for the content.
 TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl = {});
 
+// The rows one file may bring, the header aside: a logger writing every
+// minute for four months, and what the journal's window still shows at
+// once. A longer file is refused before its rows are read.
+inline constexpr std::size_t kCsvHoechstensZeilen = 200000;
+
 }  // namespace zarnikel

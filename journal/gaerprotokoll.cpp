@@ -640,25 +640,49 @@ bool IstZeitpunkt(std::string_view text) { return MinuteAus(text).has_value(); }
 
 void EintragPruefen(const TEintrag& eintrag) { Pruefe(eintrag); }
 
+namespace {
+
+// The same reading, measure and note at the same time; ids and keys aside.
+bool GleicheLesung(const TEintrag& a, const TEintrag& b) {
+    return a.Zeitpunkt == b.Zeitpunkt && a.Mostgewicht == b.Mostgewicht &&
+           a.Temperatur == b.Temperatur && a.Saeure == b.Saeure && a.Ph == b.Ph &&
+           a.So2Frei == b.So2Frei && a.Massnahme == b.Massnahme && a.Menge == b.Menge &&
+           a.Notiz == b.Notiz;
+}
+
+}  // namespace
+
+std::vector<std::size_t> NeueIndizes(const std::vector<TEintrag>& vorhanden,
+                                     const std::vector<TEintrag>& eingelesen) {
+    // Indices sorted by time instead of copies: a logger's batch can hold
+    // hundreds of thousands of entries.
+    std::vector<std::uint32_t> nachZeit(vorhanden.size());
+    for (std::size_t i = 0; i < nachZeit.size(); ++i) nachZeit[i] = std::uint32_t(i);
+    std::stable_sort(nachZeit.begin(), nachZeit.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return vorhanden[a].Zeitpunkt < vorhanden[b].Zeitpunkt;
+    });
+    std::vector<bool> beantwortet(vorhanden.size());
+    std::vector<std::size_t> neu;
+    for (std::size_t i = 0; i < eingelesen.size(); ++i) {
+        const TEintrag& e = eingelesen[i];
+        auto k = std::lower_bound(nachZeit.begin(), nachZeit.end(), e.Zeitpunkt,
+                                  [&](std::uint32_t v, const std::string& zeit) {
+                                      return vorhanden[v].Zeitpunkt < zeit;
+                                  });
+        for (; k != nachZeit.end() && vorhanden[*k].Zeitpunkt == e.Zeitpunkt; ++k)
+            if (!beantwortet[*k] && GleicheLesung(vorhanden[*k], e)) break;
+        if (k != nachZeit.end() && vorhanden[*k].Zeitpunkt == e.Zeitpunkt)
+            beantwortet[*k] = true;
+        else
+            neu.push_back(i);
+    }
+    return neu;
+}
+
 std::vector<TEintrag> NeueEintraege(const std::vector<TEintrag>& vorhanden,
                                     const std::vector<TEintrag>& eingelesen) {
-    const auto ohneIds = [](TEintrag e) {
-        e.Id = e.AnsatzId = e.Aenderung = 0;
-        e.Schluessel.clear();
-        return e;
-    };
-    std::multimap<std::string, TEintrag> offen;  // by time, not yet answered for
-    for (const TEintrag& v : vorhanden) offen.emplace(v.Zeitpunkt, ohneIds(v));
     std::vector<TEintrag> neu;
-    for (const TEintrag& e : eingelesen) {
-        const TEintrag ohne = ohneIds(e);
-        const auto [von, bis] = offen.equal_range(ohne.Zeitpunkt);
-        const auto gleich = std::find_if(von, bis, [&](const auto& v) { return v.second == ohne; });
-        if (gleich != bis)
-            offen.erase(gleich);
-        else
-            neu.push_back(e);
-    }
+    for (const std::size_t i : NeueIndizes(vorhanden, eingelesen)) neu.push_back(eingelesen[i]);
     return neu;
 }
 
@@ -1280,7 +1304,8 @@ int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
         SQLite::Statement s(*db_, kEintragEinfuegen);
         int& neu = anzahl;
         neu = 0;
-        for (TEintrag e : NeueEintraege(Eintraege(ansatzId), eintraege)) {
+        for (const std::size_t i : NeueIndizes(Eintraege(ansatzId), eintraege)) {
+            TEintrag e = eintraege[i];
             e.AnsatzId = ansatzId;
             e.Schluessel.clear();
             BindeEintrag(s, e);

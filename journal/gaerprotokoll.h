@@ -129,6 +129,9 @@ void EintragPruefen(const TEintrag&);
 // read, so two equal rows of one file both count, once.
 std::vector<TEintrag> NeueEintraege(const std::vector<TEintrag>& vorhanden,
                                     const std::vector<TEintrag>& eingelesen);
+// The same as the indices into `eingelesen`, in its order, copying nothing.
+std::vector<std::size_t> NeueIndizes(const std::vector<TEintrag>& vorhanden,
+                                     const std::vector<TEintrag>& eingelesen);
 
 // The date "YYYY-MM-DD" that `text` begins with, and the minute of the day
 // of a time "YYYY-MM-DD HH:MM"; read by hand, since a batch's entries are

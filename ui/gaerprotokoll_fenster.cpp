@@ -574,7 +574,7 @@ void TGaerprotokollFenster::CsvImportierenClick() {
     auto inhalt = std::make_shared<const std::string>(bytes.data(), std::size_t(bytes.size()));
     const TCsvNeuLesen lesen = [this, id, inhalt](const TCsvWahl& wahl) {
         TCsvLesung lesung = CsvLesen(*inhalt, wahl);
-        const int neu = int(NeueEintraege(protokoll_->Eintraege(id), lesung.Eintraege).size());
+        const int neu = int(NeueIndizes(protokoll_->Eintraege(id), lesung.Eintraege).size());
         return std::pair(std::move(lesung), neu);
     };
     std::pair<TCsvLesung, int> erste;

@@ -275,6 +275,10 @@ INSTANTIATE_TEST_SUITE_P(
         QuellDatei{"Utf8WithAStrayByteIsNeither",
                    "Zeitpunkt;Notiz\n2024-05-01 10:00;G\xC3\xA4rung\n2024-05-02 10:00;\x80\n", {}, 3,
                    "Die Datei ist weder ganz UTF-8 noch Windows-1252: ein Zeichen dieser Zeile ist kein UTF-8."},
+        QuellDatei{"QuotesDoubledAndTextAfterTheClosingQuote",
+                   "Zeitpunkt;Notiz;Oechsle\n2024-05-01 10:00;\"sagt \"\"s\xC3\xBC\xC3\x9F\"\" \"dazu;80\n"
+                   "2024-05-02 10:00;\"\";\"79\"\n",
+                   {Lesung("2024-05-01 10:00", 80, {}, "sagt \"süß\" dazu"), Lesung("2024-05-02 10:00", 79)}},
         QuellDatei{"EmptyFile", "", {}, 1, "Die Datei ist leer."},
         QuellDatei{"OnlyABom", "\xEF\xBB\xBF\r\n", {}, 1, "Die Datei ist leer."},
         QuellDatei{"HeaderAloneHasNoRows", "Zeitpunkt;Oechsle\r\n", {}}),
@@ -377,6 +381,28 @@ INSTANTIATE_TEST_SUITE_P(
                    "Spalte „Plato“: Plato 100 °P entspricht 528,88 °Oe und liegt außerhalb von -50 bis "
                    "400 °Oe."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CsvLesenGrenzen, RowsUpToTheLimitAndNotOneMore) {
+    const auto datei = [](std::size_t zeilen, const char* umbruch) {
+        std::string csv = std::string("Zeitpunkt;Oechsle") + umbruch;
+        csv.reserve(zeilen * 20);
+        for (std::size_t i = 0; i < zeilen; ++i)
+            csv += "2024-05-01 10:00;" + std::to_string(80 - int(i % 50)) + umbruch;
+        return csv;
+    };
+    const TCsvLesung voll = CsvLesen(datei(kCsvHoechstensZeilen, "\n"));
+    ASSERT_FALSE(voll.FehlerZeile) << voll.Fehler;
+    EXPECT_EQ(voll.Eintraege.size(), kCsvHoechstensZeilen);
+    // One more, with line breaks as a spreadsheet or an old Mac writes them.
+    for (const char* umbruch : {"\n", "\r\n", "\r"}) {
+        const TCsvLesung zuViel = CsvLesen(datei(kCsvHoechstensZeilen + 1, umbruch));
+        EXPECT_EQ(zuViel.FehlerZeile, int(kCsvHoechstensZeilen) + 2);
+        EXPECT_EQ(zuViel.Fehler,
+                  "Die Datei hat 200.001 Zeilen; mehr als 200.000 nimmt Zarnikel nicht auf einmal. "
+                  "Bitte die Datei in Teile aufteilen und die Teile nacheinander importieren.");
+        EXPECT_TRUE(zuViel.Eintraege.empty());
+    }
+}
 
 TEST(CsvLesenEinheiten, ConvertedMustWeightsHoldNoMoreThanTheirScale) {
     const TCsvLesung lesung = CsvLesen("Zeitpunkt;Brix;Plato\n2026-12-15 08:00;21,3;\n2026-12-16 08:00;;7,77\n");
