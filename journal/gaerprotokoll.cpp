@@ -20,6 +20,7 @@
 #include <map>
 #include <set>
 #include <type_traits>
+#include <utility>
 
 #include "calc/ausbau.h"
 #include "calc/failures.h"
@@ -882,6 +883,7 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
         // thirds of the time.
         const int flags = SQLite::OPEN_READWRITE | (leer ? SQLite::OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
         db_ = std::make_unique<SQLite::Database>(datei_.string(), flags, wartezeitMs_);
+        WartenEinrichten();
         // SQLite opens a file it may not write read-only without saying so.
         if (sqlite3_db_readonly(db_->getHandle(), "main") == 1) {
             zugang_ = TZugang::NurLesen;
@@ -1019,6 +1021,7 @@ void TGaerprotokoll::Fehler(const std::exception& fehler) const {
                              " kann nicht geschrieben werden: " + SchreibGrund(*e) +
                              " Es wurde nichts geändert.");
     if (const auto* e = dynamic_cast<const TGeaendertFailure*>(&fehler)) throw *e;
+    if (const auto* e = dynamic_cast<const TAbgebrochen*>(&fehler)) throw *e;
     if (const auto* e = dynamic_cast<const JournalFailure*>(&fehler)) throw *e;
     throw JournalFailure("Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden: " +
                          fehler.what());
@@ -1029,6 +1032,7 @@ void TGaerprotokoll::Neuverbinden() {
     try {
         db_ = std::make_unique<SQLite::Database>(
             datei_.string(), SQLite::OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, wartezeitMs_);
+        WartenEinrichten();
         db_->exec("PRAGMA foreign_keys = ON");
         db_->exec("PRAGMA synchronous = FULL");
         // What another copy wrote meanwhile is read again.
@@ -1042,6 +1046,44 @@ void TGaerprotokoll::Neuverbinden() {
         throw;
     }
 }
+
+// Marks a change under way; at its end, tells the melder if it had to wait.
+class TGaerprotokoll::TSchreibt {
+public:
+    explicit TSchreibt(TGaerprotokoll& p) : p_(p) { p_.schreibt_ = true; }
+    ~TSchreibt() {
+        p_.schreibt_ = false;
+        if (!std::exchange(p_.gewartet_, false) || !p_.melder_) return;
+        try {
+            p_.melder_(TWarteStand::Endet);
+        } catch (...) {
+            // Only a sign for the user; the change itself is decided.
+        }
+    }
+    TSchreibt(const TSchreibt&) = delete;
+    TSchreibt& operator=(const TSchreibt&) = delete;
+
+private:
+    TGaerprotokoll& p_;
+};
+
+// SQLite's own wait for a lock, in steps, telling the melder of each.
+int TGaerprotokoll::Besetzt(void* selbst, int versuche) {
+    auto& p = *static_cast<TGaerprotokoll*>(selbst);
+    constexpr int kSchrittMs = 20;
+    if (versuche * kSchrittMs >= p.wartezeitMs_) return 0;
+    if (p.schreibt_ && p.melder_) {
+        try {
+            p.melder_(p.gewartet_ ? TWarteStand::Dauert : TWarteStand::Beginnt);
+        } catch (...) {
+        }
+        p.gewartet_ = true;
+    }
+    sqlite3_sleep(kSchrittMs);
+    return 1;
+}
+
+void TGaerprotokoll::WartenEinrichten() { sqlite3_busy_handler(db_->getHandle(), &Besetzt, this); }
 
 void TGaerprotokoll::Festschreiben() {
     // A write of the same value: its frame takes the place of what the failed
@@ -1115,6 +1157,7 @@ auto TGaerprotokoll::Transaktion(F&& aenderung, G&& nachsehen) -> std::invoke_re
         throw JournalFailure("Das Gärprotokoll " + Genannt() +
                              " ist nicht mehr da: es wurde gelöscht oder verschoben. Es wurde "
                              "nichts gespeichert; bitte das Fenster schließen und neu öffnen.");
+    const TSchreibt schreibt(*this);
     std::optional<SQLite::Exception> commitFehler;
     try {
         SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
@@ -1294,7 +1337,8 @@ void TGaerprotokoll::EintragLoeschen(std::int64_t id) {
 }
 
 int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
-                                         const std::vector<TEintrag>& eintraege) {
+                                         const std::vector<TEintrag>& eintraege,
+                                         const TFortschritt& fortschritt) {
     Schreibbar();
     for (const TEintrag& e : eintraege) Pruefe(e);
     std::optional<TEintrag> letzter;
@@ -1304,7 +1348,16 @@ int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
         SQLite::Statement s(*db_, kEintragEinfuegen);
         int& neu = anzahl;
         neu = 0;
-        for (const std::size_t i : NeueIndizes(Eintraege(ansatzId), eintraege)) {
+        const std::vector<std::size_t> neue = NeueIndizes(Eintraege(ansatzId), eintraege);
+        // Often enough for a progress bar to move smoothly, seldom enough to cost nothing.
+        constexpr std::size_t kSchritt = 2000;
+        const auto weiter = [&](std::size_t erledigt) {
+            if (fortschritt && !fortschritt(erledigt, neue.size()))
+                throw TAbgebrochen("Der Import wurde abgebrochen; es wurde nichts übernommen.");
+        };
+        weiter(0);
+        for (const std::size_t i : neue) {
+            if (neu > 0 && std::size_t(neu) % kSchritt == 0) weiter(std::size_t(neu));
             TEintrag e = eintraege[i];
             e.AnsatzId = ansatzId;
             e.Schluessel.clear();
@@ -1314,6 +1367,7 @@ int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
             s.reset();
             ++neu;
         }
+        weiter(neue.size());
         // One transaction: where its last row is, all of them are.
         if (neu > 0) letzter = Eintrag(db_->getLastInsertRowid());
         return neu;
@@ -1325,7 +1379,7 @@ int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
 }
 
 bool TGaerprotokoll::VonAussenGeaendert() {
-    if (!db_) return false;
+    if (!db_ || schreibt_) return false;
     try {
         const std::int64_t version = db_->execAndGet("PRAGMA data_version").getInt64();
         const bool geaendert = version != datenVersion_;
@@ -1525,6 +1579,7 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung, const 
     } catch (const std::exception& e) {
         throw keine(std::string("sie lässt sich nicht lesen (") + e.what() + ")");
     }
+    const TSchreibt schreibt(*this);
     const TZeit zeit = AusStempel(jetzt);
     UhrPruefen(zeit);
     const fs::path davor = SicherungsOrdner() / ("gaerprotokoll-" + jetzt + ".sqlite");

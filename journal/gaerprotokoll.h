@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -39,6 +40,20 @@ public:
 private:
     TArt art_;
 };
+
+// A long change stopped by the user; nothing of it was written.
+class TAbgebrochen : public JournalFailure {
+public:
+    using JournalFailure::JournalFailure;
+};
+
+// Told how far a long change is (done of all); false stops it.
+using TFortschritt = std::function<bool(std::size_t erledigt, std::size_t gesamt)>;
+
+// A change waiting for another program's lock: when the wait begins, now
+// and then while it lasts, and when the change is over.
+enum class TWarteStand { Beginnt, Dauert, Endet };
+using TWarteMelder = std::function<void(TWarteStand)>;
 
 enum class TStand { InGaerung, ImAusbau, Abgefuellt };
 
@@ -213,11 +228,21 @@ public:
     void EintragLoeschen(std::int64_t id);
     // Adds to the batch the NeueEintraege of `eintraege`, all in one
     // transaction or none; returns how many were added. Taking the same file
-    // twice adds nothing the second time.
-    int EintraegeUebernehmen(std::int64_t ansatzId, const std::vector<TEintrag>& eintraege);
+    // twice adds nothing the second time. `fortschritt` is told now and then
+    // how many are written; when it answers false, nothing is taken and
+    // TAbgebrochen is thrown.
+    int EintraegeUebernehmen(std::int64_t ansatzId, const std::vector<TEintrag>& eintraege,
+                             const TFortschritt& fortschritt = {});
 
-    // Whether another connection has committed since the last call.
+    // Whether another connection has committed since the last call; false
+    // while a change of this one is under way.
     bool VonAussenGeaendert();
+
+    // `melder` is told while a change waits for another program's lock, so
+    // that the user sees why nothing happens. It may let other events be
+    // handled; meanwhile VonAussenGeaendert answers false, and nothing else
+    // of this journal may be called.
+    void WartenMelden(TWarteMelder melder) { melder_ = std::move(melder); }
 
     std::filesystem::path SicherungsOrdner() const;
     // The daily copies, those made before a restore and those made before a
@@ -243,6 +268,9 @@ private:
     auto Transaktion(F&& aenderung, G&& nachsehen) -> std::invoke_result_t<F>;
     void Neuverbinden();
     void Festschreiben();
+    void WartenEinrichten();
+    static int Besetzt(void* selbst, int versuche);
+    class TSchreibt;
     void AnsatzVorhanden(std::int64_t id);
     [[noreturn]] void NichtGeschrieben(const char* tabelle, std::int64_t id);
     [[noreturn]] void Fehler(const std::exception& e) const;
@@ -256,6 +284,9 @@ private:
     std::string hinweis_;
     std::unique_ptr<SQLite::Database> db_;
     std::int64_t datenVersion_ = -1;
+    TWarteMelder melder_;
+    bool schreibt_ = false;  // inside a change
+    bool gewartet_ = false;  // the change has waited for a lock
 };
 
 }  // namespace zarnikel

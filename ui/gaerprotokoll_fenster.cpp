@@ -1,5 +1,6 @@
 #include "ui/gaerprotokoll_fenster.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QPageLayout>
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QShortcut>
@@ -28,6 +30,15 @@
 namespace zarnikel {
 
 namespace {
+
+// The wait cursor while the program works without returning to its events.
+class TWarten {
+public:
+    TWarten() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWarten() { QApplication::restoreOverrideCursor(); }
+    TWarten(const TWarten&) = delete;
+    TWarten& operator=(const TWarten&) = delete;
+};
 
 bool IstEingabe(QEvent* event) {
     const auto* taste = static_cast<QKeyEvent*>(event);
@@ -46,8 +57,29 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
     Teiler->setStretchFactor(1, 1);
     Teiler->setSizes({250, 650});
 
-    protokoll_ = std::make_unique<TGaerprotokoll>(
-        datei, QDate::currentDate().toString(Qt::ISODate).toStdString());
+    {
+        // Another program's lock can hold the opening for seconds.
+        const TWarten warten;
+        protokoll_ = std::make_unique<TGaerprotokoll>(
+            datei, QDate::currentDate().toString(Qt::ISODate).toStdString());
+    }
+    protokoll_->WartenMelden([this](TWarteStand stand) {
+        switch (stand) {
+            case TWarteStand::Beginnt:
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                statusBar()->showMessage(
+                    "Das Gärprotokoll ist gerade von einem anderen Programm gesperrt; Zarnikel wartet …");
+                [[fallthrough]];
+            case TWarteStand::Dauert:
+                // Painted while waiting; no input reaches the window meanwhile.
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                break;
+            case TWarteStand::Endet:
+                QApplication::restoreOverrideCursor();
+                statusBar()->clearMessage();
+                break;
+        }
+    });
     const bool schreiben = Schreibbar();
     const QString hinweis = QString::fromUtf8(protokoll_->Hinweis());
     if (!schreiben) {
@@ -151,7 +183,8 @@ TGaerprotokollFenster::~TGaerprotokollFenster() = default;
 
 bool TGaerprotokollFenster::event(QEvent* event) {
     // Another running copy may have written meanwhile.
-    if (event->type() == QEvent::WindowActivate && protokoll_ && protokoll_->VonAussenGeaendert())
+    if (event->type() == QEvent::WindowActivate && !imImport_ && protokoll_ &&
+        protokoll_->VonAussenGeaendert())
         Neuladen();
     return QMainWindow::event(event);
 }
@@ -573,6 +606,8 @@ void TGaerprotokollFenster::CsvImportierenClick() {
     // Read again whenever a unit or the order of day and month is chosen.
     auto inhalt = std::make_shared<const std::string>(bytes.data(), std::size_t(bytes.size()));
     const TCsvNeuLesen lesen = [this, id, inhalt](const TCsvWahl& wahl) {
+        // A logger's file takes a moment.
+        const TWarten warten;
         TCsvLesung lesung = CsvLesen(*inhalt, wahl);
         const int neu = int(NeueIndizes(protokoll_->Eintraege(id), lesung.Eintraege).size());
         return std::pair(std::move(lesung), neu);
@@ -586,7 +621,32 @@ void TGaerprotokollFenster::CsvImportierenClick() {
     auto* vorschau = new TCsvVorschau(
         this, QFileInfo(*quelle).fileName(), erste.first, erste.second,
         [this, id](const TCsvLesung& lesung) {
-            const int dazu = protokoll_->EintraegeUebernehmen(id, lesung.Eintraege);
+            QProgressDialog fortschritt("Die Einträge werden übernommen …", "Abbrechen", 0,
+                                        int(lesung.Eintraege.size()),
+                                        QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                                          : this);
+            fortschritt.setWindowTitle("CSV importieren");
+            fortschritt.setWindowModality(Qt::WindowModal);
+            fortschritt.setMinimumDuration(400);
+            fortschritt.setAutoReset(false);
+            // The window is not read again while the rows are being written.
+            const QScopedValueRollback<bool> dabei(imImport_, true);
+            int dazu = 0;
+            try {
+                dazu = protokoll_->EintraegeUebernehmen(
+                    id, lesung.Eintraege, [&fortschritt](std::size_t erledigt, std::size_t gesamt) {
+                        fortschritt.setMaximum(int(gesamt));
+                        fortschritt.setValue(int(erledigt));
+                        // Until the dialog shows, and takes the input, the
+                        // windows are painted but given no input.
+                        if (!fortschritt.isVisible())
+                            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                        return !fortschritt.wasCanceled();
+                    });
+            } catch (const TAbgebrochen& abgebrochen) {
+                statusBar()->showMessage(QString::fromUtf8(abgebrochen.what()));
+                return;
+            }
             AnsatzZeigen();
             statusBar()->showMessage(dazu == 1 ? QString("1 Eintrag übernommen.")
                                                : QString::number(dazu) + " Einträge übernommen.");

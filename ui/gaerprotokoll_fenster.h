@@ -96,6 +96,7 @@ private:
     QSortFilterProxyModel filter_;
     TEintragTabelle eintraege_;
     bool neuLaden_ = false;
+    bool imImport_ = false;
     std::optional<std::int64_t> gewaehlt_;
     std::vector<std::int64_t> verglichen_;
 };

@@ -140,6 +140,40 @@ TEST_F(CsvRundreise, ExportAndImportKeepEveryValue) {
     EXPECT_EQ(j->AnzahlEintraege(ziel), 10);
 }
 
+TEST_F(CsvRundreise, ProgressIsToldAndStoppingTakesNothing) {
+    auto j = Oeffne();
+    const auto id = j->AnsatzAnlegen(Kirsche());
+    std::vector<TEintrag> viele;
+    for (int i = 0; i < 5000; ++i)
+        viele.push_back(Lesung("2024-05-02 08:00", 80 - i % 60, {}, "Lesung " + std::to_string(i)));
+    // One is held already and counts for nothing.
+    j->EintraegeUebernehmen(id, {viele[17]});
+    const std::string vorher = Tabellen(Datei());
+
+    for (const std::size_t stopp : {std::size_t(0), std::size_t(2000), std::size_t(4999)}) {
+        std::size_t zuletzt = 0;
+        EXPECT_THROW(j->EintraegeUebernehmen(id, viele,
+                                             [&](std::size_t erledigt, std::size_t gesamt) {
+                                                 EXPECT_EQ(gesamt, 4999u);
+                                                 zuletzt = erledigt;
+                                                 return erledigt < stopp;
+                                             }),
+                     TAbgebrochen)
+            << stopp;
+        EXPECT_EQ(zuletzt, stopp);
+        EXPECT_EQ(Tabellen(Datei()), vorher) << "stopped at " << stopp;
+    }
+    std::vector<std::size_t> gesagt;
+    EXPECT_EQ(j->EintraegeUebernehmen(id, viele,
+                                      [&](std::size_t erledigt, std::size_t) {
+                                          gesagt.push_back(erledigt);
+                                          return true;
+                                      }),
+              4999);
+    EXPECT_EQ(gesagt, (std::vector<std::size_t>{0, 2000, 4000, 4999}));
+    EXPECT_EQ(j->AnzahlEintraege(id), 5000);
+}
+
 TEST_F(CsvRundreise, AllOrNothing) {
     auto j = Oeffne();
     const auto id = j->AnsatzAnlegen(Kirsche());

@@ -72,6 +72,49 @@ INSTANTIATE_TEST_SUITE_P(JournalFailures, JournalLocked,
                              return Schreibvorgaenge(0, 0, {}).at(info.param).Name;
                          });
 
+TEST_F(JournalFailures, AWriteWaitingForALockSaysSoUntilItIsOver) {
+    std::int64_t ansatz = 0;
+    {
+        auto j = Oeffne();
+        ansatz = Fuelle(*j, 1, 1)[0];
+    }
+    struct TFall {
+        int wartezeitMs;
+        int freiNach;  // Dauert calls until the lock is given up; -1: never
+    };
+    for (const TFall fall : {TFall{5000, 3}, TFall{150, -1}}) {
+        auto j = Oeffne(kHeute, fall.wartezeitMs);
+        std::vector<TWarteStand> gesagt;
+        RawDb sperre(Datei());
+        int dauert = 0;
+        j->WartenMelden([&](TWarteStand stand) {
+            gesagt.push_back(stand);
+            // The window looks for other copies' changes on activation.
+            EXPECT_FALSE(j->VonAussenGeaendert());
+            if (stand == TWarteStand::Dauert && ++dauert == fall.freiNach) sperre.Exec("ROLLBACK");
+        });
+        j->EintragAnlegen(BeispielEintrag(ansatz, "2024-05-04 08:00"));
+        EXPECT_TRUE(gesagt.empty()) << "told of a wait without a lock";
+
+        sperre.Exec("BEGIN IMMEDIATE");
+        const int vorher = j->AnzahlEintraege(ansatz);
+        bool gespeichert = true;
+        try {
+            j->EintragAnlegen(BeispielEintrag(ansatz, "2024-05-05 08:00"));
+        } catch (const JournalFailure& e) {
+            gespeichert = false;
+            EXPECT_TRUE(Enthaelt(e.what(), "gesperrt")) << e.what();
+        }
+        EXPECT_EQ(gespeichert, fall.freiNach >= 0);
+        EXPECT_EQ(j->AnzahlEintraege(ansatz), vorher + (gespeichert ? 1 : 0));
+        ASSERT_GE(gesagt.size(), 3u);
+        EXPECT_EQ(gesagt.front(), TWarteStand::Beginnt);
+        EXPECT_EQ(gesagt.back(), TWarteStand::Endet);
+        EXPECT_EQ(std::count(gesagt.begin(), gesagt.end(), TWarteStand::Endet), 1);
+        if (!gespeichert) sperre.Exec("ROLLBACK");
+    }
+}
+
 TEST_F(JournalFailures, LockHeldWhileOpeningOnlyDelaysTheWrite) {
     std::int64_t ansatz = 0;
     {

@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <sqlite3.h>
@@ -817,7 +818,8 @@ private slots:
             j.AnsatzAendern(a);
             TEintrag e;
             e.AnsatzId = ansatz;
-            e.Zeitpunkt = QDate::currentDate().toString("yyyy-MM-dd 08:00").toStdString();
+            // At midnight, so that the entry made below at the present time sorts after it.
+            e.Zeitpunkt = QDate::currentDate().toString("yyyy-MM-dd 00:00").toStdString();
             e.Notiz = lang;
             j.EintragAnlegen(e);
         }
@@ -1103,6 +1105,76 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!fenster->findChild<TCsvVorschau*>());
         QCOMPARE(fenster->Protokoll().AnzahlEintraege(id), 2);
+    }
+
+    void csv_import_can_be_stopped_while_it_writes_and_then_takes_nothing() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t id = NeuerAnsatz(fenster, "Logger");
+        QVERIFY(id != 0);
+        QByteArray csv = "Timestamp,SG\n";
+        for (int i = 0; i < 20000; ++i)
+            csv += QDateTime(QDate(2024, 5, 1), QTime(0, 0)).addSecs(60 * i).toString("yyyy-MM-dd HH:mm:ss").toUtf8() +
+                   ",1.0" + QByteArray::number(10 + i % 80) + "\n";
+        QVERIFY(!CsvDatei(fenster, "logger.csv", csv).isEmpty());
+        fenster->CsvImportieren->trigger();
+        auto* vorschau = Offen<TCsvVorschau>(fenster);
+        QVERIFY(vorschau);
+        // "Abbrechen" of the progress dialog, as soon as there is one.
+        int fortschritte = 0;
+        QTimer abbrechen;
+        connect(&abbrechen, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                for (auto* p : w->findChildren<QProgressDialog*>()) {
+                    ++fortschritte;
+                    QCOMPARE(p->labelText(), QString("Die Einträge werden übernommen …"));
+                    p->cancel();
+                }
+        });
+        abbrechen.start(0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        abbrechen.stop();
+        QTRY_VERIFY(!fenster->findChild<TCsvVorschau*>());
+        QVERIFY(fortschritte > 0);
+        QCOMPARE(fenster->Protokoll().AnzahlEintraege(id), 0);
+        QCOMPARE(fenster->EintragModell().rowCount(), 0);
+        QCOMPARE(fenster->statusBar()->currentMessage(),
+                 QString("Der Import wurde abgebrochen; es wurde nichts übernommen."));
+
+        // Left alone, it takes every row.
+        fenster->CsvImportieren->trigger();
+        vorschau = Offen<TCsvVorschau>(fenster);
+        QVERIFY(vorschau);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!fenster->findChild<TCsvVorschau*>());
+        QCOMPARE(fenster->Protokoll().AnzahlEintraege(id), 20000);
+        QCOMPARE(fenster->statusBar()->currentMessage(), QString("20000 Einträge übernommen."));
+    }
+
+    void a_save_waiting_for_another_programs_lock_shows_it_waits() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        sqlite3* sperre = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(Datei()).constData(), &sperre), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(sperre, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        // While the dialog's OK waits, the window says so; then the lock goes.
+        QString gezeigt;
+        Qt::CursorShape zeiger = Qt::ArrowCursor;
+        QTimer frei;
+        frei.setSingleShot(true);
+        connect(&frei, &QTimer::timeout, [&] {
+            gezeigt = fenster->statusBar()->currentMessage();
+            if (QApplication::overrideCursor()) zeiger = QApplication::overrideCursor()->shape();
+            sqlite3_exec(sperre, "ROLLBACK", nullptr, nullptr, nullptr);
+        });
+        frei.start(300);
+        const std::int64_t id = NeuerAnsatz(fenster, "Gewartet");
+        sqlite3_close(sperre);
+        QVERIFY(id != 0);
+        QCOMPARE(gezeigt, QString("Das Gärprotokoll ist gerade von einem anderen Programm gesperrt; Zarnikel wartet …"));
+        QCOMPARE(zeiger, Qt::WaitCursor);
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(fenster->Protokoll().Ansatz(id)->Name, std::string("Gewartet"));
     }
 
     void csv_import_with_a_bad_line_names_it_and_takes_nothing() {
