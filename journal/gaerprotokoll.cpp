@@ -24,6 +24,7 @@
 #include "calc/ausbau.h"
 #include "calc/failures.h"
 #include "calc/messwerte.h"
+#include "journal/geraete.h"
 
 namespace zarnikel {
 namespace fs = std::filesystem;
@@ -370,7 +371,7 @@ CREATE INDEX eintrag_nach_ansatz ON eintrag (ansatz_id, zeitpunkt);
 }
 
 using TSchritt = void (*)(SQLite::Database&);
-constexpr TSchritt kSchritte[] = {&Version1, &Version2};
+constexpr TSchritt kSchritte[] = {&Version1, &Version2, &GeraeteTabellenAnlegen};
 static_assert(std::size(kSchritte) == TGaerprotokoll::kSchemaVersion);
 
 int Primaer(const SQLite::Exception& e) { return e.getErrorCode() & 0xff; }
@@ -1046,6 +1047,8 @@ auto TGaerprotokoll::Transaktion(F&& aenderung) {
         Fehler(e);
     }
 }
+
+void TGaerprotokoll::InTransaktion(const std::function<void()>& aenderung) { Transaktion(aenderung); }
 
 void TGaerprotokoll::AnsatzVorhanden(std::int64_t id) {
     SQLite::Statement pruef(*db_, "SELECT 1 FROM ansatz WHERE id = ?");
