@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "calc/messwerte.h"
@@ -26,6 +27,8 @@ struct TGut {
     double grad;
     std::optional<double> batterie;
 };
+
+void PrintTo(const TGut& f, std::ostream* os) { *os << f.name; }
 
 class GoodPayload : public ::testing::TestWithParam<TGut> {};
 
@@ -85,6 +88,8 @@ struct TSchlecht {
     std::string json;
     std::string grund;  // a part of the German reason
 };
+
+void PrintTo(const TSchlecht& f, std::ostream* os) { *os << f.name; }
 
 class BadPayload : public ::testing::TestWithParam<TSchlecht> {};
 
