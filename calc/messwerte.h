@@ -24,7 +24,17 @@ inline constexpr TBereich HefeAlkMax{"hefeAlkMax", "Höchsttoleranz", "% vol", 0
 inline constexpr TBereich MassnahmeGramm{"massnahmeMenge", "Menge", "g", 0,
                                          std::numeric_limits<double>::max(), false, false};
 inline constexpr TBereich MassnahmeLiter{"massnahmeMenge", "Menge", "l", 0, kMaxLiter, false, false};
+// What a hydrometer or logger reports as gravity: a density, or °Plato read
+// off the same table as °Brix. The two overlap only where no must lies.
+inline constexpr TBereich Dichte{"dichte", "Dichte", "", 0.98, 1.2, false, true};
+inline constexpr TBereich Plato{"plato", "Plato", "°P", -5, 40, false, true};
+inline constexpr TBereich Batterie{"batterie", "Batteriespannung", "V", 0, 5, false, true};
 }  // namespace bereich
+
+enum class TTemperaturEinheit { Celsius, Fahrenheit, Kelvin };
+
+// A temperature in °C; one from °F or K to 0.01, as no thermometer reads finer.
+double GradCelsius(double wert, TTemperaturEinheit einheit);
 
 // Throws RangeFailure for argument "hefeAlkMax" when the yeast's minimum
 // tolerance lies above its maximum.

@@ -518,8 +518,8 @@ std::string Bereichstext(const TBereich& b) {
 // A temperature in °C, converted to 0.01 from another unit.
 double InCelsius(double wert, TCsvEinheit einheit, bool fragen) {
     double grad = wert;
-    if (einheit == TCsvEinheit::Fahrenheit) grad = AufStellen((wert - 32) * 5 / 9, 2);
-    if (einheit == TCsvEinheit::Kelvin) grad = AufStellen(wert - 273.15, 2);
+    if (einheit == TCsvEinheit::Fahrenheit) grad = GradCelsius(wert, TTemperaturEinheit::Fahrenheit);
+    if (einheit == TCsvEinheit::Kelvin) grad = GradCelsius(wert, TTemperaturEinheit::Kelvin);
     const TBereich& b = bereich::Temperatur;
     if (grad >= b.min && grad <= b.max) return grad;
     if (einheit == TCsvEinheit::Celsius)
@@ -824,8 +824,8 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
                     const auto zahl = zahlOder(w);
                     if (!zahl) return;
                     etwas = true;
-                    dichte = dichte && *zahl >= 0.98 && *zahl <= 1.2;
-                    plato = plato && *zahl >= -5 && *zahl <= 40;
+                    dichte = dichte && *zahl >= bereich::Dichte.min && *zahl <= bereich::Dichte.max;
+                    plato = plato && *zahl >= bereich::Plato.min && *zahl <= bereich::Plato.max;
                 });
                 if (etwas && dichte) einheiten[s] = TCsvEinheit::Dichte;
                 else if (etwas && plato && koepfe[s].nurGravity) einheiten[s] = TCsvEinheit::Plato;

@@ -25,6 +25,7 @@
 #include "calc/ausbau.h"
 #include "calc/failures.h"
 #include "calc/messwerte.h"
+#include "journal/geraete.h"
 
 namespace zarnikel {
 namespace fs = std::filesystem;
@@ -371,7 +372,7 @@ CREATE INDEX eintrag_nach_ansatz ON eintrag (ansatz_id, zeitpunkt);
 }
 
 using TSchritt = void (*)(SQLite::Database&);
-constexpr TSchritt kSchritte[] = {&Version1, &Version2};
+constexpr TSchritt kSchritte[] = {&Version1, &Version2, &GeraeteTabellenAnlegen};
 static_assert(std::size(kSchritte) == TGaerprotokoll::kSchemaVersion);
 
 int Primaer(const SQLite::Exception& e) { return e.getErrorCode() & 0xff; }
@@ -1193,6 +1194,8 @@ auto TGaerprotokoll::Transaktion(F&& aenderung, G&& nachsehen) -> std::invoke_re
     }
     throw JournalFailure(anfang + " Nachgesehen: Es wurde nichts geändert.");
 }
+
+void TGaerprotokoll::InTransaktion(const std::function<void()>& aenderung) { Transaktion(aenderung); }
 
 void TGaerprotokoll::AnsatzVorhanden(std::int64_t id) {
     SQLite::Statement pruef(*db_, "SELECT 1 FROM ansatz WHERE id = ?");

@@ -181,7 +181,7 @@ public:
         Gesperrt,   // not our journal, damaged or unreadable: nothing read or written
     };
 
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr std::int32_t kApplicationId = 0x5a61724b;  // "ZarK"
     static constexpr int kSicherungenBehalten = 14;       // daily copies
     static constexpr int kVorWiederherstellungBehalten = 5;  // copies made before a restore
@@ -255,6 +255,10 @@ public:
                                    const std::string& jetzt);
 
 private:
+    // The wireless hydrometers' tables share the connection and its transactions.
+    friend class TGeraete;
+    void InTransaktion(const std::function<void()>& aenderung);
+
     void Oeffnen(const std::string& heute);
     bool WalSichern();
     void UhrPruefen(TZeit jetzt);

@@ -289,7 +289,7 @@ TEST_F(JournalFiles, Version1FileKeepsEveryRowAndIdAndNeverGivesAnIdAgain) {
     ASSERT_EQ(Oeffne()->Zugang(), Zugang::Schreiben);
     {
         RawDb db(Datei());
-        EXPECT_EQ(db.Zahl("PRAGMA user_version"), 2);
+        EXPECT_EQ(db.Zahl("PRAGMA user_version"), TGaerprotokoll::kSchemaVersion);
         EXPECT_EQ(Version1Zeilen(db), vorher);
         // Old rows start unchanged and without a key.
         EXPECT_EQ(db.Zahl("SELECT count(*) FROM ansatz WHERE aenderung <> 0"), 0);

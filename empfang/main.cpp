@@ -1,0 +1,52 @@
+// The receiver of wireless hydrometers: settings, the journal, then the
+// event loop until it is stopped.
+#include <QCoreApplication>
+#include <QSettings>
+
+#include <cstdio>
+
+#include "empfang/einstellungen.h"
+#include "empfang/empfaenger.h"
+#include "journal/gaerprotokoll.h"
+
+int main(int argc, char** argv) {
+    using namespace zarnikel;
+    using namespace zarnikel::empfang;
+    QCoreApplication anwendung(argc, argv);
+    QCoreApplication::setOrganizationName(kOrganisation);
+    QCoreApplication::setApplicationName(kAnwendung);
+    TEinstellungen einstellungen;
+    try {
+        QSettings datei;
+        einstellungen = EinstellungenLesen(datei, anwendung.arguments().mid(1));
+    } catch (const std::exception& e) {
+        AufStandardfehler(e.what());
+        return 2;
+    }
+    if (einstellungen.Hilfe) {
+        std::fputs(Hilfetext().c_str(), stdout);
+        return 0;
+    }
+    const auto pfad = einstellungen.Journal.empty() ? StandardPfad() : einstellungen.Journal;
+    TGaerprotokoll journal(pfad);
+    if (journal.Zugang() != TGaerprotokoll::TZugang::Schreiben) {
+        AufStandardfehler(journal.Hinweis().empty() ? "Das Gärprotokoll " + pfad.string() +
+                                                          " kann nicht geschrieben werden."
+                                                    : journal.Hinweis());
+        return 1;
+    }
+    TEmpfaenger empfaenger(journal, einstellungen.Token, TGrenzen{},
+                           [] { return std::chrono::system_clock::now(); }, AufStandardfehler);
+    try {
+        empfaenger.Lauschen(einstellungen.Adressen, einstellungen.Port);
+    } catch (const std::exception& e) {
+        AufStandardfehler(e.what());
+        return 1;
+    }
+    std::string wo;
+    for (const QHostAddress& a : einstellungen.Adressen) wo += (wo.empty() ? "" : ", ") + a.toString().toStdString();
+    AufStandardfehler("Empfange auf " + (wo.empty() ? std::string("allen Adressen") : wo) + ", Port " +
+                      std::to_string(empfaenger.Port()) + (einstellungen.Token.empty() ? "" : ", mit Token") +
+                      "; Gärprotokoll " + pfad.string() + ".");
+    return anwendung.exec();
+}
