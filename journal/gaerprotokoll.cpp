@@ -1195,7 +1195,18 @@ auto TGaerprotokoll::Transaktion(F&& aenderung, G&& nachsehen) -> std::invoke_re
     throw JournalFailure(anfang + " Nachgesehen: Es wurde nichts geändert.");
 }
 
-void TGaerprotokoll::InTransaktion(const std::function<void()>& aenderung) { Transaktion(aenderung); }
+void TGaerprotokoll::InTransaktion(const std::function<void()>& aenderung,
+                                   const std::function<bool()>& geschrieben) {
+    Transaktion(
+        [&] {
+            aenderung();
+            return true;
+        },
+        [&]() -> std::optional<bool> {
+            if (geschrieben()) return true;
+            return std::nullopt;
+        });
+}
 
 void TGaerprotokoll::AnsatzVorhanden(std::int64_t id) {
     SQLite::Statement pruef(*db_, "SELECT 1 FROM ansatz WHERE id = ?");

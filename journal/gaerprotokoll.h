@@ -257,7 +257,9 @@ public:
 private:
     // The wireless hydrometers' tables share the connection and its transactions.
     friend class TGeraete;
-    void InTransaktion(const std::function<void()>& aenderung);
+    // As Transaktion: `geschrieben` tells, after a failed commit, whether the
+    // change is in the file nevertheless.
+    void InTransaktion(const std::function<void()>& aenderung, const std::function<bool()>& geschrieben);
 
     void Oeffnen(const std::string& heute);
     bool WalSichern();

@@ -192,6 +192,13 @@ TGeraete::TAnnahme TGeraete::Speichern(const TMessung& messung, std::chrono::mil
         if (ansatz && ab && ms >= *ab)
             EintragAusMessung(db, db.getLastInsertRowid(), *ansatz, messung.GeraetId, messung.Name,
                               ms, messung.Mostgewicht, messung.Temperatur);
+    }, [&] {
+        // The reading and the entry made from it are written together.
+        SQLite::Statement da(*journal_.db_,
+                             "SELECT 1 FROM messung WHERE geraet_id = :geraet AND zeit_ms = :zeit");
+        da.bind(":geraet", messung.GeraetId);
+        da.bind(":zeit", ms);
+        return annahme == TAnnahme::Gespeichert && da.executeStep();
     });
     return annahme;
 }
@@ -281,6 +288,18 @@ int TGeraete::Zuordnen(const std::string& geraetId, std::optional<std::int64_t> 
         for (const TFrei& f : freie)
             EintragAusMessung(db, f.id, *ansatzId, geraetId, f.name, f.ms, f.mostgewicht, f.temperatur);
         gegeben = int(freie.size());
+    }, [&] {
+        SQLite::Statement g(*journal_.db_,
+                            "SELECT ansatz_id IS :ansatz AND ansatz_ab_ms IS :ab FROM geraet WHERE id = :id");
+        if (ansatzId) {
+            g.bind(":ansatz", *ansatzId);
+            g.bind(":ab", abMs);
+        } else {
+            g.bind(":ansatz");
+            g.bind(":ab");
+        }
+        g.bind(":id", geraetId);
+        return g.executeStep() && g.getColumn(0).getInt() == 1;
     });
     return gegeben;
 }
