@@ -1468,7 +1468,8 @@ void TGaerprotokoll::Aufraeumen(const fs::path& neu) {
     if (uhrZurueck_) return;
     std::map<TSicherungsArt, int> behalten{
         {TSicherungsArt::Taeglich, kSicherungenBehalten},
-        {TSicherungsArt::VorWiederherstellung, kVorWiederherstellungBehalten}};
+        {TSicherungsArt::VorWiederherstellung, kVorWiederherstellungBehalten},
+        {TSicherungsArt::VorWal, kVorWalBehalten}};
     // The copy just made is never the one deleted.
     const TSicherungsArt neueArt = SicherungsArt(neu.filename().native());
     if (behalten.contains(neueArt)) --behalten[neueArt];
@@ -1476,8 +1477,6 @@ void TGaerprotokoll::Aufraeumen(const fs::path& neu) {
     for (const fs::path& sicherung : Sicherungen()) {
         if (sicherung == neu) continue;
         const auto rest = behalten.find(SicherungsArt(sicherung.filename().native()));
-        // Those made before a -wal was taken in are rare and may be the only
-        // copy of the journal's own state: never deleted here.
         if (rest == behalten.end()) continue;
         if (rest->second > 0)
             --rest->second;

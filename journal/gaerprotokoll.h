@@ -185,6 +185,9 @@ public:
     static constexpr std::int32_t kApplicationId = 0x5a61724b;  // "ZarK"
     static constexpr int kSicherungenBehalten = 14;       // daily copies
     static constexpr int kVorWiederherstellungBehalten = 5;  // copies made before a restore
+    // Copies made before a leftover -wal was taken in, one after each crash:
+    // the newest hold the journal's own state, the daily copies the rest.
+    static constexpr int kVorWalBehalten = 5;
 
     using TZeit = std::chrono::system_clock::time_point;
 

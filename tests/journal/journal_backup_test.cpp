@@ -310,6 +310,29 @@ TEST_F(JournalBackups, CopiesMadeBeforeARestoreAreKeptApartFromTheDailyOnes) {
     EXPECT_EQ(j->Hinweis(), "");
 }
 
+TEST_F(JournalBackups, CopiesMadeBeforeALeftoverWalAreKeptFiveDeep) {
+    OeffneUm("2024-05-01 08:00").reset();
+    // One copy after each of seven crashes, oldest first.
+    std::vector<std::string> namen;
+    for (int t = 2; t <= 8; ++t) {
+        const std::string name = "gaerprotokoll-vor-wal-2024-05-0" + std::to_string(t) + "-101010.sqlite";
+        fs::copy_file(Datei(), Sicherungen() / name);
+        fs::last_write_time(Sicherungen() / name,
+                            std::chrono::file_clock::from_sys(
+                                Uhrzeit("2024-05-0" + std::to_string(t) + " 10:10")));
+        namen.push_back(name);
+    }
+    auto j = OeffneUm("2024-05-09 08:00");
+    ASSERT_EQ(j->Zugang(), Zugang::Schreiben) << j->Hinweis();
+    std::vector<std::string> uebrig;
+    for (const std::string& name : Dateinamen(Sicherungen()))
+        if (name.starts_with("gaerprotokoll-vor-wal-")) uebrig.push_back(name);
+    EXPECT_EQ(uebrig, std::vector<std::string>(namen.end() - TGaerprotokoll::kVorWalBehalten, namen.end()));
+    // The day's copy and the first one stay beside them.
+    EXPECT_TRUE(fs::exists(Sicherung("2024-05-09")));
+    EXPECT_TRUE(fs::exists(Sicherung("2024-05-01")));
+}
+
 TEST_F(JournalBackups, LeftoversOfABackupCutShortAreRemovedAtTheNextOpening) {
     Oeffne("2024-05-01").reset();
     const pid_t beendet = ::fork();
