@@ -116,6 +116,7 @@ QString EintragKurz(const TAnsatz& ansatz, const TEintrag& e) {
 TGaerkurve::TGaerkurve(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
+    setAccessibleName("Gärkurve");
     Beschreiben();
 }
 
