@@ -43,7 +43,7 @@ def tasten(*folge):
 
 
 def tippen(text):
-    subprocess.run(["xdotool", "type", "--delay", "40", text], check=True)
+    subprocess.run(["xdotool", "type", "--delay", "40", "--", text], check=True)
 
 
 def kinder(knoten):
@@ -87,6 +87,7 @@ def beschriftet(feld):
 def felder_pruefen(wurzel, wo, mindestens):
     felder = [k for k in alle(wurzel) if k.getRole() in FELDROLLEN]
     pruefen(len(felder) >= mindestens, f"{wo}: {len(felder)} fields, at least {mindestens} expected")
+    print(f"{wo}: {len(felder)} fields")
     for feld in felder:
         pruefen(feld.name, f"{wo}: a field of role {feld.getRoleName()} has no name")
         pruefen(beschriftet(feld), f"{wo}: field '{feld.name}' has no labelled-by relation")
@@ -105,9 +106,10 @@ def main():
         nach_name.setdefault(feld.name, feld)
     ergebnis = nach_name["benötigter Zucker in gr Min"]
     zustand = ergebnis.getState()
-    pruefen(zustand.contains(pyatspi.STATE_READ_ONLY) or not zustand.contains(pyatspi.STATE_EDITABLE),
-            "a result field reports that it can be typed into")
-    pruefen(nach_name["Ansatzmenge l"].getState().contains(pyatspi.STATE_EDITABLE),
+    print("a result field's states:", [pyatspi.stateToString(z) for z in zustand.getStates()])
+    pruefen(zustand.contains(pyatspi.STATE_READ_ONLY), "a result field does not report that it is read-only")
+    eingabe = nach_name["Ansatzmenge l"].getState()
+    pruefen(eingabe.contains(pyatspi.STATE_EDITABLE) and not eingabe.contains(pyatspi.STATE_READ_ONLY),
             "an input field does not report that it can be typed into")
 
     # Berechnen sums the sugar up in the status bar.
@@ -119,6 +121,7 @@ def main():
     meldung = warten("the summary in the status bar", lambda: leiste.name if leiste.name.startswith("Zucker für") else None)
     menge = ergebnis.queryText().getText(0, -1)
     pruefen(meldung.startswith(f"Zucker für 12 % vol: {menge} g"), f"status bar says '{meldung}'")
+    print("status bar:", meldung)
 
     # The journal and its two dialogs, opened with the keyboard.
     subprocess.run(["xdotool", "windowactivate", "--sync",

@@ -53,6 +53,7 @@ QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$build/bin/zarnikel" >"$work/program.log" 2>
 program=$!
 pids+=("$program")
 wait_for "the main window" xdotool search --onlyvisible --pid "$program" --name '^Zarnikel$'
-python3 "$source_dir/tests/e2e/zugang.py" "$program" || fail "see above"
+# The system's Python, which the Debian package of the AT-SPI client is for.
+/usr/bin/python3 "$source_dir/tests/e2e/zugang.py" "$program" || fail "see above"
 kill "$program"
 echo "screen reader: all passed"
