@@ -257,6 +257,7 @@ void THauptForm::Hefe_laden() {
         zuckerSeite_->ShowMessage("Fehler beim Öfnen. Datei üngültig", "Fehler");
     }
     Berechnen(*zuckerSeite_);
+    ZuckerZusammenfassen();
 }
 
 void THauptForm::SetStatusText(const QString& text) { statusText_->setText(text); }

@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -150,6 +151,17 @@ private slots:
         QCOMPARE(Meldung(), "Zucker für 12 % vol: " + haupt()->EditAufzuckerMin->text() + " g, für 15 % vol: " +
                                 haupt()->EditAufzuckerMax->text() + " g");
         QTRY_VERIFY_WITH_TIMEOUT(StatusTextSteht(), THauptForm::kZusammenfassungMs + 3000);
+
+        // A loaded strain calculates with its tolerances.
+        haupt()->DialogAusfuehren = [](QFileDialog&) -> std::optional<QString> {
+            return QString(ZARNIKEL_YEAST_DIR) + "/portwein.yea";
+        };
+        haupt()->btHefeLaden->click();
+        QVERIFY(haupt()->AlkTolMinEdit->text() != "12");
+        QCOMPARE(Meldung(), "Zucker für " + haupt()->AlkTolMinEdit->text() + " % vol: " +
+                                haupt()->EditAufzuckerMin->text() + " g, für " + haupt()->AlkTolMaxEdit->text() +
+                                " % vol: " + haupt()->EditAufzuckerMax->text() + " g");
+        leiste()->clearMessage();
 
         // A failed calculation sums nothing up.
         testing::Tippe(haupt()->MostgewichtEdit, "viel");
