@@ -44,7 +44,7 @@ void SaeureDiffBerechnen(TSaeureWerte& w, TSaeureSeite& seite) {
     SaeureDiffBerechnen(w, seite, CurrentSeparators());
 }
 
-void SaeureBerechnen(TSaeureWerte& w, TSaeureSeite& seite, Separators separators) {
+bool SaeureBerechnen(TSaeureWerte& w, TSaeureSeite& seite, Separators separators) {
     double zitronensaeure = 0;
     try {
         if (w.SaeureDifferenz <= kLacticLimit) {
@@ -63,17 +63,18 @@ void SaeureBerechnen(TSaeureWerte& w, TSaeureSeite& seite, Separators separators
         }
     } catch (const std::exception&) {  // every failure, not only the arithmetic
         seite.ShowMessage(kErrorText, "Fehler");
-        return;
+        return false;
     }
     seite.SetText("EditSauereDifferenz", FormatNumber(w.SaeureDifferenz, separators));
     seite.SetText("EditSauereDiffIns", FormatNumber(w.SaeureDiffIns, separators));
     seite.SetText("EditMilchSaeure80", FormatNumber(w.MilchSaeure80, separators));
     seite.SetText("EditZitSaeure", FormatNumber(zitronensaeure, separators));
     seite.SetText("EditAndereSaeure", FormatNumber(w.SaeureDiffIns, separators));
+    return true;
 }
 
-void SaeureBerechnen(TSaeureWerte& w, TSaeureSeite& seite) {
-    SaeureBerechnen(w, seite, CurrentSeparators());
+bool SaeureBerechnen(TSaeureWerte& w, TSaeureSeite& seite) {
+    return SaeureBerechnen(w, seite, CurrentSeparators());
 }
 
 void SaeureWenigerBerechnen(TSaeureWerte& w, TSaeureSeite& seite, Separators separators) {
@@ -87,24 +88,22 @@ void SaeureWenigerBerechnen(TSaeureWerte& w, TSaeureSeite& seite) {
     SaeureWenigerBerechnen(w, seite, CurrentSeparators());
 }
 
-void btSaeureWenigerBerechnenClick(TSaeureWerte& w, TSaeureSeite& seite, Separators separators) {
+bool btSaeureWenigerBerechnenClick(TSaeureWerte& w, TSaeureSeite& seite, Separators separators) {
     // After a failed difference step the stored values mix this click's inputs
     // with an earlier click's; nothing may be computed from them.
-    if (!SaeureDiffBerechnen(w, seite, separators)) return;
-    if (w.SaeureDifferenz > 0) {
-        SaeureBerechnen(w, seite, separators);
-        return;
-    }
+    if (!SaeureDiffBerechnen(w, seite, separators)) return false;
+    if (w.SaeureDifferenz > 0) return SaeureBerechnen(w, seite, separators);
     // The increase step shows the difference after its box; every other
     // outcome shows it here, so that no earlier click's figure stays beside
     // the new inputs.
     seite.SetText("EditSauereDifferenz", FormatNumber(w.SaeureDifferenz, separators));
     seite.SetText("EditSauereDiffIns", FormatNumber(w.SaeureDiffIns, separators));
     if (w.SaeureDifferenz < 0) SaeureWenigerBerechnen(w, seite, separators);
+    return true;
 }
 
-void btSaeureWenigerBerechnenClick(TSaeureWerte& w, TSaeureSeite& seite) {
-    btSaeureWenigerBerechnenClick(w, seite, CurrentSeparators());
+bool btSaeureWenigerBerechnenClick(TSaeureWerte& w, TSaeureSeite& seite) {
+    return btSaeureWenigerBerechnenClick(w, seite, CurrentSeparators());
 }
 
 }  // namespace zarnikel

@@ -34,16 +34,18 @@ public:
 bool SaeureDiffBerechnen(TSaeureWerte&, TSaeureSeite&, Separators);
 void SaeureDiffBerechnen(TSaeureWerte&, TSaeureSeite&);
 
-// Increase step: lactic acid up to its limit, the rest as citric or malic acid.
-void SaeureBerechnen(TSaeureWerte&, TSaeureSeite&, Separators);
-void SaeureBerechnen(TSaeureWerte&, TSaeureSeite&);
+// Increase step: lactic acid up to its limit, the rest as citric or malic
+// acid. Returns whether it succeeded.
+bool SaeureBerechnen(TSaeureWerte&, TSaeureSeite&, Separators);
+bool SaeureBerechnen(TSaeureWerte&, TSaeureSeite&);
 
 // Decrease step: calcium carbonate. Its failures pass to the caller.
 void SaeureWenigerBerechnen(TSaeureWerte&, TSaeureSeite&, Separators);
 void SaeureWenigerBerechnen(TSaeureWerte&, TSaeureSeite&);
 
-// The "Berechnen" button of the acid page.
-void btSaeureWenigerBerechnenClick(TSaeureWerte&, TSaeureSeite&, Separators);
-void btSaeureWenigerBerechnenClick(TSaeureWerte&, TSaeureSeite&);
+// The "Berechnen" button of the acid page. Returns whether the page shows
+// the figures of its inputs now.
+bool btSaeureWenigerBerechnenClick(TSaeureWerte&, TSaeureSeite&, Separators);
+bool btSaeureWenigerBerechnenClick(TSaeureWerte&, TSaeureSeite&);
 
 }  // namespace zarnikel

@@ -18,8 +18,11 @@ for extra in "$@"; do
     --fuzz) packages+=(clang libclang-rt-dev) ;;
     # Real windows on a virtual X server: the start-up benchmark, and the
     # end-to-end test with a window manager, a dark desktop theme, simulated
-    # input and screenshots; sqlite3 to look into the journal file.
-    --xvfb) packages+=(xvfb x11-utils openbox xdotool imagemagick qt6-gtk-platformtheme python3 sqlite3) ;;
+    # input and screenshots; sqlite3 to look into the journal file; the
+    # accessibility bus and its Python client to read the windows as a screen
+    # reader does.
+    --xvfb) packages+=(xvfb x11-utils openbox xdotool imagemagick qt6-gtk-platformtheme python3 sqlite3
+                  at-spi2-core python3-pyatspi dbus) ;;
     # Building and checking the Debian package and its desktop files.
     --package) packages+=(dpkg-dev file desktop-file-utils appstream lintian man-db devscripts) ;;
     *) echo "unknown option: $extra" >&2; exit 2 ;;

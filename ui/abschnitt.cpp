@@ -1,5 +1,8 @@
 #include "ui/abschnitt.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QEvent>
 #include <cstring>
 
 #include "calc/failures.h"
@@ -8,9 +11,65 @@
 
 namespace zarnikel {
 
-void MarkiereFeld(QLineEdit* feld, const QString& grund) {
+namespace {
+constexpr const char* kGrund = "zarnikelGrund";
+}  // namespace
+
+void MarkiereFeld(QWidget* feld, const QString& grund) {
     Markieren(feld, grund.isEmpty() ? Markierung::Keine : Markierung::Fehler);
     feld->setToolTip(grund);
+    feld->setAccessibleDescription(grund);
+    // Last: the change of the property is what tells the window's display.
+    feld->setProperty(kGrund, grund);
+}
+
+QString NeueErgebnisse(QHash<QString, QString>& zuletzt, const QString& muster,
+                       const std::vector<QLineEdit*>& ergebnisse) {
+    QString zeile = muster;
+    for (const QLineEdit* feld : ergebnisse) {
+        if (feld->text().isEmpty()) {
+            zuletzt.remove(muster);
+            return {};
+        }
+        zeile = zeile.arg(feld->text());
+    }
+    if (zuletzt.value(muster) == zeile) return {};
+    zuletzt.insert(muster, zeile);
+    return zeile;
+}
+
+QString FeldGrund(const QWidget* feld) { return feld->property(kGrund).toString(); }
+
+TGrundAnzeige::TGrundAnzeige(QWidget* fenster, std::function<void(const QString&)> zeigen)
+    : QObject(fenster), fenster_(fenster), zeigen_(std::move(zeigen)) {
+    for (QWidget* feld : fenster->findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(feld) || qobject_cast<QAbstractSpinBox*>(feld))
+            feld->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &TGrundAnzeige::Aktualisieren);
+}
+
+bool TGrundAnzeige::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == kGrund)
+        Aktualisieren();
+    return QObject::eventFilter(watched, event);
+}
+
+void TGrundAnzeige::Aktualisieren() {
+    QString grund;
+    QWidget* fokus = QApplication::focusWidget();
+    if (fokus && fokus->window() == fenster_) {
+        // A date field's focus is on the line edit inside it.
+        for (QWidget* w = fokus; w && w != fenster_; w = w->parentWidget()) {
+            if (w->property(kGrund).isValid()) {
+                grund = FeldGrund(w);
+                break;
+            }
+        }
+    }
+    if (grund == gezeigt_) return;
+    gezeigt_ = grund;
+    zeigen_(grund);
 }
 
 std::optional<double> GepruefterWert(QLineEdit* feld, const TBereich& bereich) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QLineEdit>
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -19,9 +21,37 @@ struct TEingabe {
 
 using TRechnung = std::function<std::vector<double>(const std::vector<double>&)>;
 
-// Marks a field in error with `grund` as its hint; an empty reason clears
-// the mark.
-void MarkiereFeld(QLineEdit* feld, const QString& grund);
+// Marks a field in error with `grund` as its hint and its accessible
+// description; an empty reason clears the mark.
+void MarkiereFeld(QWidget* feld, const QString& grund);
+
+// The line that tells a section's results, "%1", "%2" … in `muster` standing
+// for the texts of `ergebnisse`; empty while the section shows no results or
+// the same line as at the last call for `muster`, which `zuletzt` keeps.
+QString NeueErgebnisse(QHash<QString, QString>& zuletzt, const QString& muster,
+                       const std::vector<QLineEdit*>& ergebnisse);
+
+// Why `feld` is marked, or empty.
+QString FeldGrund(const QWidget* feld);
+
+// Says the reason of the red field that has the focus in `fenster` without
+// a mouse: `zeigen` gets the reason when such a field takes the focus or is
+// marked while it has it, and an empty text when the focus leaves it or the
+// field is fine again. Owned by `fenster`.
+class TGrundAnzeige : public QObject {
+public:
+    TGrundAnzeige(QWidget* fenster, std::function<void(const QString&)> zeigen);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Aktualisieren();
+
+    QWidget* fenster_;
+    std::function<void(const QString&)> zeigen_;
+    QString gezeigt_;
+};
 
 // The number in `feld`, checked against `bereich`; a field that holds none,
 // or one out of range, is marked with the reason and gives nothing.

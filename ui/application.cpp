@@ -72,6 +72,10 @@ TZarnikelApplication::TZarnikelApplication(int& argc, char** argv)
     // app id) to it: its StartupWMClass is the window class Qt derives from
     // the program file's name.
     setDesktopFileName(kDesktopFileName);
+    // Where QSettings keeps what the windows remember: ~/.config/zarnikel/zarnikel.conf.
+    // The program file's own name, so that the window class stays as it was.
+    setOrganizationName("zarnikel");
+    setApplicationName("zarnikel");
     // Qt's own texts (file dialog, context menus) are German like everything
     // else, whatever the user's language; without the file they stay English.
     auto* deutsch = new QTranslator(this);

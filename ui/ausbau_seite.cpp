@@ -27,11 +27,17 @@ void TAusbauSeite::AllesBerechnen() {
     SchwefelnBerechnen();
 }
 
+void TAusbauSeite::Melden(const QString& muster, const std::vector<QLineEdit*>& ergebnisse) {
+    if (const QString zeile = NeueErgebnisse(gemeldet_, muster, ergebnisse); !zeile.isEmpty())
+        emit ErgebnisseGeaendert(zeile);
+}
+
 void TAusbauSeite::AlkoholBerechnen() {
     Abschnitt({{EditOeVorher, &bereich::OeVorher}, {EditOeJetzt, &bereich::OeJetzt}},
               {EditAlkoholJetzt, EditAlkoholMoeglich}, [](const std::vector<double>& w) {
                   return std::vector{AlkoholJetzt(w[0], w[1]), MoeglicherAlkohol(w[0])};
               });
+    Melden("Alkohol jetzt %1 % vol, möglich %2 % vol", {EditAlkoholJetzt, EditAlkoholMoeglich});
 }
 
 void TAusbauSeite::TemperaturBerechnen() {
@@ -41,6 +47,7 @@ void TAusbauSeite::TemperaturBerechnen() {
               {EditOeKorrigiert}, [](const std::vector<double>& w) {
                   return std::vector{TemperaturKorrektur(w[0], w[1], w[2])};
               });
+    Melden("Mostgewicht bei Eichtemperatur: %1 °Oe", {EditOeKorrigiert});
 }
 
 void TAusbauSeite::VerduennungBerechnen() {
@@ -56,6 +63,8 @@ void TAusbauSeite::VerduennungBerechnen() {
     verduennung_.reset();
     if (ergebnis) verduennung_ = TVerduennung{(*ergebnis)[0], (*ergebnis)[1], (*ergebnis)[2]};
     btUebernehmen->setEnabled(verduennung_.has_value());
+    Melden("Verdünnen: %1 l Wasser, zusammen %2 l mit %3 °Oe",
+           {EditWasser, EditGesamtmenge, EditOeDanach});
 }
 
 void TAusbauSeite::SchwefelnBerechnen() {
@@ -63,6 +72,7 @@ void TAusbauSeite::SchwefelnBerechnen() {
               {EditKaliumpyrosulfit, EditKaliumsorbat}, [](const std::vector<double>& w) {
                   return std::vector{Kaliumpyrosulfit(w[0], w[1]), Kaliumsorbat(w[0], w[2])};
               });
+    Melden("Kaliumpyrosulfit %1 g, Kaliumsorbat %2 g", {EditKaliumpyrosulfit, EditKaliumsorbat});
 }
 
 std::string TAusbauSeite::MostgewichtZumUebernehmen() const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -25,18 +27,24 @@ public:
     std::string MostgewichtZumUebernehmen() const;
     std::string MengeZumUebernehmen() const;
 
+signals:
+    // The results of a section changed: they in one line.
+    void ErgebnisseGeaendert(const QString& zeile);
+
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void AllesBerechnen();
+    void Melden(const QString& muster, const std::vector<QLineEdit*>& ergebnisse);
     void AlkoholBerechnen();
     void TemperaturBerechnen();
     void VerduennungBerechnen();
     void SchwefelnBerechnen();
 
     std::optional<TVerduennung> verduennung_;
+    QHash<QString, QString> gemeldet_;
 };
 
 }  // namespace zarnikel

@@ -116,6 +116,8 @@ QString EintragKurz(const TAnsatz& ansatz, const TEintrag& e) {
 TGaerkurve::TGaerkurve(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
+    setAccessibleName("Gärkurve");
+    Beschreiben();
 }
 
 namespace {
@@ -178,6 +180,7 @@ void TGaerkurve::Setzen(const TAnsatz& ansatz, const std::vector<TEintrag>& eint
     ansaetze_ = {ansatz};
     treffer_.clear();  // they point into the old points
     punkte_ = {Punkte(ansatz, eintraege)};
+    Beschreiben();
     update();
 }
 
@@ -191,6 +194,7 @@ void TGaerkurve::Vergleichen(std::vector<TReihe> reihen) {
         ansaetze_.push_back(r.Ansatz);
         punkte_.push_back(Punkte(r.Ansatz, r.Eintraege));
     }
+    Beschreiben();
     update();
 }
 
@@ -199,8 +203,50 @@ void TGaerkurve::Leeren() {
     ansaetze_.clear();
     treffer_.clear();
     punkte_.clear();
+    Beschreiben();
     update();
 }
+
+QString TGaerkurve::ReiheBeschreibung(std::size_t reihe) const {
+    // As the axis counts them: the day an entry falls on.
+    const auto tag = [](double t) { return "Tag " + QString::number(std::floor(t), 'f', 0); };
+    // A minus sign, which speech reads as "minus" where it might skip a hyphen.
+    const auto zahl = [](const std::string& text) { return AusUtf8(text).replace(u'-', QChar(0x2212)); };
+    const TPunkt* erster = nullptr;
+    const TPunkt* letzter = nullptr;
+    const TPunkt* alkohol = nullptr;
+    QStringList massnahmen;
+    for (const TPunkt& p : punkte_[reihe]) {
+        if (p.Oechsle) {
+            if (!erster) erster = &p;
+            letzter = &p;
+        }
+        if (p.Alkohol) alkohol = &p;
+        if (!p.Massnahme.isEmpty()) massnahmen << p.Massnahme + ' ' + tag(p.Tag);
+    }
+    QString text = AusUtf8(ansaetze_[reihe].Name) + ": ";
+    if (punkte_[reihe].empty()) return text + "noch keine Einträge";
+    if (!erster) {
+        text += "noch kein Mostgewicht";
+    } else {
+        text += zahl(Messwert(*erster->Oechsle)) + " °Oe am " + tag(erster->Tag);
+        if (letzter != erster)
+            text += " bis " + zahl(Messwert(*letzter->Oechsle)) + " °Oe am " + tag(letzter->Tag);
+    }
+    if (alkohol) text += ", " + zahl(Berechnet(*alkohol->Alkohol)) + " % vol";
+    if (!massnahmen.isEmpty()) text += "; " + massnahmen.join(", ");
+    return text;
+}
+
+QString TGaerkurve::Beschreibung() const {
+    if (ansaetze_.empty()) return "Gärkurve: kein Ansatz gewählt";
+    if (!vergleich_) return "Gärkurve " + ReiheBeschreibung(0);
+    QStringList reihen;
+    for (std::size_t r = 0; r < ansaetze_.size(); ++r) reihen << ReiheBeschreibung(r);
+    return "Gärkurven im Vergleich. " + reihen.join(". ");
+}
+
+void TGaerkurve::Beschreiben() { setAccessibleDescription(Beschreibung()); }
 
 std::vector<TGaerkurve::TPunkt> TGaerkurve::Punkte(const TAnsatz& ansatz,
                                                   const std::vector<TEintrag>& eintraege) const {

@@ -46,6 +46,11 @@ public:
     // screen or on a page.
     void Malen(QPainter& maler, const QRectF& flaeche, const QPalette& farben) const;
 
+    // What the curve shows in words, for screen readers: per batch the must
+    // weight from the first to the last reading with their days, the latest
+    // alcohol and the measures with their days. Also its accessible description.
+    QString Beschreibung() const;
+
     // The hints of the entries drawn, of every batch, in their order.
     std::vector<QString> GezeichneteHinweise() const;
 
@@ -72,6 +77,9 @@ private:
         QPointF Stelle;
         const QString* Text;
     };
+
+    QString ReiheBeschreibung(std::size_t reihe) const;
+    void Beschreiben();
 
     // The points drawn of one batch's entries, in their order.
     std::vector<TPunkt> Punkte(const TAnsatz& ansatz, const std::vector<TEintrag>& eintraege) const;

@@ -1,6 +1,7 @@
 #include "ui/gaerprotokoll_dialoge.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -37,6 +38,15 @@ QString KonfliktText(const QString& dieser, const QString& neuer, bool geloescht
                " speichern?";
     return dieser + " wurde inzwischen in einem anderen Fenster geändert. Als " + neuer +
            " speichern oder neu laden? Beim Neuladen geht das hier Getippte verloren.";
+}
+
+// The reason of the red field with the focus, in the line under the fields.
+void GrundZeile(QDialog* dialog, QLabel* zeile) {
+    zeile->hide();
+    new TGrundAnzeige(dialog, [zeile](const QString& grund) {
+        zeile->setText(grund);
+        zeile->setVisible(!grund.isEmpty());
+    });
 }
 
 }  // namespace
@@ -89,13 +99,11 @@ void TZahlenLeser::Markieren(QLineEdit* feld, const QString& grund) {
 
 bool TRueckfrage::Bestaetigt(QWidget* feld, const QString& wert, const QString& grund) {
     if (grund.isEmpty() || wert == gefragt_) {
-        zarnikel::Markieren(feld, Markierung::Keine);
-        feld->setToolTip({});
+        MarkiereFeld(feld, {});
         return true;
     }
     gefragt_ = wert;
-    zarnikel::Markieren(feld, Markierung::Fehler);
-    feld->setToolTip(grund + " Zum Speichern noch einmal Enter drücken.");
+    MarkiereFeld(feld, grund + " Zum Speichern noch einmal Enter drücken.");
     feld->setFocus();
     return false;
 }
@@ -112,6 +120,7 @@ TAnsatzDialog::TAnsatzDialog(QWidget* parent, const TAnsatz& ansatz, bool neu,
     connect(Knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
     DatumTippbar(DateAngesetzt);
+    GrundZeile(this, LabelGrund);
     EingabetasteDrueckt(this);
     EditName->setFocus();
 }
@@ -238,6 +247,7 @@ TEintragDialog::TEintragDialog(QWidget* parent, const TEintrag& eintrag, bool ne
     connect(Knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
     DatumTippbar(DateTimeZeitpunkt);
+    GrundZeile(this, LabelGrund);
     EingabetasteDrueckt(this);
     EditMostgewicht->setFocus();
 }
@@ -370,13 +380,18 @@ TVergleichDialog::TVergleichDialog(QWidget* parent, const std::vector<TAnsatz>& 
                                    std::function<void(const std::vector<std::int64_t>&)> vergleichen)
     : QDialog(parent), vergleichen_(std::move(vergleichen)) {
     setupUi(this);
+    int erster = -1;
     for (const TAnsatz& a : ansaetze) {
         auto* punkt = new QListWidgetItem(AusUtf8(a.Name), ListeVergleich);
         punkt->setData(Qt::UserRole, qlonglong(a.Id));
         const bool an = std::find(gewaehlt.begin(), gewaehlt.end(), a.Id) != gewaehlt.end();
         punkt->setCheckState(an ? Qt::Checked : Qt::Unchecked);
+        if (an && erster < 0) erster = ListeVergleich->count() - 1;
     }
-    if (ListeVergleich->count() > 0) ListeVergleich->setCurrentRow(0);
+    // On the chosen batch, so that the keys start from it, not from a row
+    // whose Space would untick it unseen.
+    if (ListeVergleich->count() > 0) ListeVergleich->setCurrentRow(std::max(erster, 0));
+    ListeVergleich->setFocus();
     connect(ListeVergleich, &QListWidget::itemChanged, this, &TVergleichDialog::Geaendert);
     Knoepfe->button(QDialogButtonBox::Ok)->setText("Vergleichen");
     Knoepfe->button(QDialogButtonBox::Ok)->setDefault(true);

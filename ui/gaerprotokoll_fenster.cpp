@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <algorithm>
 #include <QDate>
 #include <QPageLayout>
 #include <QPdfWriter>
@@ -16,7 +17,10 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QScopedValueRollback>
+#include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 
@@ -95,9 +99,12 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
     ListeAnsaetze->setModel(&filter_);
     TabelleEintraege->setModel(&eintraege_);
     TabelleEintraege->verticalHeader()->hide();
-    TabelleEintraege->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    TabelleEintraege->horizontalHeader()->setSectionResizeMode(TEintragTabelle::Notiz,
-                                                               QHeaderView::Stretch);
+    QHeaderView* kopf = TabelleEintraege->horizontalHeader();
+    kopf->setSectionResizeMode(QHeaderView::Interactive);
+    kopf->setSectionResizeMode(TEintragTabelle::Notiz, QHeaderView::Stretch);
+    connect(kopf, &QHeaderView::sectionResized, this, [this] {
+        if (!spaltenAnpassen_) spaltenFest_ = true;
+    });
 
     connect(EditFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
         filter_.setFilterFixedString(text);
@@ -113,8 +120,9 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
     connect(ListeAnsaetze, &QListView::doubleClicked, this, &TGaerprotokollFenster::AnsatzBearbeiten);
     connect(TabelleEintraege, &QTableView::doubleClicked, this,
             &TGaerprotokollFenster::EintragBearbeiten);
-    ListeAnsaetze->installEventFilter(this);
-    TabelleEintraege->installEventFilter(this);
+    // Every control, for the menu's keys; the two lists also for Enter and Delete.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
 
     connect(AnsatzNeu, &QAction::triggered, this, &TGaerprotokollFenster::AnsatzNeuClick);
     connect(EintragNeu, &QAction::triggered, this, &TGaerprotokollFenster::EintragNeuClick);
@@ -175,11 +183,77 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
         return dialog.selectedFiles().constFirst();
     };
 
+    StandLaden();
     Neuladen();
     ListeAnsaetze->setFocus();
 }
 
-TGaerprotokollFenster::~TGaerprotokollFenster() = default;
+TGaerprotokollFenster::~TGaerprotokollFenster() { StandSichern(); }
+
+namespace {
+
+constexpr const char* kGeometrie = "Gaerprotokoll/Geometrie";
+constexpr const char* kMaximiert = "Gaerprotokoll/Maximiert";
+constexpr const char* kTeiler = "Gaerprotokoll/Teiler";
+constexpr const char* kTeilerKurve = "Gaerprotokoll/TeilerKurve";
+constexpr const char* kSpalten = "Gaerprotokoll/Spalten";
+constexpr const char* kAnsatz = "Gaerprotokoll/Ansatz";
+
+// The folder last used for files ending in `endung`.
+QString OrdnerSchluessel(const QString& endung) { return "Gaerprotokoll/Ordner-" + endung; }
+
+bool AufEinemBildschirm(const QRect& rahmen) {
+    const QList<QScreen*> bildschirme = QGuiApplication::screens();
+    return std::any_of(bildschirme.begin(), bildschirme.end(), [&](const QScreen* bildschirm) {
+        return bildschirm->availableGeometry().intersects(rahmen);
+    });
+}
+
+}  // namespace
+
+void TGaerprotokollFenster::StandLaden() {
+    const QSettings einstellungen;
+    const QRect rahmen = einstellungen.value(kGeometrie).toRect();
+    if (rahmen.isValid()) {
+        if (AufEinemBildschirm(rahmen)) {
+            setGeometry(rahmen);
+        } else if (const QScreen* bildschirm = QGuiApplication::primaryScreen()) {
+            // A screen that is gone took the window with it: the middle of the one there is.
+            const QRect frei = bildschirm->availableGeometry();
+            QRect mitte(QPoint(), rahmen.size().boundedTo(frei.size()));
+            mitte.moveCenter(frei.center());
+            setGeometry(mitte);
+        }
+        if (einstellungen.value(kMaximiert).toBool()) setWindowState(Qt::WindowMaximized);
+    }
+    Teiler->restoreState(einstellungen.value(kTeiler).toByteArray());
+    TeilerKurve->restoreState(einstellungen.value(kTeilerKurve).toByteArray());
+    const QVariantList breiten = einstellungen.value(kSpalten).toList();
+    if (breiten.size() == TEintragTabelle::Spalten) {
+        for (int spalte = 0; spalte < TEintragTabelle::Notiz; ++spalte)
+            TabelleEintraege->setColumnWidth(spalte, breiten[spalte].toInt());
+        spaltenFest_ = true;
+    }
+    if (einstellungen.contains(kAnsatz)) gewaehlt_ = einstellungen.value(kAnsatz).toLongLong();
+}
+
+void TGaerprotokollFenster::StandSichern() const {
+    QSettings einstellungen;
+    einstellungen.setValue(kGeometrie, normalGeometry());
+    einstellungen.setValue(kMaximiert, isMaximized());
+    einstellungen.setValue(kTeiler, Teiler->saveState());
+    einstellungen.setValue(kTeilerKurve, TeilerKurve->saveState());
+    if (spaltenFest_) {
+        QVariantList breiten;
+        for (int spalte = 0; spalte < TEintragTabelle::Spalten; ++spalte)
+            breiten << TabelleEintraege->columnWidth(spalte);
+        einstellungen.setValue(kSpalten, breiten);
+    }
+    if (gewaehlt_)
+        einstellungen.setValue(kAnsatz, qlonglong(*gewaehlt_));
+    else
+        einstellungen.remove(kAnsatz);
+}
 
 bool TGaerprotokollFenster::event(QEvent* event) {
     // Another running copy may have written meanwhile.
@@ -190,6 +264,13 @@ bool TGaerprotokollFenster::event(QEvent* event) {
 }
 
 bool TGaerprotokollFenster::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The filter field would take Strg+E as "end of line": left unaccepted,
+        // the key goes to the menu as from any other control.
+        const QKeySequence folge(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* aktion : {AnsatzNeu, EintragNeu, Drucken})
+            if (aktion->shortcut() == folge) return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const int taste = static_cast<QKeyEvent*>(event)->key();
         if (watched == TabelleEintraege && TabelleEintraege->currentIndex().isValid()) {
@@ -267,6 +348,11 @@ void TGaerprotokollFenster::AnsatzZeigen() {
     } catch (const std::exception& failure) {
         eintraege_.Leeren();
         Fehler(failure);
+    }
+    if (!spaltenFest_) {
+        const QScopedValueRollback<bool> selbst(spaltenAnpassen_, true);
+        for (int spalte = 0; spalte < TEintragTabelle::Notiz; ++spalte)
+            TabelleEintraege->resizeColumnToContents(spalte);
     }
     TabelleEintraege->scrollToBottom();
     KurveZeigen(ansatz);
@@ -498,9 +584,13 @@ std::optional<QString> TGaerprotokollFenster::Datei(const QString& titel,
                                                         : QFileDialog::ExistingFile);
     dialog.setNameFilters({filter, "Alle Dateien (*)"});
     dialog.setDefaultSuffix(endung);
-    dialog.setDirectory(QDir::homePath());
+    QSettings einstellungen;
+    const QString ordner = einstellungen.value(OrdnerSchluessel(endung)).toString();
+    dialog.setDirectory(!ordner.isEmpty() && QFileInfo(ordner).isDir() ? ordner : QDir::homePath());
     if (!vorschlag.isEmpty()) dialog.selectFile(vorschlag);
-    return DateiWaehlen(dialog);
+    const std::optional<QString> datei = DateiWaehlen(dialog);
+    if (datei) einstellungen.setValue(OrdnerSchluessel(endung), QFileInfo(*datei).absolutePath());
+    return datei;
 }
 
 namespace {

@@ -28,6 +28,8 @@ QString Meldung(const std::exception& fehler, const QString& datei);
 class TGaerprotokollFenster : public QMainWindow, public Ui::TGaerprotokollFenster {
     Q_OBJECT
 public:
+    // Opens where it was closed last, with its dividers, column widths and
+    // chosen batch as they were then.
     TGaerprotokollFenster(const std::filesystem::path& datei,
                           std::function<TRechnerStand()> rechner, QWidget* parent = nullptr);
     ~TGaerprotokollFenster() override;
@@ -68,6 +70,9 @@ private slots:
 private:
     void Neuladen();
     void AnsatzZeigen();
+    // The window's place, dividers, columns and batch, kept in the settings.
+    void StandLaden();
+    void StandSichern() const;
     void AnsatzBearbeiten();
     void EintragBearbeiten();
     void AnsatzSpeichern(const TAnsatz& ansatz);
@@ -99,6 +104,10 @@ private:
     bool imImport_ = false;
     std::optional<std::int64_t> gewaehlt_;
     std::vector<std::int64_t> verglichen_;
+    // Set once the user sized a column or widths were restored: from then on
+    // the columns keep their widths instead of following the contents.
+    bool spaltenFest_ = false;
+    bool spaltenAnpassen_ = false;
 };
 
 }  // namespace zarnikel

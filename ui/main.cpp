@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QToolTip>
 #include <QWindow>
+#include <cmath>
 #include <filesystem>
 
 #include "calc/acid.h"
@@ -18,6 +19,7 @@
 #include "calc/must_weight.h"
 #include "calc/number_text.h"
 #include "ui/about.h"
+#include "ui/abschnitt.h"
 #include "ui/application.h"
 #include "ui/farbschema.h"
 #include "ui/hefe_dialog.h"
@@ -86,8 +88,58 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
     // it then reaches the top-level error box like any handler's.
     connect(this, &THauptForm::Activated, this, &THauptForm::FormActivate, Qt::QueuedConnection);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &THauptForm::FocusWindowChanged);
+    connect(SeiteAusbau, &TAusbauSeite::ErgebnisseGeaendert, this, &THauptForm::Zusammenfassen);
+    connect(SeiteMessen, &TMessenSeite::ErgebnisseGeaendert, this, &THauptForm::Zusammenfassen);
+    // A summary shown meanwhile is left to its own time.
+    new TGrundAnzeige(this, [this, gezeigt = QString()](const QString& grund) mutable {
+        if (!grund.isEmpty())
+            StatusBar->showMessage(grund);
+        else if (StatusBar->currentMessage() == gezeigt)
+            StatusBar->clearMessage();
+        gezeigt = grund;
+    });
+    Beschriften();
     new TFarbschema(this);
     EingabetasteDrueckt(this);
+}
+
+void THauptForm::Zusammenfassen(const QString& zeile) {
+    StatusBar->showMessage(zeile, kZusammenfassungMs);
+}
+
+void THauptForm::ZuckerZusammenfassen() {
+    if (!zuckerSeite_->Aktuell()) return;
+    Zusammenfassen("Zucker für " + AlkTolMinEdit->text() + " % vol: " + EditAufzuckerMin->text() +
+                   " g, für " + AlkTolMaxEdit->text() + " % vol: " + EditAufzuckerMax->text() +
+                   " g");
+}
+
+void THauptForm::SaeureZusammenfassen() {
+    const double differenz = saeureWerte_.SaeureDifferenz;
+    const QString um = QString::fromStdString(FormatNumber(std::fabs(differenz)));
+    if (differenz > 0)
+        Zusammenfassen("Säure um " + um + " g/l erhöhen: " + EditMilchSaeure80->text() +
+                       " ml Milchsäure 80 % und " + EditZitSaeure->text() +
+                       " g Zitronen-/Apfelsäure, oder " + EditAndereSaeure->text() +
+                       " g Zitronen-/Apfelsäure allein");
+    else if (differenz < 0)
+        Zusammenfassen("Säure um " + um + " g/l senken: " + EditCalziumcarbonat->text() +
+                       " g Calciumcarbonat");
+    else
+        Zusammenfassen("Die Säure ist wie gewünscht: nichts zuzugeben");
+}
+
+void THauptForm::Beschriften() {
+    // A label names one field only; where a row's caption stands for its Min
+    // and its Max field, the Max field gets an unseen caption of its own.
+    for (QLineEdit* feld : {EditTatZuckerglMax, Editzuckermaxdiff, EditAufzuckerMax,
+                            EditRestsuesseMengeMax, EditRestsuesseCyclamatMengeMax,
+                            EditRestsuesseAspartamMengeMax, EditRestsuesseSaccharinMengeMax}) {
+        auto* beschriftung = new QLabel(feld->accessibleName(), feld->parentWidget());
+        beschriftung->setObjectName("Beschriftung" + feld->objectName());
+        beschriftung->setBuddy(feld);
+        beschriftung->hide();
+    }
 }
 
 void THauptForm::SeparatorenUebernehmen(const QLocale& locale) {
@@ -117,22 +169,27 @@ void THauptForm::FormActivate() {
     SetStatusText(AboutBox->Version->text());
 }
 
-void THauptForm::btBerechnenClick() { Berechnen(*zuckerSeite_); }
+void THauptForm::btBerechnenClick() {
+    Berechnen(*zuckerSeite_);
+    ZuckerZusammenfassen();
+}
 
 void THauptForm::btBrixClick() {
     BrixKMWOe(*zuckerSeite_, "Brix");
     Berechnen(*zuckerSeite_);
+    ZuckerZusammenfassen();
 }
 
 void THauptForm::btOechsleClick() {
     BrixKMWOe(*zuckerSeite_, "Oe");
     Berechnen(*zuckerSeite_);
+    ZuckerZusammenfassen();
 }
 
 void THauptForm::btHefeLadenClick() { Hefe_laden(); }
 
 void THauptForm::btSaeureWenigerBerechnenClick() {
-    zarnikel::btSaeureWenigerBerechnenClick(saeureWerte_, *saeureSeite_);
+    if (zarnikel::btSaeureWenigerBerechnenClick(saeureWerte_, *saeureSeite_)) SaeureZusammenfassen();
 }
 
 void THauptForm::btUebernehmenClick() {
@@ -200,6 +257,7 @@ void THauptForm::Hefe_laden() {
         zuckerSeite_->ShowMessage("Fehler beim Öfnen. Datei üngültig", "Fehler");
     }
     Berechnen(*zuckerSeite_);
+    ZuckerZusammenfassen();
 }
 
 void THauptForm::SetStatusText(const QString& text) { statusText_->setText(text); }

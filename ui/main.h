@@ -32,6 +32,11 @@ public:
     void SetStatusText(const QString& text);
     QString StatusText() const;
 
+    // How long a summary of new results stands in the status bar before the
+    // status text returns.
+    static constexpr int kZusammenfassungMs = 6000;
+    void Zusammenfassen(const QString& zeile);
+
     // The info window was hidden while it had the focus: the focus comes
     // back here, and that return counts as an activation.
     void InfoHiddenWhileActive();
@@ -93,6 +98,11 @@ private slots:
 
 private:
     void Hefe_laden();
+    // The sugar and acid pages' results in one line, once they are current.
+    void ZuckerZusammenfassen();
+    void SaeureZusammenfassen();
+    // Captions and the fields they name, for screen readers.
+    void Beschriften();
 
     QLabel* statusText_ = nullptr;
     // Over the pages that setupUi makes.

@@ -50,6 +50,11 @@ void TMessenSeite::AllesBerechnen() {
     VerschnittBerechnen();
 }
 
+void TMessenSeite::Melden(const QString& muster, const std::vector<QLineEdit*>& ergebnisse) {
+    if (const QString zeile = NeueErgebnisse(gemeldet_, muster, ergebnisse); !zeile.isEmpty())
+        emit ErgebnisseGeaendert(zeile);
+}
+
 void TMessenSeite::MostgewichtUmrechnen() {
     const Separators separators = CurrentSeparators();
     QLineEdit* eingabe = Skalenfeld(quelle_);
@@ -73,6 +78,9 @@ void TMessenSeite::MostgewichtUmrechnen() {
         ZeigeErgebnis(feld, skala == Skala::Dichte ? FormatDecimals(wert, 3, separators)
                                                    : FormatAmount(wert, separators));
     }
+    Melden("%1 °Oe = %2 °Bx = %3 °KMW = %4 °Bé = %5 g/ml, möglicher Alkohol %6 % vol",
+           {EditSkalaOechsle, EditSkalaBrix, EditSkalaKMW, EditSkalaBaume, EditSkalaDichte,
+            EditSkalaAlkohol});
 }
 
 void TMessenSeite::SchwefelNachPhBerechnen() {
@@ -84,6 +92,8 @@ void TMessenSeite::SchwefelNachPhBerechnen() {
                   const TSchwefelNachPh s = SchwefelNachPh(w[0], w[1], w[2], w[3]);
                   return std::vector{s.FreiNoetig, s.Zugabe, s.Kaliumpyrosulfit};
               });
+    Melden("Freies SO2 nötig %1 mg/l, Zugabe %2 mg/l, Kaliumpyrosulfit %3 g",
+           {EditFreiNoetig, EditSo2Zugabe, EditPhPyrosulfit});
 }
 
 void TMessenSeite::VerschnittBerechnen() {
@@ -95,6 +105,7 @@ void TMessenSeite::VerschnittBerechnen() {
                   const TVerschnitt v = Verschnitt(w[0], w[1], w[2], w[3]);
                   return std::vector{v.MengeB, v.Gesamtmenge};
               });
+    Melden("Verschneiden: %1 l Wein B, zusammen %2 l", {EditMengeB, EditVerschnittMenge});
 }
 
 void TMessenSeite::changeEvent(QEvent* event) {

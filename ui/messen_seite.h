@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
+#include <vector>
 
 #include "calc/messen.h"
 
@@ -17,12 +19,17 @@ class TMessenSeite : public QWidget, public Ui::TMessenSeite {
 public:
     explicit TMessenSeite(QWidget* parent = nullptr);
 
+signals:
+    // The results of a section changed: they in one line.
+    void ErgebnisseGeaendert(const QString& zeile);
+
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void AllesBerechnen();
+    void Melden(const QString& muster, const std::vector<QLineEdit*>& ergebnisse);
     // Fills the other five scales from the one typed into last.
     void MostgewichtUmrechnen();
     void SchwefelNachPhBerechnen();
@@ -31,6 +38,7 @@ private:
     QLineEdit* Skalenfeld(Skala skala) const;
 
     Skala quelle_ = Skala::Oechsle;
+    QHash<QString, QString> gemeldet_;
 };
 
 }  // namespace zarnikel

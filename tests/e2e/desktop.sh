@@ -234,7 +234,9 @@ wait_for "the entry dialog to close" bash -c "! xdotool search --onlyvisible --n
 
 echo "-- a logger's file imported through the file dialog and the preview"
 logger=$work/Blatt/hydrometer.csv
-printf 'createdOn,name,gravity,temperature,temp_units\r\n2026-12-15T08:00:00Z,Spindel,1.050,64.4,F\r\n2026-12-16T08:00:00Z,Spindel,1.0425,65.3,F\r\n' >"$logger"
+# Read ten and nine days ago, before the entries typed today.
+printf 'createdOn,name,gravity,temperature,temp_units\r\n%sT08:00:00Z,Spindel,1.050,64.4,F\r\n%sT08:00:00Z,Spindel,1.0425,65.3,F\r\n' \
+  "$(date -u -d '10 days ago' +%F)" "$(date -u -d '9 days ago' +%F)" >"$logger"
 xdotool key alt+a
 xdotool key i
 wait_for "the import's file dialog" window_named '^CSV importieren$'
@@ -252,7 +254,7 @@ wait_for "the import preview with the focus" preview_open
 xdotool key Return
 wait_for "the preview to close" bash -c "! xdotool search --onlyvisible --name '^CSV importieren$'"
 imported=$(sqlite3 "$journal_file" "SELECT mostgewicht_oe || '/' || temperatur_c FROM eintrag
-                                    WHERE zeitpunkt >= '2026-12-15' ORDER BY zeitpunkt")
+                                    WHERE zeitpunkt < '$(date +%F)' ORDER BY zeitpunkt")
 # 1.050 is 50 °Oe, 64.4 °F 18 °C; 1.0425 is 42.5 °Oe, 65.3 °F 18.5 °C.
 [[ "$imported" == $'50.0/18.0\n42.5/18.5' ]] || fail "the logger's readings came in as: $imported"
 stop_program

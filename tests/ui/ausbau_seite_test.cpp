@@ -339,7 +339,9 @@ private slots:
         for (const QString& name : Alle(kEingaben) + Alle(kErgebnisse)) {
             const auto* label = seite()->findChild<QLabel*>("Label" + name.mid(4));
             QVERIFY2(label, qPrintable(name));
-            QCOMPARE(Feld(name)->accessibleName(), label->text());
+            // Named by its caption, without the mark of its Alt letter, and tied to it.
+            QCOMPARE(Feld(name)->accessibleName(), QString(label->text()).remove(u'&'));
+            QCOMPARE(label->buddy(), static_cast<QWidget*>(Feld(name)));
         }
     }
 

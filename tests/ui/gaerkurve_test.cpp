@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QImage>
 #include <QPainter>
 #include <QSet>
@@ -132,6 +133,38 @@ private slots:
                                           .arg(QString::number((10 + i) / 7.9, 'f', 2).replace('.', ','))));
         kurve_->Setzen(Ansatz("Kirsche"), Gaerung());
         QVERIFY(!kurve_->ImVergleich());
+    }
+
+    void aScreenReaderHearsWhatTheCurveShows() {
+        QAccessibleInterface* zugang = QAccessible::queryAccessibleInterface(kurve_.get());
+        QCOMPARE(zugang->text(QAccessible::Description), QString("Gärkurve: kein Ansatz gewählt"));
+
+        // Readings and measures out of order in time, a measure without a
+        // reading, a dry wine below 0 °Oe: first to last reading by time.
+        TAnsatz apfel = Ansatz("Apfelwein");
+        apfel.Mostgewicht = 92;
+        TEintrag zucker = Lesung("2026-09-01 10:00", 92);
+        zucker.Massnahme = TMassnahme::Zucker;
+        zucker.Menge = 800;
+        TEintrag abstich = Lesung("2026-09-17 18:30", {});
+        abstich.Massnahme = TMassnahme::Abstich;
+        kurve_->Setzen(apfel, {zucker, Lesung("2026-09-08 08:00", 30), abstich, Lesung("2026-09-24 23:59", -2)});
+        // 94 °Oe lost are 94 / 7.9 % vol.
+        const QString apfelText = "Apfelwein: 92 °Oe am Tag 0 bis −2 °Oe am Tag 23, 11,90 % vol; Zucker Tag 0, Abstich Tag 16";
+        QCOMPARE(zugang->text(QAccessible::Description), "Gärkurve " + apfelText);
+        QCOMPARE(zugang->text(QAccessible::Name), QString("Gärkurve"));
+
+        kurve_->Setzen(Ansatz("Birne"), {});
+        QCOMPARE(kurve_->accessibleDescription(), QString("Gärkurve Birne: noch keine Einträge"));
+        kurve_->Setzen(Ansatz("Birne"), {Lesung("2026-09-02 08:00", {}, 18)});
+        QCOMPARE(kurve_->accessibleDescription(), QString("Gärkurve Birne: noch kein Mostgewicht"));
+
+        kurve_->Vergleichen({{apfel, {zucker, abstich, Lesung("2026-09-24 23:59", -2)}},
+                             {Ansatz("Birne"), {Lesung("2026-09-01 18:00", 90)}}});
+        QCOMPARE(kurve_->accessibleDescription(),
+                 "Gärkurven im Vergleich. " + apfelText + ". Birne: 90 °Oe am Tag 0, 0,00 % vol");
+        kurve_->Leeren();
+        QCOMPARE(kurve_->accessibleDescription(), QString("Gärkurve: kein Ansatz gewählt"));
     }
 
     void nothingToDrawSaysSo() {

@@ -1,4 +1,8 @@
+#include <QAccessible>
 #include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
@@ -18,8 +22,11 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QListWidget>
+#include <QHeaderView>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QStatusBar>
 #include <sqlite3.h>
 
@@ -138,6 +145,8 @@ private slots:
         konflikte_.clear();
         wahlen_.clear();
         antwort_ = true;
+        // The place, folders and batch a test's window leaves are not the next one's.
+        QSettings().clear();
         QVERIFY(fixture_.Start());
     }
     void cleanup() {
@@ -183,6 +192,224 @@ private slots:
         QTRY_VERIFY(!weg);
         QVERIFY(haupt()->isVisible());
         QVERIFY(Oeffnen());
+    }
+
+    void every_journal_window_takes_each_alt_letter_once() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        QCOMPARE(testing::DoppelteTasten(fenster), QStringList());
+        for (QDialog* dialog : std::initializer_list<QDialog*>{
+                 new TAnsatzDialog(fenster, {}, true, {}), new TEintragDialog(fenster, {}, true, {}, {}),
+                 new TCsvVorschau(fenster, {}, {}, 0, {}), new TVergleichDialog(fenster, {}, {}, {})}) {
+            QCOMPARE(testing::DoppelteTasten(dialog), QStringList());
+            delete dialog;
+        }
+        // From the filter field: Alt+T ticks the temperature, Alt+F comes back.
+        fenster->EditFilter->setFocus();
+        QTest::keyClick(fenster->EditFilter, Qt::Key_T, Qt::AltModifier);
+        QTRY_VERIFY(fenster->CheckTemperatur->isChecked());
+        QVERIFY(fenster->KurveGaerung->TemperaturGezeigt());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fenster->EditFilter));
+        // The filter field is named by its caption.
+        const auto beschriftungen =
+            QAccessible::queryAccessibleInterface(fenster->EditFilter)->relations(QAccessible::Label);
+        QCOMPARE(beschriftungen.size(), 1);
+        QCOMPARE(beschriftungen.constFirst().first->text(QAccessible::Name), QString("Filter"));
+    }
+
+    void a_dialog_says_why_a_field_is_red_in_a_line_under_the_fields() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        QVERIFY(NeuerAnsatz(fenster, "Kirsche") != 0);
+        Kuerzel(fenster, Qt::Key_E);
+        auto* dialog = Offen<TEintragDialog>(fenster);
+        QVERIFY(dialog);
+        QVERIFY(dialog->LabelGrund->isHidden());
+        QTest::keyClicks(dialog->EditMostgewicht, "viel");
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->EditMostgewicht));
+        const QString grund = dialog->EditMostgewicht->toolTip();
+        QVERIFY(!grund.isEmpty());
+        QVERIFY(dialog->LabelGrund->isVisible());
+        QCOMPARE(dialog->LabelGrund->text(), grund);
+        QCOMPARE(dialog->EditMostgewicht->accessibleDescription(), grund);
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Tab);
+        QVERIFY(dialog->LabelGrund->isHidden());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(dialog->LabelGrund->text(), grund);
+        QVERIFY(dialog->LabelGrund->isVisible());
+
+        // A time before the batch was set up is asked about in the same line,
+        // with the focus in the date field.
+        dialog->EditMostgewicht->selectAll();
+        QTest::keyClicks(dialog->EditMostgewicht, "70");
+        dialog->DateTimeZeitpunkt->setDateTime(QDateTime(QDate(2001, 5, 1), QTime(8, 0)));
+        QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->DateTimeZeitpunkt->hasFocus());
+        QVERIFY(dialog->EditMostgewicht->accessibleDescription().isEmpty());
+        QVERIFY(dialog->LabelGrund->text().startsWith("Der Zeitpunkt liegt vor dem Ansetzen am "));
+        QVERIFY(dialog->LabelGrund->text().endsWith("Zum Speichern noch einmal Enter drücken."));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!fenster->findChild<TEintragDialog*>());
+        QCOMPARE(fenster->EintragModell().rowCount(), 1);
+    }
+
+    void the_menu_keys_work_whatever_control_has_the_focus() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        QVERIFY(NeuerAnsatz(fenster, "Quitte") != 0);
+        int gedruckt = 0;
+        fenster->DruckerWaehlen = [&](QPrinter&) {
+            ++gedruckt;
+            return false;
+        };
+        for (QWidget* steuerung : {static_cast<QWidget*>(fenster->EditFilter),
+                                   static_cast<QWidget*>(fenster->ListeAnsaetze),
+                                   static_cast<QWidget*>(fenster->TabelleEintraege),
+                                   static_cast<QWidget*>(fenster->CheckTemperatur),
+                                   static_cast<QWidget*>(fenster->btVergleichen)}) {
+            const QByteArray name = steuerung->objectName().toUtf8();
+            fenster->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(fenster));
+            steuerung->setFocus();
+            QCOMPARE(QApplication::focusWidget(), steuerung);
+            QTest::keyClick(steuerung, Qt::Key_E, Qt::ControlModifier);
+            auto* eintrag = Offen<TEintragDialog>(fenster);
+            QVERIFY2(eintrag, name);
+            eintrag->reject();
+            QTRY_VERIFY(!fenster->findChild<TEintragDialog*>());
+
+            fenster->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(fenster));
+            steuerung->setFocus();
+            QTest::keyClick(steuerung, Qt::Key_N, Qt::ControlModifier);
+            auto* ansatz = Offen<TAnsatzDialog>(fenster);
+            QVERIFY2(ansatz, name);
+            ansatz->reject();
+            QTRY_VERIFY(!fenster->findChild<TAnsatzDialog*>());
+
+            fenster->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(fenster));
+            steuerung->setFocus();
+            const int vorher = gedruckt;
+            QTest::keyClick(steuerung, Qt::Key_P, Qt::ControlModifier);
+            QVERIFY2(gedruckt == vorher + 1, name);
+        }
+        // The filter field still takes what is typed into it.
+        fenster->EditFilter->setFocus();
+        QTest::keyClicks(fenster->EditFilter, "qu");
+        QCOMPARE(fenster->EditFilter->text(), QString("qu"));
+    }
+
+    void comparing_starts_on_the_chosen_batch() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        std::vector<std::int64_t> ids;
+        for (const char* name : {"Apfel", "Birne", "Quitte"}) {
+            TAnsatz a;
+            a.Name = name;
+            a.AngesetztAm = "2026-09-01";
+            ids.push_back(fenster->Protokoll().AnsatzAnlegen(a));
+        }
+        fenster->AnsatzWaehlen(ids[1]);
+        fenster->btVergleichen->click();
+        auto* vergleich = Offen<TVergleichDialog>(fenster);
+        QVERIFY(vergleich);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(vergleich->ListeVergleich));
+        QCOMPARE(vergleich->ListeVergleich->currentItem()->text(), QString("Birne"));
+        // Down and Space add the next batch; the chosen one stays.
+        QTest::keyClick(vergleich->ListeVergleich, Qt::Key_Down);
+        QTest::keyClick(vergleich->ListeVergleich, Qt::Key_Space);
+        const std::vector<std::int64_t> gewaehlt = vergleich->Gewaehlt();
+        QCOMPARE(gewaehlt.size(), std::size_t(2));
+        QVERIFY(std::find(gewaehlt.begin(), gewaehlt.end(), ids[1]) != gewaehlt.end());
+        vergleich->reject();
+    }
+
+    void the_window_opens_where_it_was_closed() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t erster = NeuerAnsatz(fenster, "Erster");
+        QVERIFY(NeuerAnsatz(fenster, "Zweiter") != 0);
+        fenster->AnsatzWaehlen(erster);
+        const QRect rahmen(120, 90, 700, 480);
+        fenster->setGeometry(rahmen);
+        QTRY_COMPARE(fenster->geometry(), rahmen);
+        fenster->Teiler->setSizes({180, 500});
+        fenster->TeilerKurve->setSizes({150, 150});
+        const QList<int> teiler = fenster->Teiler->sizes(), kurve = fenster->TeilerKurve->sizes();
+        // A column the user widened keeps its width, the others theirs.
+        fenster->TabelleEintraege->horizontalHeader()->resizeSection(TEintragTabelle::Mostgewicht, 133);
+        const int zeit = fenster->TabelleEintraege->columnWidth(TEintragTabelle::Zeitpunkt);
+
+        const auto wiederOeffnen = [&] {
+            QPointer<TGaerprotokollFenster> weg(fenster);
+            fenster->close();
+            QTRY_VERIFY(!weg);
+            fenster = Oeffnen();
+        };
+        wiederOeffnen();
+        QVERIFY(fenster);
+        QCOMPARE(fenster->geometry(), rahmen);
+        QCOMPARE(fenster->Teiler->sizes(), teiler);
+        QCOMPARE(fenster->TeilerKurve->sizes(), kurve);
+        QCOMPARE(fenster->TabelleEintraege->columnWidth(TEintragTabelle::Mostgewicht), 133);
+        QCOMPARE(fenster->TabelleEintraege->columnWidth(TEintragTabelle::Zeitpunkt), zeit);
+        QCOMPARE(fenster->GewaehlterAnsatz(), std::optional<std::int64_t>(erster));
+        QCOMPARE(fenster->ListeAnsaetze->currentIndex().data(TAnsatzListe::IdRolle).toLongLong(), erster);
+
+        // Left on a screen that is gone: the middle of the one there is.
+        QPointer<TGaerprotokollFenster> weg(fenster);
+        fenster->close();
+        QTRY_VERIFY(!weg);
+        QSettings().setValue("Gaerprotokoll/Geometrie", QRect(-5000, 6000, 640, 400));
+        fenster = Oeffnen();
+        QVERIFY(fenster);
+        QCOMPARE(fenster->geometry().size(), QSize(640, 400));
+        const QPoint mitte = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY((fenster->geometry().center() - mitte).manhattanLength() <= 2);
+    }
+
+    void file_dialogs_open_in_the_folder_last_used_for_their_kind() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        QVERIFY(NeuerAnsatz(fenster, "Holunder") != 0);
+        QTemporaryDir pdfOrdner, csvOrdner;
+        QStringList geoeffnet;
+        QString ziel;
+        const auto bereiten = [&](TGaerprotokollFenster* f) {
+            f->DateiWaehlen = [&](QFileDialog& dialog) -> std::optional<QString> {
+                geoeffnet << dialog.directory().absolutePath();
+                if (ziel.isEmpty()) return std::nullopt;
+                return ziel;
+            };
+        };
+        bereiten(fenster);
+        ziel = pdfOrdner.filePath("holunder.pdf");
+        fenster->AlsPdf->trigger();
+        ziel = csvOrdner.filePath("holunder.csv");
+        fenster->CsvExportieren->trigger();
+        ziel = pdfOrdner.filePath("noch einmal.pdf");
+        fenster->AlsPdf->trigger();
+        // Cancelled: the folder stays the one used last.
+        ziel.clear();
+        fenster->CsvImportieren->trigger();
+        QVERIFY(QFile::exists(pdfOrdner.filePath("noch einmal.pdf")));
+
+        QPointer<TGaerprotokollFenster> weg(fenster);
+        fenster->close();
+        QTRY_VERIFY(!weg);
+        fenster = Oeffnen();
+        QVERIFY(fenster);
+        bereiten(fenster);
+        fenster->CsvImportieren->trigger();
+        fenster->AlsPdf->trigger();
+        const QString heim = QDir(QDir::homePath()).absolutePath();
+        QCOMPARE(geoeffnet, (QStringList{heim, heim, pdfOrdner.path(), csvOrdner.path(), csvOrdner.path(),
+                                         pdfOrdner.path()}));
     }
 
     void new_batch_comes_filled_from_the_pages() {
@@ -858,7 +1085,9 @@ private slots:
         QTRY_VERIFY(!neu->isVisible());
         const std::vector<TEintrag> eintraege = fenster->Protokoll().Eintraege(ansatz);
         QCOMPARE(eintraege.size(), std::size_t(2));
-        QCOMPARE(QString::fromStdString(eintraege[1].Notiz), eingefuegt);
+        // The new one is stamped now; the imported one at midnight.
+        const TEintrag& neuer = eintraege[0].Notiz == lang ? eintraege[1] : eintraege[0];
+        QCOMPARE(QString::fromStdString(neuer.Notiz), eingefuegt);
 
         fenster->ListeAnsaetze->setFocus();
         QTest::keyClick(fenster->ListeAnsaetze, Qt::Key_Return);

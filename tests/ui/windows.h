@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
 #include <QHash>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSet>
 #include <QImage>
 #include <QStyle>
@@ -81,6 +86,50 @@ inline QStringList DoppelteNamen(QWidget* fenster) {
     QStringList doppelt;
     for (const QString& name : namen)
         if (namen.count(name) > 1 && !doppelt.contains(name)) doppelt << name;
+    return doppelt;
+}
+
+// The letter a caption marks with "&x" for Alt+x, or a null QChar.
+inline QChar Zugriffstaste(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] != u'&') return text[i + 1].toUpper();
+        ++i;
+    }
+    return {};
+}
+
+// The Alt letters taken more than once in `fenster`, each with the captions
+// that take it: labels, buttons, group boxes, tabs and the menu bar's menus
+// together, and the items of each menu among themselves.
+inline QStringList DoppelteTasten(QWidget* fenster) {
+    QStringList doppelt;
+    const auto pruefen = [&](const QStringList& texte) {
+        QHash<QChar, QStringList> tasten;
+        for (const QString& text : texte)
+            if (const QChar taste = Zugriffstaste(text); !taste.isNull()) tasten[taste] << text;
+        for (auto it = tasten.begin(); it != tasten.end(); ++it)
+            if (it.value().size() > 1) doppelt << QString(it.key()) + ": " + it.value().join(" / ");
+    };
+    QStringList texte;
+    for (QWidget* w : fenster->findChildren<QWidget*>()) {
+        if (w->window() != fenster) continue;
+        if (auto* label = qobject_cast<QLabel*>(w)) texte << label->text();
+        if (auto* knopf = qobject_cast<QAbstractButton*>(w)) texte << knopf->text();
+        if (auto* gruppe = qobject_cast<QGroupBox*>(w)) texte << gruppe->title();
+        if (auto* reiter = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < reiter->count(); ++i) texte << reiter->tabText(i);
+        if (auto* leiste = qobject_cast<QMenuBar*>(w))
+            for (QAction* menue : leiste->actions()) {
+                texte << menue->text();
+                if (menue->menu()) {
+                    QStringList punkte;
+                    for (QAction* punkt : menue->menu()->actions()) punkte << punkt->text();
+                    pruefen(punkte);
+                }
+            }
+    }
+    pruefen(texte);
     return doppelt;
 }
 
