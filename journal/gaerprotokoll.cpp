@@ -438,6 +438,36 @@ TAnsatz AnsatzAus(const SQLite::Statement& s) {
     return a;
 }
 
+std::optional<double> Wert(sqlite3_stmt* s, int i) {
+    if (sqlite3_column_type(s, i) == SQLITE_NULL) return std::nullopt;
+    return sqlite3_column_double(s, i);
+}
+
+std::string Text(sqlite3_stmt* s, int i) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    return text ? std::string(text, std::size_t(sqlite3_column_bytes(s, i))) : std::string();
+}
+
+// The same as below, from SQLite's statement itself.
+TEintrag EintragAus(sqlite3_stmt* s) {
+    TEintrag e;
+    e.Id = sqlite3_column_int64(s, 0);
+    e.AnsatzId = sqlite3_column_int64(s, 1);
+    e.Zeitpunkt = Text(s, 2);
+    e.Mostgewicht = Wert(s, 3);
+    e.Temperatur = Wert(s, 4);
+    e.Saeure = Wert(s, 5);
+    e.Ph = Wert(s, 6);
+    e.So2Frei = Wert(s, 7);
+    if (sqlite3_column_type(s, 8) != SQLITE_NULL)
+        e.Massnahme = MassnahmeAusName(Text(s, 8)).value_or(TMassnahme::Keine);
+    e.Menge = Wert(s, 9);
+    e.Notiz = Text(s, 10);
+    e.Aenderung = sqlite3_column_int64(s, 11);
+    e.Schluessel = Text(s, 12);
+    return e;
+}
+
 TEintrag EintragAus(const SQLite::Statement& s) {
     TEintrag e;
     e.Id = s.getColumn(0).getInt64();
@@ -1117,10 +1147,22 @@ std::optional<TAnsatz> TGaerprotokoll::Ansatz(std::int64_t id) const {
 std::vector<TEintrag> TGaerprotokoll::Eintraege(std::int64_t ansatzId) const {
     std::vector<TEintrag> eintraege;
     if (!db_) return eintraege;
-    SQLite::Statement s(*db_, std::string("SELECT ") + kEintragSpalten +
-                                  " FROM eintrag WHERE ansatz_id = ? ORDER BY zeitpunkt, id");
-    s.bind(1, ansatzId);
-    while (s.executeStep()) eintraege.push_back(EintragAus(s));
+    // A logger's batch holds a hundred thousand entries: they are read through
+    // SQLite's own calls, without a wrapper object for every column.
+    sqlite3* const db = db_->getHandle();
+    const std::string sql = std::string("SELECT ") + kEintragSpalten +
+                            " FROM eintrag WHERE ansatz_id = ? ORDER BY zeitpunkt, id";
+    sqlite3_stmt* roh = nullptr;
+    if (const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &roh, nullptr); rc != SQLITE_OK)
+        throw SQLite::Exception(db, rc);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> s(roh, &sqlite3_finalize);
+    sqlite3_bind_int64(roh, 1, ansatzId);
+    // Counted on the index first: growing the vector would move every entry
+    // several times.
+    eintraege.reserve(std::size_t(AnzahlEintraege(ansatzId)));
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(roh)) == SQLITE_ROW) eintraege.push_back(EintragAus(roh));
+    if (rc != SQLITE_DONE) throw SQLite::Exception(db, rc);
     return eintraege;
 }
 

@@ -98,8 +98,9 @@ void TEintragTabelle::Setzen(const TAnsatz& ansatz, std::vector<TEintrag> eintra
     beginResetModel();
     ansatz_ = ansatz;
     eintraege_ = std::move(eintraege);
-    abgeleitet_.clear();
-    for (const TEintrag& e : eintraege_) abgeleitet_.push_back(Ableiten(ansatz_, e));
+    // Worked out when a row is first shown: a logger's batch has a hundred
+    // thousand rows, of which a screenful is seen.
+    abgeleitet_.assign(eintraege_.size(), std::nullopt);
     endResetModel();
 }
 
@@ -116,7 +117,9 @@ int TEintragTabelle::columnCount(const QModelIndex& parent) const {
 QVariant TEintragTabelle::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(eintraege_.size())) return {};
     const TEintrag& e = eintraege_[std::size_t(index.row())];
-    const TAbgeleitet& a = abgeleitet_[std::size_t(index.row())];
+    std::optional<TAbgeleitet>& gemerkt = abgeleitet_[std::size_t(index.row())];
+    if (!gemerkt) gemerkt = Ableiten(ansatz_, e);
+    const TAbgeleitet& a = *gemerkt;
     const int spalte = index.column();
     if (role == Qt::TextAlignmentRole) {
         const bool text = spalte == Zeitpunkt || spalte == Massnahme || spalte == Notiz;

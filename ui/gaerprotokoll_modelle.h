@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
+#include <optional>
 #include <vector>
 
 #include "journal/gaerprotokoll.h"
@@ -58,7 +59,7 @@ public:
 private:
     TAnsatz ansatz_;
     std::vector<TEintrag> eintraege_;
-    std::vector<TAbgeleitet> abgeleitet_;
+    mutable std::vector<std::optional<TAbgeleitet>> abgeleitet_;
 };
 
 // A batch's data in lines: date and state, fruit, amounts, yeast, note.
