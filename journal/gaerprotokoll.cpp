@@ -896,7 +896,8 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
                            " kann nicht geöffnet werden: keine Schreibrechte in seinem Ordner.";
             else
                 hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht gelesen werden (" +
-                           e.what() + ").";
+                           e.what() + "). Bitte prüfen, ob sein Datenträger erreichbar ist, und "
+                           "das Fenster neu öffnen.";
             return;
         }
     } else {
@@ -954,13 +955,22 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
                        " kann nicht angelegt werden: der Datenträger ist voll.";
         } else {
             hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht geöffnet werden (" +
-                       e.what() + ").";
+                       e.what() + "). Bitte prüfen, ob sein Datenträger erreichbar ist, und das "
+                       "Fenster neu öffnen.";
         }
         return;
-    } catch (const std::exception& e) {
+    } catch (const JournalFailure& e) {
         db_.reset();
         zugang_ = TZugang::Gesperrt;
         hinweis_ = e.what();
+        return;
+    } catch (const std::exception& e) {
+        // The system's words, in English, only as the cause.
+        db_.reset();
+        zugang_ = TZugang::Gesperrt;
+        hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht geöffnet werden (" + e.what() +
+                   "). Bitte prüfen, ob sein Datenträger erreichbar ist, und das Fenster neu "
+                   "öffnen.";
         return;
     }
     zugang_ = TZugang::Schreiben;
@@ -1041,7 +1051,8 @@ std::string SchreibGrund(const SQLite::Exception& e) {
     if (code == SQLITE_IOERR)
         return "der Datenträger meldet einen Fehler beim Schreiben (" + std::string(e.what()) +
                ").";
-    return e.what() + std::string(".");
+    return "die Datenbank meldet einen Fehler (" + std::string(e.what()) +
+           "). Bitte das Fenster schließen, neu öffnen und es noch einmal versuchen.";
 }
 
 }  // namespace
@@ -1054,8 +1065,8 @@ void TGaerprotokoll::Fehler(const std::exception& fehler) const {
     if (const auto* e = dynamic_cast<const TGeaendertFailure*>(&fehler)) throw *e;
     if (const auto* e = dynamic_cast<const TAbgebrochen*>(&fehler)) throw *e;
     if (const auto* e = dynamic_cast<const JournalFailure*>(&fehler)) throw *e;
-    throw JournalFailure("Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden: " +
-                         fehler.what());
+    throw JournalFailure("Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden (" +
+                         fehler.what() + "). Es wurde nichts geändert.");
 }
 
 void TGaerprotokoll::Neuverbinden() {
@@ -1559,7 +1570,8 @@ void TGaerprotokoll::TagesSicherung(const std::string& heute) {
         // The journal itself is fine; only the day's copy is missing.
         hinweis_ += std::string(hinweis_.empty() ? "" : " ") + "Die tägliche Sicherung " +
                     ("„" + ziel.string() + "“") + " konnte nicht angelegt werden (" + e.what() +
-                    ").";
+                    "). Bitte Platz auf dem Datenträger schaffen oder die Rechte des Ordners "
+                    "prüfen.";
     }
 }
 
