@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -44,12 +46,12 @@ const std::vector<TEintrag>& Pruefen(const TCsvLesung& lesung) {
     return lesung.Eintraege;
 }
 
-std::string LoggerCsv() {
+std::string LoggerCsv(int zeilen = kLesungen) {
     std::string csv = "Timestamp,SG,Temp\n";
-    for (int i = 0; i < kLesungen; ++i) {
+    for (int i = 0; i < zeilen; ++i) {
         char zeile[80];
         std::snprintf(zeile, sizeof zeile, "%s:00,%.4f,%.1f\n", Zeit(i).c_str(),
-                      1.090 - 0.095 * i / kLesungen, 18 + (i % 7) * 0.3);
+                      1.090 - 0.095 * i / zeilen, 18 + (i % 7) * 0.3);
         csv += zeile;
     }
     return csv;
@@ -117,6 +119,42 @@ void HunderttausendUebernehmen(benchmark::State& state) {
     }
 }
 BENCHMARK(HunderttausendUebernehmen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Peak memory of the whole import of the longest file taken, and of a file of
+// 1,77 million rows, which is refused: each in a process of its own, since
+// the peak is the process's.
+//   bench_grosser_ansatz --benchmark_filter='SpeicherDesImports/200000'
+//   bench_grosser_ansatz --benchmark_filter='SpeicherDesImports/1770000'
+void SpeicherDesImports(benchmark::State& state) {
+    const int zeilen = int(state.range(0));
+    QTemporaryDir ordner;
+    const std::filesystem::path datei = ordner.filePath("gaerprotokoll.sqlite").toStdString();
+    std::int64_t id = 0;
+    {
+        TGaerprotokoll protokoll(datei);
+        id = NeuerAnsatz(protokoll, "Logger");
+    }
+    TGaerprotokollFenster fenster(datei, {});
+    fenster.resize(1000, 700);
+    fenster.show();
+    const std::string csv = LoggerCsv(zeilen);
+    for (auto _ : state) {
+        // As the window does: read, count the new rows for the preview, take
+        // them, and show the batch.
+        const TCsvLesung lesung = CsvLesen(csv);
+        if (!lesung.FehlerZeile) {
+            benchmark::DoNotOptimize(NeueIndizes(fenster.Protokoll().Eintraege(id), lesung.Eintraege).size());
+            fenster.Protokoll().EintraegeUebernehmen(id, lesung.Eintraege);
+            fenster.AnsatzWaehlen(id);
+            benchmark::DoNotOptimize(fenster.grab());
+        }
+        state.counters["Zeilen"] = double(lesung.Eintraege.size());
+    }
+    rusage verbrauch{};
+    getrusage(RUSAGE_SELF, &verbrauch);
+    state.counters["SpitzeMiB"] = double(verbrauch.ru_maxrss) / 1024;
+}
+BENCHMARK(SpeicherDesImports)->Arg(int(kCsvHoechstensZeilen))->Arg(1770000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -689,12 +689,19 @@ void TGaerprotokollFenster::CsvImportierenClick() {
     if (!datei.open(QIODevice::ReadOnly))
         return ZeigeMeldung(this, "Die Datei „" + *quelle + "“ lässt sich nicht lesen: " +
                                       datei.errorString(), "Fehler");
-    // Read up to one byte more than allowed: a pipe or device tells no size.
-    const QByteArray bytes = datei.read(kHoechstens + 1);
-    if (bytes.size() > kHoechstens)
+    // Read straight into the text the reader takes, once: a logger's file
+    // is tens of megabytes. One byte more than allowed tells a file too big.
+    auto text = std::make_shared<std::string>();
+    text->resize(std::size_t(std::min(datei.size(), kHoechstens) + 1));
+    const qint64 gelesen = datei.read(text->data(), qint64(text->size()));
+    if (gelesen < 0)
+        return ZeigeMeldung(this, "Die Datei „" + *quelle + "“ lässt sich nicht lesen: " +
+                                      datei.errorString(), "Fehler");
+    if (gelesen > kHoechstens)
         return ZeigeMeldung(this, "Die Datei „" + *quelle + "“ ist mit über 64 MB zu groß.", "Fehler");
+    text->resize(std::size_t(gelesen));
     // Read again whenever a unit or the order of day and month is chosen.
-    auto inhalt = std::make_shared<const std::string>(bytes.data(), std::size_t(bytes.size()));
+    std::shared_ptr<const std::string> inhalt = std::move(text);
     const TCsvNeuLesen lesen = [this, id, inhalt](const TCsvWahl& wahl) {
         // A logger's file takes a moment.
         const TWarten warten;

@@ -1380,6 +1380,34 @@ private slots:
         QCOMPARE(fenster->statusBar()->currentMessage(), QString("20000 Einträge übernommen."));
     }
 
+    void csv_import_refuses_a_file_too_big_or_too_long_before_reading_its_rows() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t id = NeuerAnsatz(fenster, "Logger");
+        QVERIFY(id != 0);
+        // One byte over 64 MiB; sparse, so that the test writes next to nothing.
+        const QString gross = CsvDatei(fenster, "gross.csv", "Zeitpunkt;Oechsle\n");
+        QVERIFY(!gross.isEmpty());
+        QVERIFY(QFile::resize(gross, 64 * 1024 * 1024 + 1));
+        fixture_.boxes->Expect(1);
+        fenster->CsvImportieren->trigger();
+        QTRY_COMPARE(fixture_.boxes->Seen().size(), 1);
+        QCOMPARE(fixture_.boxes->Seen()[0].text, "Die Datei „" + gross + "“ ist mit über 64 MB zu groß.");
+        QVERIFY(!fenster->findChild<TCsvVorschau*>());
+
+        QByteArray lang = "Zeitpunkt;Oechsle\n";
+        for (std::size_t i = 0; i <= kCsvHoechstensZeilen; ++i) lang += "2024-05-01 10:00;80\n";
+        QVERIFY(!CsvDatei(fenster, "lang.csv", lang).isEmpty());
+        fenster->CsvImportieren->trigger();
+        auto* vorschau = Offen<TCsvVorschau>(fenster);
+        QVERIFY(vorschau);
+        QVERIFY2(vorschau->LabelFehler->text().contains("Die Datei hat 200.001 Zeilen; mehr als 200.000"),
+                 qPrintable(vorschau->LabelFehler->text()));
+        QVERIFY(!vorschau->Knoepfe->button(QDialogButtonBox::Ok)->isEnabled());
+        vorschau->reject();
+        QCOMPARE(fenster->Protokoll().AnzahlEintraege(id), 0);
+    }
+
     void a_save_waiting_for_another_programs_lock_shows_it_waits() {
         TGaerprotokollFenster* fenster = Oeffnen();
         QVERIFY(fenster);
