@@ -72,6 +72,8 @@ TEST(Gaerstand, EachThresholdOnBothSidesOfItsEdge) {
         {"quiet readings spanning two days", Linie(kRuhigMindestens, 0), {}, "ruhig seit 2 Tagen"},
         {"quiet for a week", Linie(24h * 7 + 3h, 0.1), {}, "ruhig seit 7 Tagen"},
         {"a step just inside the window", Stufe(kRuhigFenster - 1h, 1.5), {}, "Gärung läuft (0,0 °Oe/Tag)"},
+        {"a step of exactly the threshold", Stufe(kRuhigFenster - 1h, kRuhigSchwelle), {},
+         "Gärung läuft (0,0 °Oe/Tag)"},
         {"a step just outside the window", Stufe(kRuhigFenster, 1.5), {}, "ruhig seit 3 Tagen"},
         {"quiet, but a gap leaves too little of the window",
          [] {
