@@ -29,12 +29,16 @@ int main(int argc, char** argv) {
     }
     const auto pfad = einstellungen.Journal.empty() ? StandardPfad() : einstellungen.Journal;
     TGaerprotokoll journal(pfad);
-    if (journal.Zugang() != TGaerprotokoll::TZugang::Schreiben) {
-        AufStandardfehler(journal.Hinweis().empty() ? "Das Gärprotokoll " + pfad.string() +
-                                                          " kann nicht geschrieben werden."
-                                                    : journal.Hinweis());
-        return 1;
-    }
+    // A journal the program only shows is not written here either; the
+    // receiver still listens, so that every device is told 503 and keeps
+    // its reading rather than taking a refused connection for a network fault.
+    const bool schreibbar = journal.Zugang() == TGaerprotokoll::TZugang::Schreiben;
+    if (!schreibbar)
+        AufStandardfehler((journal.Hinweis().empty() ? "Das Gärprotokoll " + pfad.string() +
+                                                           " kann nicht geschrieben werden."
+                                                     : journal.Hinweis()) +
+                          " Jeder Messwert wird mit 503 abgewiesen, bis das Gärprotokoll wieder "
+                          "geschrieben werden kann und der Empfänger neu gestartet ist.");
     TEmpfaenger empfaenger(journal, einstellungen.Token, TGrenzen{},
                            [] { return std::chrono::system_clock::now(); }, AufStandardfehler);
     try {
@@ -47,6 +51,7 @@ int main(int argc, char** argv) {
     for (const QHostAddress& a : einstellungen.Adressen) wo += (wo.empty() ? "" : ", ") + a.toString().toStdString();
     AufStandardfehler("Empfange auf " + (wo.empty() ? std::string("allen Adressen") : wo) + ", Port " +
                       std::to_string(empfaenger.Port()) + (einstellungen.Token.empty() ? "" : ", mit Token") +
-                      "; Gärprotokoll " + pfad.string() + ".");
+                      "; Gärprotokoll " + pfad.string() +
+                      (schreibbar ? "." : " (nur lesbar: nichts wird gespeichert)."));
     return anwendung.exec();
 }

@@ -221,31 +221,79 @@ std::optional<TGeraet> TGeraete::Geraet(const std::string& id) const {
     return GeraetAus(s);
 }
 
+namespace {
+
+constexpr const char* kMessungSpalten =
+    "id, geraet_id, name, zeit_ms, mostgewicht_oe, temperatur_c, batterie_v, winkel, rssi_dbm, "
+    "intervall_s, roh, ansatz_id";
+
+TMessung MessungAus(const SQLite::Statement& s) {
+    TMessung m;
+    m.Id = s.getColumn(0).getInt64();
+    m.GeraetId = s.getColumn(1).getString();
+    m.Name = s.getColumn(2).getString();
+    m.Zeit = AusMillisekunden(s.getColumn(3).getInt64());
+    m.Mostgewicht = s.getColumn(4).getDouble();
+    m.Temperatur = s.getColumn(5).getDouble();
+    m.Batterie = Wert(s.getColumn(6));
+    m.Winkel = Wert(s.getColumn(7));
+    m.Rssi = Wert(s.getColumn(8));
+    m.Intervall = Wert(s.getColumn(9));
+    m.Roh = s.getColumn(10).getString();
+    m.AnsatzId = Ganzzahl(s.getColumn(11));
+    return m;
+}
+
+}  // namespace
+
 std::vector<TMessung> TGeraete::Messungen(const std::string& geraetId) const {
     std::vector<TMessung> messungen;
     if (!journal_.db_) return messungen;
-    SQLite::Statement s(*journal_.db_,
-                        "SELECT id, geraet_id, name, zeit_ms, mostgewicht_oe, temperatur_c, "
-                        "batterie_v, winkel, rssi_dbm, intervall_s, roh, ansatz_id FROM messung "
-                        "WHERE geraet_id = :geraet ORDER BY zeit_ms, id");
+    SQLite::Statement s(*journal_.db_, std::string("SELECT ") + kMessungSpalten +
+                                           " FROM messung WHERE geraet_id = :geraet ORDER BY zeit_ms, id");
     s.bind(":geraet", geraetId);
-    while (s.executeStep()) {
-        TMessung m;
-        m.Id = s.getColumn(0).getInt64();
-        m.GeraetId = s.getColumn(1).getString();
-        m.Name = s.getColumn(2).getString();
-        m.Zeit = AusMillisekunden(s.getColumn(3).getInt64());
-        m.Mostgewicht = s.getColumn(4).getDouble();
-        m.Temperatur = s.getColumn(5).getDouble();
-        m.Batterie = Wert(s.getColumn(6));
-        m.Winkel = Wert(s.getColumn(7));
-        m.Rssi = Wert(s.getColumn(8));
-        m.Intervall = Wert(s.getColumn(9));
-        m.Roh = s.getColumn(10).getString();
-        m.AnsatzId = Ganzzahl(s.getColumn(11));
-        messungen.push_back(std::move(m));
-    }
+    while (s.executeStep()) messungen.push_back(MessungAus(s));
     return messungen;
+}
+
+std::optional<TMessung> TGeraete::LetzteMessung(const std::string& geraetId) const {
+    if (!journal_.db_) return std::nullopt;
+    SQLite::Statement s(*journal_.db_, std::string("SELECT ") + kMessungSpalten +
+                                           " FROM messung WHERE geraet_id = :geraet "
+                                           "ORDER BY zeit_ms DESC, id DESC LIMIT 1");
+    s.bind(":geraet", geraetId);
+    if (!s.executeStep()) return std::nullopt;
+    return MessungAus(s);
+}
+
+std::vector<TVerlaufPunkt> TGeraete::Verlauf(std::int64_t ansatzId) const {
+    std::vector<TVerlaufPunkt> verlauf;
+    if (!journal_.db_) return verlauf;
+    SQLite::Statement s(*journal_.db_,
+                        "SELECT zeit_ms, mostgewicht_oe FROM messung WHERE ansatz_id = :ansatz "
+                        "ORDER BY zeit_ms, id");
+    s.bind(":ansatz", ansatzId);
+    while (s.executeStep())
+        verlauf.push_back({AusMillisekunden(s.getColumn(0).getInt64()), s.getColumn(1).getDouble()});
+    return verlauf;
+}
+
+std::map<std::int64_t, TGaerstand> TGeraete::Gaerstaende(TZeit jetzt) const {
+    std::map<std::int64_t, TGaerstand> staende;
+    if (!journal_.db_) return staende;
+    std::map<std::int64_t, std::vector<TStandGeraet>> geraete;
+    for (const TGeraet& g : Geraete()) {
+        if (!g.AnsatzId) continue;
+        const auto letzte = LetzteMessung(g.Id);
+        geraete[*g.AnsatzId].push_back({g.Zuletzt, letzte ? letzte->Intervall : std::nullopt, g.Batterie});
+    }
+    std::vector<std::int64_t> ansaetze;
+    SQLite::Statement s(*journal_.db_, "SELECT DISTINCT ansatz_id FROM messung WHERE ansatz_id IS NOT NULL");
+    while (s.executeStep()) ansaetze.push_back(s.getColumn(0).getInt64());
+    for (const auto& [id, _] : geraete) ansaetze.push_back(id);
+    for (const std::int64_t id : ansaetze)
+        if (!staende.contains(id)) staende[id] = GaerstandErmitteln(Verlauf(id), geraete[id], jetzt);
+    return staende;
 }
 
 int TGeraete::Zuordnen(const std::string& geraetId, std::optional<std::int64_t> ansatzId, TZeit ab) {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "journal/gaerprotokoll.h"
+#include "journal/gaerstand.h"
 
 namespace SQLite {
 class Database;
@@ -71,6 +73,12 @@ public:
     std::optional<TGeraet> Geraet(const std::string& id) const;
     // Oldest first.
     std::vector<TMessung> Messungen(const std::string& geraetId) const;
+    // The newest, read alone, so that a device with weeks of readings is cheap to show.
+    std::optional<TMessung> LetzteMessung(const std::string& geraetId) const;
+    // The readings given to batch `ansatzId`, oldest first.
+    std::vector<TVerlaufPunkt> Verlauf(std::int64_t ansatzId) const;
+    // The state of each batch that has readings or a device, by its id.
+    std::map<std::int64_t, TGaerstand> Gaerstaende(TGaerprotokoll::TZeit jetzt) const;
 
     // The device feeds batch `ansatzId` from `ab` on: its readings from then
     // that no batch holds yet become entries of it, and so do those to come.

@@ -8,8 +8,9 @@ packages=(
   qt6-base-dev qt6-svg-dev fonts-liberation qt6-translations-l10n locales
   libsqlite3-dev libsqlitecpp-dev
   # pdftotext reads the printed batch sheet back in the tests; the window
-  # tests try the hour skipped in spring in a real zone.
-  poppler-utils tzdata
+  # tests try the hour skipped in spring in a real zone; curl sends readings
+  # to the receiver as a device does.
+  poppler-utils tzdata curl
   libgtest-dev libbenchmark-dev libmpfr-dev libgmp-dev libxcb1-dev
 )
 for extra in "$@"; do

@@ -20,14 +20,18 @@
 #include <QGuiApplication>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 
 #include "calc/failures.h"
 #include "ui/ansatz_blatt.h"
+#include "journal/geraete.h"
 #include "ui/csv_vorschau.h"
 #include "ui/application.h"
+#include "ui/empfang_dialog.h"
+#include "ui/geraete_dialog.h"
 #include "ui/hefe_dialog.h"
 #include "ui/seiten_fenster.h"
 
@@ -87,7 +91,11 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
     const bool schreiben = Schreibbar();
     const QString hinweis = QString::fromUtf8(protokoll_->Hinweis());
     if (!schreiben) {
-        LabelHinweis->setText(hinweis);
+        // The receiver writes no journal that the program only reads.
+        const QString empfang =
+            "Der Empfang der Funk-Mostwaagen steht still: zarnikel-empfang speichert nichts in "
+            "dieses Gärprotokoll und weist jeden Messwert ab.";
+        LabelHinweis->setText(hinweis.isEmpty() ? empfang : hinweis + '\n' + empfang);
         LabelHinweis->setVisible(true);
     } else if (!hinweis.isEmpty()) {
         statusBar()->showMessage(hinweis);
@@ -138,6 +146,8 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
     connect(Drucken, &QAction::triggered, this, &TGaerprotokollFenster::DruckenClick);
     connect(CsvImportieren, &QAction::triggered, this, &TGaerprotokollFenster::CsvImportierenClick);
     connect(CsvExportieren, &QAction::triggered, this, &TGaerprotokollFenster::CsvExportierenClick);
+    connect(Geraete, &QAction::triggered, this, &TGaerprotokollFenster::GeraeteClick);
+    connect(EmpfangEinstellen, &QAction::triggered, this, &TGaerprotokollFenster::EmpfangClick);
     connect(Schliessen, &QAction::triggered, this, &QWidget::close);
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
 
@@ -186,6 +196,11 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
     StandLaden();
     Neuladen();
     ListeAnsaetze->setFocus();
+    // Readings of the receiver come in while the window is open.
+    nachsehen_ = new QTimer(this);
+    nachsehen_->setObjectName("Nachsehen");
+    connect(nachsehen_, &QTimer::timeout, this, &TGaerprotokollFenster::Nachsehen);
+    nachsehen_->start(kNachsehenMs);
 }
 
 TGaerprotokollFenster::~TGaerprotokollFenster() { StandSichern(); }
@@ -259,7 +274,7 @@ bool TGaerprotokollFenster::event(QEvent* event) {
     // Another running copy may have written meanwhile.
     if (event->type() == QEvent::WindowActivate && !imImport_ && protokoll_ &&
         protokoll_->VonAussenGeaendert())
-        Neuladen();
+        NeuladenBehalten();
     return QMainWindow::event(event);
 }
 
@@ -300,9 +315,69 @@ void TGaerprotokollFenster::Fehler(const std::exception& failure) {
     ZeigeMeldung(this, Meldung(failure, datei), "Fehler");
 }
 
+bool TGaerprotokollFenster::DialogOffen() const {
+    if (QApplication::activeModalWidget()) return true;
+    const QList<QDialog*> dialoge = findChildren<QDialog*>();
+    return std::any_of(dialoge.begin(), dialoge.end(), [](const QDialog* d) { return d->isVisible(); });
+}
+
+void TGaerprotokollFenster::Nachsehen() {
+    // An open dialog keeps what it shows; the change is read once it is closed.
+    if (imImport_ || !protokoll_ || DialogOffen()) return;
+    if (protokoll_->VonAussenGeaendert()) return NeuladenBehalten();
+    if (staendeAlter_.isValid() && staendeAlter_.elapsed() >= 60'000) {
+        StaendeLesen();
+        StandZeigen();
+    }
+}
+
+void TGaerprotokollFenster::NeuladenBehalten() {
+    QScrollBar* tabelle = TabelleEintraege->verticalScrollBar();
+    QScrollBar* liste = ListeAnsaetze->verticalScrollBar();
+    const bool unten = tabelle->value() == tabelle->maximum();
+    const int wert = tabelle->value();
+    const int listenWert = liste->value();
+    const int spalte = std::max(TabelleEintraege->currentIndex().column(), 0);
+    const std::optional<std::int64_t> ansatz = gewaehlt_;
+    std::optional<std::int64_t> eintrag;
+    if (const TEintrag* e = GewaehlterEintrag()) eintrag = e->Id;
+    Neuladen();
+    liste->setValue(listenWert);
+    if (gewaehlt_ != ansatz) return;
+    const std::vector<TEintrag>& eintraege = eintraege_.Eintraege();
+    for (std::size_t z = 0; eintrag && z < eintraege.size(); ++z)
+        if (eintraege[z].Id == *eintrag)
+            TabelleEintraege->selectionModel()->setCurrentIndex(
+                eintraege_.index(int(z), spalte), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (unten)
+        TabelleEintraege->scrollToBottom();
+    else
+        tabelle->setValue(wert);
+}
+
+void TGaerprotokollFenster::StaendeLesen() {
+    staende_.clear();
+    try {
+        for (const auto& [id, stand] : TGeraete(*protokoll_).Gaerstaende(std::chrono::system_clock::now()))
+            staende_[id] = AusUtf8(GaerstandText(stand));
+    } catch (const std::exception&) {
+        // Only told, never needed: a file that cannot be read says so with the batches.
+        staende_.clear();
+    }
+    staendeAlter_.start();
+    ansaetze_.StaendeSetzen(staende_);
+}
+
+void TGaerprotokollFenster::StandZeigen() {
+    const auto stand = gewaehlt_ ? staende_.find(*gewaehlt_) : staende_.end();
+    LabelGaerstand->setText(stand != staende_.end() ? stand->second : QString());
+    LabelGaerstand->setVisible(!LabelGaerstand->text().isEmpty());
+}
+
 void TGaerprotokollFenster::Neuladen() {
     // The batch is shown once, at the end, not also for the choice made on the way.
     const QScopedValueRollback<bool> dabei(neuLaden_, true);
+    StaendeLesen();
     try {
         ansaetze_.Setzen(protokoll_->Ansaetze());
     } catch (const std::exception& failure) {
@@ -336,6 +411,7 @@ void TGaerprotokollFenster::AnsatzZeigen() {
         LabelAnsatzName->setText(ansaetze_.Ansaetze().empty() ? "Noch kein Ansatz – Strg+N legt einen an"
                                                               : "Kein Ansatz gewählt");
         LabelAnsatzDaten->clear();
+        StandZeigen();
         eintraege_.Leeren();
         KurveZeigen(nullptr);
         Aktionen();
@@ -343,6 +419,7 @@ void TGaerprotokollFenster::AnsatzZeigen() {
     }
     LabelAnsatzName->setText(AusUtf8(ansatz->Name));
     LabelAnsatzDaten->setText(AnsatzDaten(*ansatz));
+    StandZeigen();
     try {
         eintraege_.Setzen(*ansatz, protokoll_->Eintraege(ansatz->Id));
     } catch (const std::exception& failure) {
@@ -400,6 +477,22 @@ void TGaerprotokollFenster::btVergleichenClick() {
 void TGaerprotokollFenster::btVergleichEndeClick() {
     verglichen_.clear();
     AnsatzZeigen();
+}
+
+void TGaerprotokollFenster::GeraeteClick() {
+    auto* dialog = new TGeraeteDialog(this, *protokoll_, [this] { NeuladenBehalten(); });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void TGaerprotokollFenster::EmpfangClick() {
+    auto* dialog = new TEmpfangDialog(this, QSettings().fileName());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        statusBar()->showMessage("Einstellungen des Empfangs gespeichert; sie gelten, sobald "
+                                 "zarnikel-empfang neu gestartet ist.");
+    });
+    dialog->open();
 }
 
 bool TGaerprotokollFenster::Schreibbar() const {

@@ -3,9 +3,12 @@
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QPrinter>
+#include <QElapsedTimer>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -38,6 +41,8 @@ public:
     std::optional<std::int64_t> GewaehlterAnsatz() const { return gewaehlt_; }
     void AnsatzWaehlen(std::int64_t id);
     TEintragTabelle& EintragModell() { return eintraege_; }
+    // How often the window asks whether another program wrote the journal.
+    static constexpr int kNachsehenMs = 2000;
 
     // A yes/no question; tests answer it instead of a user.
     std::function<bool(const QString& text)> Fragen;
@@ -66,9 +71,21 @@ private slots:
     void DruckenClick();
     void btVergleichenClick();
     void btVergleichEndeClick();
+    void GeraeteClick();
+    void EmpfangClick();
 
 private:
     void Neuladen();
+    // Neuladen for another program's change: the chosen batch, the current
+    // entry and where the table was scrolled to stay; at the bottom, it
+    // stays at the bottom, to show what came in.
+    void NeuladenBehalten();
+    // Every kNachsehenMs: another program's change read in, unless a dialog is open.
+    void Nachsehen();
+    bool DialogOffen() const;
+    // What each batch's fermentation is doing, read and shown again.
+    void StaendeLesen();
+    void StandZeigen();
     void AnsatzZeigen();
     // The window's place, dividers, columns and batch, kept in the settings.
     void StandLaden();
@@ -108,6 +125,11 @@ private:
     // the columns keep their widths instead of following the contents.
     bool spaltenFest_ = false;
     bool spaltenAnpassen_ = false;
+    QTimer* nachsehen_ = nullptr;  // "Nachsehen"
+    std::map<std::int64_t, QString> staende_;
+    // Since the states were read; a silent device's "keine Messung seit"
+    // grows without any change to the file.
+    QElapsedTimer staendeAlter_;
 };
 
 }  // namespace zarnikel

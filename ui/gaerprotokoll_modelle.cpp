@@ -70,6 +70,12 @@ void TAnsatzListe::Setzen(std::vector<TAnsatz> ansaetze) {
     endResetModel();
 }
 
+void TAnsatzListe::StaendeSetzen(std::map<std::int64_t, QString> staende) {
+    staende_ = std::move(staende);
+    // Changed in place, so that the choice and the scroll position stay.
+    if (!ansaetze_.empty()) emit dataChanged(index(0), index(int(ansaetze_.size()) - 1), {Qt::DisplayRole});
+}
+
 int TAnsatzListe::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(ansaetze_.size());
 }
@@ -81,6 +87,8 @@ QVariant TAnsatzListe::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: {
         QString zweite = Datum(a.AngesetztAm) + " · " + AusUtf8(StandText(a.Stand));
         if (!a.Obst.empty()) zweite += " · " + AusUtf8(a.Obst);
+        const auto stand = staende_.find(a.Id);
+        if (stand != staende_.end() && !stand->second.isEmpty()) zweite += '\n' + stand->second;
         return AusUtf8(a.Name) + '\n' + zweite;
     }
     case Qt::AccessibleTextRole:

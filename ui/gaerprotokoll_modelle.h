@@ -2,6 +2,8 @@
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -18,12 +20,15 @@ public:
     using QAbstractListModel::QAbstractListModel;
     void Setzen(std::vector<TAnsatz> ansaetze);
     const std::vector<TAnsatz>& Ansaetze() const { return ansaetze_; }
+    // What each batch's fermentation is doing, by id: a third line under its name.
+    void StaendeSetzen(std::map<std::int64_t, QString> staende);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
     std::vector<TAnsatz> ansaetze_;
+    std::map<std::int64_t, QString> staende_;
 };
 
 // One batch's entries, oldest first, with the derived columns.

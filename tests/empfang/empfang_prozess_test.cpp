@@ -13,6 +13,8 @@
 
 #include <set>
 
+#include "journal/gaerprotokoll.h"
+
 namespace {
 
 constexpr int kWarteMs = 5000;
@@ -64,7 +66,7 @@ class EmpfangProzessTest : public QObject {
 
     // Started with the settings file of a user, and the command line over it;
     // returns the port it announces.
-    quint16 Starten(QProcess& p, const QStringList& argumente) {
+    quint16 Starten(QProcess& p, const QStringList& argumente, QByteArray* log = nullptr) {
         QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
         umgebung.insert("XDG_CONFIG_HOME", ordner_.filePath("config"));
         p.setProcessEnvironment(umgebung);
@@ -78,7 +80,10 @@ class EmpfangProzessTest : public QObject {
             p.waitForReadyRead(100);
             ausgabe += p.readAll();
             const auto treffer = angekuendigt.match(QString::fromUtf8(ausgabe));
-            if (treffer.hasMatch()) return quint16(treffer.captured(1).toUInt());
+            if (treffer.hasMatch()) {
+                if (log) *log = ausgabe;
+                return quint16(treffer.captured(1).toUInt());
+            }
             if (p.state() == QProcess::NotRunning) break;
         }
         qWarning() << ausgabe;
@@ -136,6 +141,50 @@ private slots:
             QCOMPARE(int(bestaetigt.size()), bisZumKill);
             const auto gespeichert = GespeicherteGeraete(Journal());
             for (const qint64 id : bestaetigt) QVERIFY2(gespeichert.contains(id), qPrintable(QString::number(id)));
+        }
+    }
+
+    // What the program only shows, the receiver never writes: it listens,
+    // says why in its log, and answers every reading with 503.
+    void a_journal_the_program_only_reads_is_answered_503_and_left_alone() {
+        const QString neuer = ordner_.filePath("neuer/gaerprotokoll.sqlite");
+        {
+            zarnikel::TGaerprotokoll anlegen(QFile::encodeName(neuer).toStdString());
+            QCOMPARE(anlegen.Zugang(), zarnikel::TGaerprotokoll::TZugang::Schreiben);
+        }
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(neuer.toUtf8(), &db), SQLITE_OK);
+        const QByteArray spaeter = "PRAGMA user_version = " +
+                                   QByteArray::number(zarnikel::TGaerprotokoll::kSchemaVersion + 1);
+        QCOMPARE(sqlite3_exec(db, spaeter, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        const QString fremd = ordner_.filePath("fremd.sqlite");
+        QFile datei(fremd);
+        QVERIFY(datei.open(QIODevice::WriteOnly));
+        datei.write("Einkaufsliste: Zucker, Hefe\n");
+        datei.close();
+
+        for (const QString& journal : {neuer, fremd}) {
+            QFile vorher(journal);
+            QVERIFY(vorher.open(QIODevice::ReadOnly));
+            const QByteArray inhalt = vorher.readAll();
+            vorher.close();
+            QProcess p;
+            QByteArray log;
+            const quint16 port =
+                Starten(p, {"--journal", journal, "--port", "0", "--listen", "127.0.0.1"}, &log);
+            QVERIFY2(port != 0, qPrintable(journal));
+            QVERIFY2(log.contains("mit 503 abgewiesen"), log.constData());
+            QCOMPARE(Senden(port, Reading(7)), 503);
+            QTRY_VERIFY_WITH_TIMEOUT((log += p.readAll()).contains("abgewiesen (503)"), kWarteMs);
+            p.kill();
+            p.waitForFinished();
+            QVERIFY(GespeicherteGeraete(journal).empty());
+            if (journal == fremd) {
+                QVERIFY(vorher.open(QIODevice::ReadOnly));
+                QCOMPARE(vorher.readAll(), inhalt);
+            }
         }
     }
 };

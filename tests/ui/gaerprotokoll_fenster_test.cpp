@@ -174,7 +174,7 @@ private slots:
         QStringList menu;
         for (QAction* a : fenster->MenuAnsatz->actions())
             menu << (a->isSeparator() ? "|" : a->text() + " " + a->shortcut().toString());
-        QCOMPARE(menu, (QStringList{"&Neu… Ctrl+N", "Neuer &Eintrag… Ctrl+E", "|",
+        QCOMPARE(menu, (QStringList{"&Neu… Ctrl+N", "Neuer &Eintrag… Ctrl+E", "&Geräte… ", "|",
                                     "CSV &importieren… ", "CSV e&xportieren… ", "|",
                                     "Als &PDF speichern… ", "&Drucken… Ctrl+P", "|", "&Löschen… ",
                                     "|", "&Sicherung wiederherstellen… ", "|",

@@ -1,0 +1,481 @@
+// The wireless hydrometers in the journal window: the devices dialog, the
+// receiver's settings, the state of each batch, readings that come in while
+// the window is open, and the real receiver writing into the journal the
+// window shows.
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <chrono>
+
+#include "empfang/einstellungen.h"
+#include "journal/gaerprotokoll.h"
+#include "journal/geraete.h"
+#include "modal_boxes.h"
+#include "test_main.h"
+#include "ui/empfang_dialog.h"
+#include "ui/gaerprotokoll_dialoge.h"
+#include "ui/gaerprotokoll_fenster.h"
+#include "ui/geraete_dialog.h"
+#include "windows.h"
+
+using namespace zarnikel;
+using namespace std::chrono_literals;
+using TZeit = TGaerprotokoll::TZeit;
+
+namespace {
+
+constexpr int kLiveMs = 5000;  // a reading is shown within this while the window is open
+
+TMessung Messung(const std::string& id, TZeit zeit, double oe, double batterie = 3.9) {
+    TMessung m;
+    m.GeraetId = id;
+    m.Name = "Spindel " + id;
+    m.Zeit = zeit;
+    m.Mostgewicht = oe;
+    m.Temperatur = 18.5;
+    m.Batterie = batterie;
+    m.Intervall = 900;
+    return m;
+}
+
+QDateTime AlsDatumZeit(TZeit zeit) {
+    return QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(zeit.time_since_epoch()).count());
+}
+
+// The file's mode bits, as ls shows them.
+int Rechte(const QString& datei) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(datei).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+qint64 Zahl(const QString& datei, const char* sql) {
+    sqlite3* db = nullptr;
+    qint64 zahl = -1;
+    if (sqlite3_open_v2(datei.toUtf8(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            zahl = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return zahl;
+}
+
+}  // namespace
+
+class GeraeteFensterTest : public QObject {
+    Q_OBJECT
+
+    testing::PageFixture fixture_;
+    std::unique_ptr<QTemporaryDir> daten_;
+    const TZeit jetzt_ = std::chrono::floor<std::chrono::minutes>(std::chrono::system_clock::now());
+
+    THauptForm* haupt() { return fixture_.windows->haupt.get(); }
+    QString Datei() { return daten_->filePath("zarnikel/gaerprotokoll.sqlite"); }
+    std::filesystem::path Pfad() { return QFile::encodeName(Datei()).toStdString(); }
+
+    TGaerprotokollFenster* Oeffnen() {
+        haupt()->activateWindow();
+        if (!QTest::qWaitForWindowActive(haupt())) return nullptr;
+        QTest::keyClick(haupt(), Qt::Key_G, Qt::ControlModifier);
+        TGaerprotokollFenster* fenster = haupt()->Gaerprotokoll();
+        if (!fenster || !QTest::qWaitForWindowActive(fenster)) return nullptr;
+        return fenster;
+    }
+
+    template <class Dialog>
+    Dialog* Offen(QWidget* fenster) {
+        Dialog* dialog = nullptr;
+        const bool offen = QTest::qWaitFor([&] {
+            dialog = fenster->findChild<Dialog*>();
+            return dialog && dialog->isVisible();
+        });
+        return offen ? dialog : nullptr;
+    }
+
+    // A batch "Apfel" and the readings of two devices, from another
+    // connection, as the receiver would leave them.
+    std::int64_t Vorbereiten(int messungenA = 3) {
+        TGaerprotokoll journal(Pfad());
+        TAnsatz a;
+        a.Name = "Apfel";
+        a.AngesetztAm = "2024-09-01";
+        const std::int64_t id = journal.AnsatzAnlegen(a);
+        TGeraete geraete(journal);
+        for (int i = 0; i < messungenA; ++i)
+            geraete.Speichern(Messung("a1", jetzt_ - 3h + i * 1h, 60.5 - i, 3.42), 10s);
+        geraete.Speichern(Messung("b2", jetzt_ - 2h, 80), 10s);
+        return id;
+    }
+
+private slots:
+    void init() {
+        daten_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", daten_->path().toUtf8());
+        QSettings().clear();
+        QVERIFY(fixture_.Start());
+    }
+    void cleanup() {
+        fixture_.Stop();
+        daten_.reset();
+    }
+
+    void devices_dialog_gives_a_device_to_a_batch_from_a_chosen_time_and_takes_it_off() {
+        const std::int64_t apfel = Vorbereiten();
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        QCOMPARE(fenster->GewaehlterAnsatz(), apfel);
+        QCOMPARE(fenster->EintragModell().rowCount(), 0);
+        fenster->Geraete->trigger();
+        auto* dialog = Offen<TGeraeteDialog>(fenster);
+        QVERIFY(dialog);
+        QCOMPARE(testing::DoppelteTasten(dialog), QStringList());
+        QVERIFY(dialog->LabelKeine->isHidden());
+        QTableWidget* t = dialog->TabelleGeraete;
+        QCOMPARE(t->rowCount(), 2);
+        const auto zeile = [t](int z) {
+            QStringList texte;
+            for (int s = 0; s < t->columnCount(); ++s) texte << t->item(z, s)->text();
+            return texte;
+        };
+        const QString zuletzt = AlsDatumZeit(jetzt_ - 1h).toString("dd.MM.yyyy HH:mm");
+        QCOMPARE(zeile(0), (QStringList{"Spindel a1", zuletzt, "58,5", "18,5", "3,42", "–"}));
+        QCOMPARE(zeile(1).at(TGeraeteDialog::Mostgewicht), QString("80,0"));
+
+        // From just before the second reading: two of three become entries.
+        t->setCurrentCell(0, 0);
+        QCOMPARE(dialog->ComboAnsatz->currentText(), QString("Apfel"));
+        QVERIFY(dialog->btZuordnen->isEnabled());
+        QVERIFY(!dialog->btLoesen->isEnabled());
+        const QDateTime ab = AlsDatumZeit(jetzt_ - 2h - 1min);
+        dialog->DateTimeAb->setDateTime(ab);
+        dialog->btZuordnen->click();
+        QCOMPARE(dialog->LabelErgebnis->text(),
+                 "„Spindel a1“ speist ab " + ab.toString("dd.MM.yyyy HH:mm") +
+                     " den Ansatz „Apfel“; 2 schon empfangene Messwerte wurden zu Einträgen.");
+        QCOMPARE(dialog->GewaehltesGeraet(), std::optional<std::string>("a1"));
+        QCOMPARE(zeile(0).at(TGeraeteDialog::Ansatz), "Apfel (ab " + ab.toString("dd.MM.yyyy HH:mm") + ")");
+        QVERIFY(dialog->btLoesen->isEnabled());
+        // The window behind it has the entries already, marked with the device.
+        QCOMPARE(fenster->EintragModell().rowCount(), 2);
+        QCOMPARE(fenster->EintragModell().Eintraege()[0].Notiz, std::string("Messgerät „Spindel a1“"));
+        QCOMPARE(*fenster->EintragModell().Eintraege()[1].Mostgewicht, 58.5);
+
+        dialog->btLoesen->click();
+        QVERIFY(dialog->LabelErgebnis->text().startsWith("„Spindel a1“ speist keinen Ansatz mehr"));
+        QCOMPARE(zeile(0).at(TGeraeteDialog::Ansatz), QString("–"));
+        QVERIFY(!dialog->btLoesen->isEnabled());
+        QCOMPARE(fenster->EintragModell().rowCount(), 2);
+        dialog->reject();
+        TGaerprotokoll nachher(Pfad());
+        QVERIFY(!TGeraete(nachher).Geraet("a1")->AnsatzId);
+    }
+
+    void devices_dialog_with_no_device_and_in_a_journal_only_read() {
+        {
+            TGaerprotokoll journal(Pfad());
+        }
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        QVERIFY(fenster->LabelHinweis->isHidden());
+        fenster->Geraete->trigger();
+        auto* dialog = Offen<TGeraeteDialog>(fenster);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->TabelleGeraete->rowCount(), 0);
+        QVERIFY(dialog->LabelKeine->isVisible());
+        QVERIFY(!dialog->btZuordnen->isEnabled());
+        dialog->reject();
+        fenster->close();
+        QTRY_VERIFY(!haupt()->Gaerprotokoll());
+
+        // A journal of a newer version: shown, never written, and the window
+        // says that the receiver stands still.
+        Vorbereiten();
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(Datei().toUtf8(), &db), SQLITE_OK);
+        const QByteArray neuer = "PRAGMA user_version = " + QByteArray::number(TGaerprotokoll::kSchemaVersion + 1);
+        QCOMPARE(sqlite3_exec(db, neuer, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        fenster = Oeffnen();
+        QVERIFY(fenster);
+        QVERIFY(fenster->LabelHinweis->isVisible());
+        QVERIFY(fenster->LabelHinweis->text().contains("neueren Version"));
+        QVERIFY(fenster->LabelHinweis->text().endsWith(
+            "Der Empfang der Funk-Mostwaagen steht still: zarnikel-empfang speichert nichts in "
+            "dieses Gärprotokoll und weist jeden Messwert ab."));
+        fenster->Geraete->trigger();
+        dialog = Offen<TGeraeteDialog>(fenster);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->TabelleGeraete->rowCount(), 2);
+        QVERIFY(!dialog->btZuordnen->isEnabled());
+        QVERIFY(!dialog->btLoesen->isEnabled());
+        QVERIFY(dialog->LabelErgebnis->text().contains("nur gelesen"));
+        dialog->reject();
+    }
+
+    void readings_come_in_while_the_window_is_open_and_the_choice_stays() {
+        const std::int64_t apfel = Vorbereiten(1);
+        TGaerprotokoll empfaenger(Pfad());
+        TGeraete geraete(empfaenger);
+        // Enough entries that the table scrolls.
+        TEintrag e;
+        e.AnsatzId = apfel;
+        for (int i = 0; i < 60; ++i) {
+            e.Zeitpunkt = AlsDatumZeit(jetzt_ - 10h + i * 1min).toString("yyyy-MM-dd HH:mm").toStdString();
+            e.Mostgewicht = 70 - i * 0.1;
+            empfaenger.EintragAnlegen(e);
+        }
+        TAnsatz birne;
+        birne.Name = "Birne";
+        birne.AngesetztAm = "2024-09-02";
+        empfaenger.AnsatzAnlegen(birne);
+        geraete.Zuordnen("a1", apfel, jetzt_ - 5h);
+
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        fenster->AnsatzWaehlen(apfel);
+        QCOMPARE(fenster->EintragModell().rowCount(), 61);
+        QTableView* tabelle = fenster->TabelleEintraege;
+        QScrollBar* leiste = tabelle->verticalScrollBar();
+        QVERIFY(leiste->maximum() > 0);
+        QCOMPARE(leiste->value(), leiste->maximum());
+
+        // At the bottom: the new row is shown, and the table stays at the bottom.
+        geraete.Speichern(Messung("a1", jetzt_ - 1min, 55), 10s);
+        QTRY_COMPARE_WITH_TIMEOUT(fenster->EintragModell().rowCount(), 62, kLiveMs);
+        QCOMPARE(leiste->value(), leiste->maximum());
+        QCOMPARE(fenster->GewaehlterAnsatz(), apfel);
+
+        // Scrolled up to a chosen entry: it stays chosen and in its place.
+        tabelle->setCurrentIndex(tabelle->model()->index(5, 2));
+        leiste->setValue(2);
+        const std::int64_t gewaehlt = fenster->EintragModell().Eintraege()[5].Id;
+        geraete.Speichern(Messung("a1", jetzt_, 54.5), 10s);
+        QTRY_COMPARE_WITH_TIMEOUT(fenster->EintragModell().rowCount(), 63, kLiveMs);
+        QCOMPARE(tabelle->currentIndex().row(), 5);
+        QCOMPARE(tabelle->currentIndex().column(), 2);
+        QCOMPARE(fenster->EintragModell().Eintraege()[5].Id, gewaehlt);
+        QCOMPARE(leiste->value(), 2);
+        QCOMPARE(fenster->GewaehlterAnsatz(), apfel);
+
+        // An open dialog is left as it is while readings come; they are shown once it closes.
+        QTimer* nachsehen = fenster->findChild<QTimer*>("Nachsehen");
+        QVERIFY(nachsehen);
+        fenster->EintragNeu->trigger();
+        auto* dialog = Offen<TEintragDialog>(fenster);
+        QVERIFY(dialog);
+        dialog->EditNotiz->setText("halb getippt");
+        geraete.Speichern(Messung("a1", jetzt_ + 1min, 54), 10s);
+        QSignalSpy takte(nachsehen, &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(takte.count() >= 2, 3 * TGaerprotokollFenster::kNachsehenMs);
+        QCOMPARE(fenster->EintragModell().rowCount(), 63);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->EditNotiz->text(), QString("halb getippt"));
+        dialog->reject();
+        QTRY_COMPARE_WITH_TIMEOUT(fenster->EintragModell().rowCount(), 64, kLiveMs);
+        QCOMPARE(fenster->GewaehlterAnsatz(), apfel);
+    }
+
+    void each_batch_says_what_its_fermentation_is_doing() {
+        std::int64_t apfel = 0;
+        {
+            TGaerprotokoll journal(Pfad());
+            TAnsatz a;
+            a.Name = "Apfel";
+            a.AngesetztAm = "2024-09-01";
+            apfel = journal.AnsatzAnlegen(a);
+            a.Name = "Birne";
+            journal.AnsatzAnlegen(a);
+            TGeraete geraete(journal);
+            // Falling 4,8 °Oe a day over the last twelve hours, on a weak battery.
+            for (int i = 0; i <= 48; ++i)
+                geraete.Speichern(Messung("a1", jetzt_ - 12h + i * 15min, 70 - i * 0.05, 3.45), 10s);
+            geraete.Zuordnen("a1", apfel, jetzt_ - 13h);
+        }
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        fenster->AnsatzWaehlen(apfel);
+        const QString stand = "Gärung läuft (\u22124,8 °Oe/Tag) · Batterie schwach";
+        QVERIFY(fenster->LabelGaerstand->isVisible());
+        QCOMPARE(fenster->LabelGaerstand->text(), stand);
+        QStringList liste;
+        for (int i = 0; i < fenster->ListeAnsaetze->model()->rowCount(); ++i)
+            liste << fenster->ListeAnsaetze->model()->index(i, 0).data().toString().section('\n', 2);
+        QVERIFY(liste.contains(stand));
+        QVERIFY(liste.contains(QString()));
+        // A batch without readings says nothing.
+        for (const TAnsatz& a : fenster->Protokoll().Ansaetze())
+            if (a.Id != apfel) fenster->AnsatzWaehlen(a.Id);
+        QVERIFY(fenster->LabelGaerstand->isHidden());
+    }
+
+    void receiver_settings_are_checked_and_written_for_the_owner_alone() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const QString datei = QSettings().fileName();
+        const auto oeffnen = [&]() -> TEmpfangDialog* {
+            fenster->EmpfangEinstellen->trigger();
+            return Offen<TEmpfangDialog>(fenster);
+        };
+        TEmpfangDialog* dialog = oeffnen();
+        QVERIFY(dialog);
+        QCOMPARE(testing::DoppelteTasten(dialog), QStringList());
+        QCOMPARE(dialog->EditToken->echoMode(), QLineEdit::Password);
+        QCOMPARE(dialog->EditPort->text(), QString("9501"));
+        QVERIFY(dialog->LabelNeustart->text().contains("systemctl --user restart zarnikel-empfang"));
+
+        struct Fall {
+            const char* port;
+            const char* adressen;
+            QLineEdit* TEmpfangDialog::*feld;
+            const char* grund;
+        };
+        const Fall faelle[] = {
+            {"", "", &TEmpfangDialog::EditPort, "Bitte einen Port von 1 bis 65535 eingeben."},
+            {"0", "", &TEmpfangDialog::EditPort, "„0“ ist kein Port: erlaubt sind ganze Zahlen von 1 bis 65535."},
+            {"65536", "", &TEmpfangDialog::EditPort, "„65536“ ist kein Port: erlaubt sind ganze Zahlen von 1 bis 65535."},
+            {"95o1", "", &TEmpfangDialog::EditPort, "„95o1“ ist kein Port: erlaubt sind ganze Zahlen von 1 bis 65535."},
+            {"65535", "192.168.1.300", &TEmpfangDialog::EditAdressen,
+             "„192.168.1.300“ ist keine IPv4- oder IPv6-Adresse, etwa 192.168.1.20 oder ::1."},
+            {"1", "127.0.0.1, keller.local", &TEmpfangDialog::EditAdressen,
+             "„keller.local“ ist keine IPv4- oder IPv6-Adresse, etwa 192.168.1.20 oder ::1."},
+            {"1", "::g", &TEmpfangDialog::EditAdressen,
+             "„::g“ ist keine IPv4- oder IPv6-Adresse, etwa 192.168.1.20 oder ::1."},
+        };
+        for (const Fall& f : faelle) {
+            dialog->EditPort->setText(f.port);
+            dialog->EditAdressen->setText(f.adressen);
+            dialog->Knoepfe->button(QDialogButtonBox::Ok)->click();
+            QVERIFY2(dialog->isVisible(), f.port);
+            QCOMPARE(dialog->LabelGrund->text(), QString(f.grund));
+            QCOMPARE(dialog->focusWidget(), dialog->*f.feld);
+            QVERIFY(!QFile::exists(datei) || !QSettings(datei, QSettings::IniFormat).contains("Empfang/Port"));
+        }
+
+        dialog->EditPort->setText("9600");
+        dialog->EditAdressen->setText(" 127.0.0.1 ,::1");
+        dialog->EditToken->setText("keller,geheim");
+        dialog->Knoepfe->button(QDialogButtonBox::Ok)->click();
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(Rechte(datei), 0600);
+        // Read as the receiver reads it.
+        const auto lesen = [&] {
+            QSettings gelesen(datei, QSettings::IniFormat);
+            return empfang::EinstellungenLesen(gelesen, {});
+        };
+        empfang::TEinstellungen e = lesen();
+        QCOMPARE(e.Port, quint16(9600));
+        QCOMPARE(e.Adressen, (QList<QHostAddress>{QHostAddress::LocalHost, QHostAddress::LocalHostIPv6}));
+        QCOMPARE(e.Token, std::string("keller,geheim"));
+
+        // Shown again as written; emptied, the addresses and the token go.
+        dialog = oeffnen();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->EditPort->text(), QString("9600"));
+        QCOMPARE(dialog->EditAdressen->text(), QString("127.0.0.1, ::1"));
+        QCOMPARE(dialog->EditToken->text(), QString("keller,geheim"));
+        dialog->EditAdressen->clear();
+        dialog->EditToken->clear();
+        dialog->Knoepfe->button(QDialogButtonBox::Ok)->click();
+        QTRY_VERIFY(!dialog->isVisible());
+        e = lesen();
+        QCOMPARE(e.Port, quint16(9600));
+        QVERIFY(e.Adressen.isEmpty());
+        QVERIFY(e.Token.empty());
+
+        // The window's own settings, written on closing, leave the file the owner's.
+        fenster->close();
+        QTRY_VERIFY(!haupt()->Gaerprotokoll());
+        QSettings().sync();
+        QVERIFY(QSettings(datei, QSettings::IniFormat).contains("Gaerprotokoll/Geometrie"));
+        QCOMPARE(Rechte(datei), 0600);
+    }
+
+    // The real receiver on 127.0.0.1 writes into the journal the window has
+    // open: over HTTP with curl and over the plain TCP service.
+    void the_receiver_writes_and_the_open_window_shows_it() {
+        const QString curl = QStandardPaths::findExecutable("curl");
+        if (curl.isEmpty()) QSKIP("curl fehlt; tools/install-deps.sh installiert es.");
+        const std::int64_t apfel = Vorbereiten();
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        fenster->Geraete->trigger();
+        auto* dialog = Offen<TGeraeteDialog>(fenster);
+        QVERIFY(dialog);
+        for (int zeile = 0; zeile < 2; ++zeile) {
+            dialog->TabelleGeraete->setCurrentCell(zeile, 0);
+            dialog->ComboAnsatz->setCurrentIndex(dialog->ComboAnsatz->findData(qint64(apfel)));
+            dialog->DateTimeAb->setDateTime(AlsDatumZeit(jetzt_ - 4h));
+            dialog->btZuordnen->click();
+        }
+        dialog->reject();
+        QCOMPARE(fenster->EintragModell().rowCount(), 4);
+
+        QProcess empfang;
+        empfang.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+        umgebung.insert("XDG_CONFIG_HOME", daten_->filePath("config"));
+        empfang.setProcessEnvironment(umgebung);
+        empfang.start(ZARNIKEL_EMPFANG, {"--journal", Datei(), "--port", "0", "--listen", "127.0.0.1"});
+        QByteArray log;
+        quint16 port = 0;
+        const QRegularExpression angekuendigt("Empfange auf 127\\.0\\.0\\.1, Port (\\d+)");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (log += empfang.readAll(), port = quint16(angekuendigt.match(log).captured(1).toUInt())) != 0, kLiveMs);
+
+        QProcess http;
+        http.start(curl, {"-sS", "--noproxy", "*", "--max-time", "5", "-o", "/dev/null", "-w", "%{http_code}",
+                          "-H", "Content-Type: application/json", "--data-binary",
+                          R"({"name":"Spindel a1","ID":"a1","angle":40.1,"temperature":19.5,"temp_units":"C","battery":3.8,"gravity":1.050,"interval":900,"RSSI":-70})",
+                          "http://127.0.0.1:" + QString::number(port) + "/api/v1/json"});
+        QVERIFY(http.waitForFinished(kLiveMs));
+        QCOMPARE(http.readAll(), QByteArray("200"));
+
+        QTcpSocket tcp;
+        tcp.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(tcp.waitForConnected(kLiveMs));
+        tcp.write(R"({"name":"Spindel b2","ID":"b2","angle":30,"temperature":64.4,"temp_units":"F","battery":4.0,"gravity":12.5,"gravity-unit":"P","interval":900})");
+        tcp.disconnectFromHost();
+        // The receiver closes the connection once the reading is in the file.
+        if (tcp.state() != QAbstractSocket::UnconnectedState) QVERIFY(tcp.waitForDisconnected(kLiveMs));
+
+        QTRY_COMPARE_WITH_TIMEOUT(fenster->EintragModell().rowCount(), 6, kLiveMs);
+        QCOMPARE(Zahl(Datei(), "SELECT count(*) FROM messung"), 6);
+        QCOMPARE(Zahl(Datei(), "SELECT count(*) FROM eintrag WHERE notiz LIKE 'Messgerät%'"), 6);
+        QCOMPARE(Zahl(Datei(), "SELECT round(temperatur_c * 100) FROM messung WHERE geraet_id = 'b2' "
+                               "ORDER BY zeit_ms DESC LIMIT 1"),
+                 1800);
+        QStringList notizen;
+        for (const TEintrag& e : fenster->EintragModell().Eintraege()) notizen << QString::fromStdString(e.Notiz);
+        QCOMPARE(notizen.count("Messgerät „Spindel a1“"), 4);
+        QCOMPARE(notizen.count("Messgerät „Spindel b2“"), 2);
+        empfang.kill();
+        empfang.waitForFinished();
+        log += empfang.readAll();
+        QVERIFY2(log.count("gespeichert") == 2, log.constData());
+    }
+};
+
+ZARNIKEL_TEST_MAIN(GeraeteFensterTest)
+#include "geraete_fenster_test.moc"

@@ -1,0 +1,176 @@
+#include "ui/geraete_dialog.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <QPushButton>
+
+#include "calc/number_text.h"
+#include "ui/application.h"
+#include "ui/gaerprotokoll_dialoge.h"
+#include "ui/seiten_fenster.h"
+
+namespace zarnikel {
+
+namespace {
+
+QDateTime AlsDatumZeit(TGaerprotokoll::TZeit zeit) {
+    return QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(zeit.time_since_epoch()).count());
+}
+
+TGaerprotokoll::TZeit AlsZeit(const QDateTime& zeit) {
+    return TGaerprotokoll::TZeit(std::chrono::milliseconds(zeit.toMSecsSinceEpoch()));
+}
+
+QString Zahl(const std::optional<double>& wert, int stellen) {
+    return wert ? QString::fromStdString(FormatDecimals(*wert, stellen)) : QString();
+}
+
+QTableWidgetItem* Zelle(const QString& text, bool zahl) {
+    auto* zelle = new QTableWidgetItem(text);
+    zelle->setTextAlignment(Qt::AlignVCenter | (zahl ? Qt::AlignRight : Qt::AlignLeft));
+    return zelle;
+}
+
+}  // namespace
+
+TGeraeteDialog::TGeraeteDialog(QWidget* parent, TGaerprotokoll& journal, std::function<void()> geaendert)
+    : QDialog(parent), journal_(journal), geraete_(journal), geaendert_(std::move(geaendert)) {
+    setupUi(this);
+    TabelleGeraete->setColumnCount(Spalten);
+    TabelleGeraete->setHorizontalHeaderLabels(
+        {"Name", "Letzte Messung", "°Oe", "°C", "Batterie V", "Ansatz"});
+    TabelleGeraete->verticalHeader()->hide();
+    TabelleGeraete->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TabelleGeraete->horizontalHeader()->setSectionResizeMode(Ansatz, QHeaderView::Stretch);
+    DateTimeAb->setDateTime(QDateTime::currentDateTime());
+    connect(TabelleGeraete->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TGeraeteDialog::GeraetGewaehlt);
+    connect(ComboAnsatz, &QComboBox::currentIndexChanged, this, [this] {
+        btZuordnen->setEnabled(Schreibbar() && GewaehltesGeraet() && ComboAnsatz->currentIndex() >= 0);
+    });
+    connect(btZuordnen, &QPushButton::clicked, this, &TGeraeteDialog::ZuordnenClick);
+    connect(btLoesen, &QPushButton::clicked, this, &TGeraeteDialog::LoesenClick);
+    connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    EingabetasteDrueckt(this);
+    if (!Schreibbar()) LabelErgebnis->setText("Das Gärprotokoll wird nur gelesen; Geräte lassen sich hier nicht zuordnen.");
+    Laden();
+    TabelleGeraete->setFocus();
+}
+
+bool TGeraeteDialog::Schreibbar() const { return journal_.Zugang() == TGaerprotokoll::TZugang::Schreiben; }
+
+std::optional<std::string> TGeraeteDialog::GewaehltesGeraet() const {
+    const int zeile = TabelleGeraete->currentRow();
+    if (zeile < 0 || zeile >= int(liste_.size())) return std::nullopt;
+    return liste_[std::size_t(zeile)].Id;
+}
+
+void TGeraeteDialog::Laden() {
+    const std::optional<std::string> vorher = GewaehltesGeraet();
+    const std::optional<std::int64_t> ansatzVorher =
+        ComboAnsatz->currentIndex() >= 0 ? std::optional(ComboAnsatz->currentData().toLongLong()) : std::nullopt;
+    std::vector<std::optional<TMessung>> letzte;
+    try {
+        liste_ = geraete_.Geraete();
+        ansaetze_ = journal_.Ansaetze();
+        for (const TGeraet& g : liste_) letzte.push_back(geraete_.LetzteMessung(g.Id));
+    } catch (const std::exception& fehler) {
+        liste_.clear();
+        ansaetze_.clear();
+        letzte.clear();
+        ZeigeMeldung(this, QString::fromUtf8(fehler.what()), "Fehler");
+    }
+    const auto ansatzName = [this](std::optional<std::int64_t> id) -> QString {
+        if (!id) return "–";
+        for (const TAnsatz& a : ansaetze_)
+            if (a.Id == *id) return AusUtf8(a.Name);
+        return "–";
+    };
+    {
+        const QSignalBlocker still(TabelleGeraete->selectionModel());
+        TabelleGeraete->setRowCount(int(liste_.size()));
+        for (int zeile = 0; zeile < int(liste_.size()); ++zeile) {
+            const TGeraet& g = liste_[std::size_t(zeile)];
+            const std::optional<TMessung>& m = letzte[std::size_t(zeile)];
+            TabelleGeraete->setItem(zeile, Name, Zelle(AusUtf8(g.Name), false));
+            TabelleGeraete->setItem(
+                zeile, Zuletzt,
+                Zelle(g.Zuletzt ? AlsDatumZeit(*g.Zuletzt).toString("dd.MM.yyyy HH:mm") : QString(), false));
+            TabelleGeraete->setItem(zeile, Mostgewicht,
+                                    Zelle(m ? Zahl(m->Mostgewicht, 1) : QString(), true));
+            TabelleGeraete->setItem(zeile, Temperatur, Zelle(m ? Zahl(m->Temperatur, 1) : QString(), true));
+            TabelleGeraete->setItem(zeile, Batterie, Zelle(Zahl(g.Batterie, 2), true));
+            QString ansatz = ansatzName(g.AnsatzId);
+            if (g.AnsatzId && g.AnsatzAb)
+                ansatz += " (ab " + AlsDatumZeit(*g.AnsatzAb).toString("dd.MM.yyyy HH:mm") + ")";
+            TabelleGeraete->setItem(zeile, Ansatz, Zelle(ansatz, false));
+        }
+        const QSignalBlocker auswahl(ComboAnsatz);
+        ComboAnsatz->clear();
+        for (const TAnsatz& a : ansaetze_) ComboAnsatz->addItem(AusUtf8(a.Name), qint64(a.Id));
+        if (ansatzVorher) ComboAnsatz->setCurrentIndex(ComboAnsatz->findData(qint64(*ansatzVorher)));
+    }
+    LabelKeine->setVisible(liste_.empty());
+    int zeile = liste_.empty() ? -1 : 0;
+    for (int i = 0; i < int(liste_.size()); ++i)
+        if (vorher && liste_[std::size_t(i)].Id == *vorher) zeile = i;
+    {
+        const QSignalBlocker still(TabelleGeraete->selectionModel());
+        TabelleGeraete->setCurrentCell(zeile, 0);
+    }
+    // Also when the row stays the same: its batch may be another now.
+    GeraetGewaehlt();
+}
+
+void TGeraeteDialog::GeraetGewaehlt() {
+    const std::optional<std::string> id = GewaehltesGeraet();
+    const TGeraet* g = nullptr;
+    for (const TGeraet& geraet : liste_)
+        if (id && geraet.Id == *id) g = &geraet;
+    // The batch the device feeds, else the newest batch still fermenting.
+    if (g && g->AnsatzId) {
+        ComboAnsatz->setCurrentIndex(ComboAnsatz->findData(qint64(*g->AnsatzId)));
+    } else if (ComboAnsatz->currentIndex() < 0 && ComboAnsatz->count() > 0) {
+        ComboAnsatz->setCurrentIndex(0);
+    }
+    const bool schreiben = Schreibbar();
+    ComboAnsatz->setEnabled(schreiben && g);
+    DateTimeAb->setEnabled(schreiben && g);
+    btZuordnen->setEnabled(schreiben && g && ComboAnsatz->currentIndex() >= 0);
+    btLoesen->setEnabled(schreiben && g && g->AnsatzId);
+}
+
+void TGeraeteDialog::ZuordnenClick() {
+    const std::optional<std::string> id = GewaehltesGeraet();
+    if (!id || ComboAnsatz->currentIndex() < 0 || !Schreibbar()) return;
+    const std::int64_t ansatz = ComboAnsatz->currentData().toLongLong();
+    const QDateTime ab = DateTimeAb->dateTime();
+    const QString name = TabelleGeraete->item(TabelleGeraete->currentRow(), Name)->text();
+    int gegeben = 0;
+    if (!Gespeichert(this, [&] { gegeben = geraete_.Zuordnen(*id, ansatz, AlsZeit(ab)); })) return;
+    LabelErgebnis->setText("„" + name + "“ speist ab " + ab.toString("dd.MM.yyyy HH:mm") + " den Ansatz „" +
+                           ComboAnsatz->currentText() + "“; " +
+                           (gegeben == 1 ? QString("1 schon empfangener Messwert wurde")
+                                         : QString::number(gegeben) + " schon empfangene Messwerte wurden") +
+                           " zu Einträgen.");
+    if (geaendert_) geaendert_();
+    Laden();
+}
+
+void TGeraeteDialog::LoesenClick() {
+    const std::optional<std::string> id = GewaehltesGeraet();
+    if (!id || !Schreibbar()) return;
+    const QString name = TabelleGeraete->item(TabelleGeraete->currentRow(), Name)->text();
+    if (!Gespeichert(this, [&] {
+            geraete_.Zuordnen(*id, std::nullopt, AlsZeit(QDateTime::currentDateTime()));
+        }))
+        return;
+    LabelErgebnis->setText("„" + name +
+                           "“ speist keinen Ansatz mehr; seine Messwerte werden aufbewahrt, die Einträge "
+                           "bleiben im Ansatz.");
+    if (geaendert_) geaendert_();
+    Laden();
+}
+
+}  // namespace zarnikel

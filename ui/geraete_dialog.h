@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "journal/gaerprotokoll.h"
+#include "journal/geraete.h"
+
+#include "ui_geraete_dialog.h"
+
+namespace zarnikel {
+
+// The wireless hydrometers of the journal: each with its name, last reading,
+// battery and the batch it feeds. The chosen one is given to a batch from a
+// chosen time on (now unless changed), or taken off its batch; each change
+// is in the file before the dialog shows it.
+class TGeraeteDialog : public QDialog, public Ui::TGeraeteDialog {
+    Q_OBJECT
+public:
+    enum Spalte { Name, Zuletzt, Mostgewicht, Temperatur, Batterie, Ansatz, Spalten };
+
+    // `geaendert` is told after each change, so that the window shows it.
+    TGeraeteDialog(QWidget* parent, TGaerprotokoll& journal, std::function<void()> geaendert);
+
+    // Read again from the file, keeping the chosen device.
+    void Laden();
+    // The chosen device's id, or nothing.
+    std::optional<std::string> GewaehltesGeraet() const;
+
+private:
+    void GeraetGewaehlt();
+    void ZuordnenClick();
+    void LoesenClick();
+    bool Schreibbar() const;
+
+    TGaerprotokoll& journal_;
+    TGeraete geraete_;
+    std::function<void()> geaendert_;
+    std::vector<TGeraet> liste_;
+    std::vector<TAnsatz> ansaetze_;
+};
+
+}  // namespace zarnikel
