@@ -90,6 +90,41 @@ void AnsatzWaehlen(benchmark::State& state) {
 }
 BENCHMARK(AnsatzWaehlen)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// What a reading from a wireless hydrometer costs the open window: another
+// connection adds an entry to the shown batch of 100,000, as the receiver
+// does, and the window reads it in and paints, as on its poll. The window is
+// blocked for this long at most once per poll interval.
+void MesswertVonAussen(benchmark::State& state) {
+    QTemporaryDir ordner;
+    const std::filesystem::path datei = ordner.filePath("gaerprotokoll.sqlite").toStdString();
+    std::int64_t gross = 0;
+    {
+        TGaerprotokoll protokoll(datei);
+        gross = NeuerAnsatz(protokoll, "Logger");
+        protokoll.EintraegeUebernehmen(gross, Pruefen(CsvLesen(LoggerCsv())));
+    }
+    TGaerprotokollFenster fenster(datei, {});
+    fenster.resize(1000, 700);
+    fenster.show();
+    fenster.AnsatzWaehlen(gross);
+    TGaerprotokoll empfang(datei);
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TEintrag e;
+        e.AnsatzId = gross;
+        e.Zeitpunkt = Zeit(kLesungen + i++);
+        e.Mostgewicht = 2;
+        empfang.EintragAnlegen(e);
+        state.ResumeTiming();
+        QEvent aktiviert(QEvent::WindowActivate);
+        QApplication::sendEvent(&fenster, &aktiviert);
+        benchmark::DoNotOptimize(fenster.grab());
+    }
+    if (fenster.EintragModell().rowCount() != kLesungen + i) std::abort();  // it did read them in
+}
+BENCHMARK(MesswertVonAussen)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // The storage's part of it: reading the batch's entries.
 void EintraegeLesen(benchmark::State& state) {
     QTemporaryDir ordner;
