@@ -62,27 +62,23 @@ TEST_P(JournalSyncFails, WhatIsReportedIsWhatARestartFinds) {
         fs::remove(Daneben(Datei(), "-wal"));
         fs::remove(Daneben(Datei(), "-shm"));
         fs::copy_file(vorlage, Datei(), fs::copy_options::overwrite_existing);
+        // Outlives every connection opened through it.
+        TSyncFehler fehler;
         std::optional<TGaerprotokoll> kopie;
         if (GetParam().zweiteKopie) kopie.emplace(Datei(), kHeute);
 
         std::optional<std::string> meldung;
-        bool ausgeloest = false;
-        std::string gesehen, nachAbsturz;
-        std::unique_ptr<TGaerprotokoll> j;
-        {
-            TSyncFehler fehler;
-            j = Oeffne();
-            fehler.Scharf(n);
-            try {
-                v.Tun(*j);
-            } catch (const JournalFailure& e) {
-                meldung = e.what();
-            }
-            ausgeloest = fehler.Ausgeloest();
-            gesehen = Tabellen(Datei());
-            fs::remove_all(Wurzel() / "absturz");
-            nachAbsturz = NachAbsturz(Datei(), Wurzel() / "absturz" / "j.sqlite");
+        std::unique_ptr<TGaerprotokoll> j = Oeffne();
+        fehler.Scharf(n);
+        try {
+            v.Tun(*j);
+        } catch (const JournalFailure& e) {
+            meldung = e.what();
         }
+        const bool ausgeloest = fehler.Ausgeloest();
+        const std::string gesehen = Tabellen(Datei());
+        fs::remove_all(Wurzel() / "absturz");
+        const std::string nachAbsturz = NachAbsturz(Datei(), Wurzel() / "absturz" / "j.sqlite");
         if (!ausgeloest) {
             // Past the last sync: the change went through as usual.
             EXPECT_FALSE(meldung) << *meldung;
