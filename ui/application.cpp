@@ -1,5 +1,6 @@
 #include "ui/application.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFont>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include "ui/farbschema.h"
+#include "ui/nur_lesbar.h"
 
 namespace zarnikel {
 
@@ -76,6 +78,8 @@ TZarnikelApplication::TZarnikelApplication(int& argc, char** argv)
     // The program file's own name, so that the window class stays as it was.
     setOrganizationName("zarnikel");
     setApplicationName("zarnikel");
+    // Result fields are read, not typed into.
+    QAccessible::installFactory(&NurLesbarFabrik);
     // Qt's own texts (file dialog, context menus) are German like everything
     // else, whatever the user's language; without the file they stay English.
     auto* deutsch = new QTranslator(this);

@@ -108,6 +108,7 @@ def main():
     zustand = ergebnis.getState()
     print("a result field's states:", [pyatspi.stateToString(z) for z in zustand.getStates()])
     pruefen(zustand.contains(pyatspi.STATE_READ_ONLY), "a result field does not report that it is read-only")
+    pruefen(not zustand.contains(pyatspi.STATE_EDITABLE), "a result field reports that it can be typed into")
     eingabe = nach_name["Ansatzmenge l"].getState()
     pruefen(eingabe.contains(pyatspi.STATE_EDITABLE) and not eingabe.contains(pyatspi.STATE_READ_ONLY),
             "an input field does not report that it can be typed into")

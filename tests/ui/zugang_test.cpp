@@ -103,13 +103,23 @@ private slots:
                 const QAccessible::State zustand = QAccessible::queryAccessibleInterface(feld)->state();
                 QVERIFY2(feld->isEnabled() && !zustand.disabled, qPrintable(feld->objectName()));
                 QVERIFY2(zustand.readOnly == feld->isReadOnly(), qPrintable(feld->objectName()));
-                QVERIFY2(feld->isReadOnly() || zustand.editable, qPrintable(feld->objectName()));
+                QVERIFY2(zustand.editable == !feld->isReadOnly(), qPrintable(feld->objectName()));
             }
         }
         for (QLineEdit* ergebnis : {haupt()->EditAufzuckerMax, haupt()->EditCalziumcarbonat,
                                     haupt()->SeiteAusbau->EditKaliumsorbat, haupt()->SeiteMessen->EditPhPyrosulfit}) {
-            const QAccessible::State zustand = QAccessible::queryAccessibleInterface(ergebnis)->state();
-            QVERIFY2(zustand.readOnly, qPrintable(ergebnis->objectName()));
+            QAccessibleInterface* zugang = QAccessible::queryAccessibleInterface(ergebnis);
+            QVERIFY2(zugang->state().readOnly && !zugang->state().editable, qPrintable(ergebnis->objectName()));
+            // Read as before: its value, its caption, and its text to the reader.
+            ergebnis->setText("1.764");
+            QCOMPARE(zugang->text(QAccessible::Value), QString("1.764"));
+            QVERIFY2(!zugang->text(QAccessible::Name).isEmpty(), qPrintable(ergebnis->objectName()));
+            QVERIFY(!zugang->text(QAccessible::Name).contains('&'));
+            QAccessibleTextInterface* text = zugang->textInterface();
+            QVERIFY(text);
+            QCOMPARE(text->characterCount(), 5);
+            QCOMPARE(text->text(0, 5), QString("1.764"));
+            QVERIFY(!zugang->editableTextInterface());
         }
         QVERIFY(QAccessible::queryAccessibleInterface(haupt()->HefenDescr)->state().readOnly);
     }
