@@ -42,11 +42,12 @@ long RssKiB() {
 
 QByteArray Anfrage(int geraet, int nummer) {
     const QByteArray json = R"({"name":"Last )" + QByteArray::number(geraet) + R"(","ID":)" +
-                            QByteArray::number(geraet) + R"(,"angle":)" + QByteArray::number(40 + nummer % 30) +
+                            QByteArray::number(geraet) + R"(,"angle":)" +
+                            QByteArray::number(40 + nummer % 30) +
                             R"(,"temperature":19.5,"battery":3.9,"gravity":1.04,"interval":)" +
                             QByteArray::number(nummer) + "}";
-    return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(json.size()) +
-           "\r\n\r\n" + json;
+    return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+           QByteArray::number(json.size()) + "\r\n\r\n" + json;
 }
 
 // One device: sends, waits for the answer, and sends the next at once, or
@@ -146,7 +147,8 @@ int main(int argc, char** argv) {
 
     bool laufen = true;
     std::vector<std::unique_ptr<TLastGeraet>> geraete;
-    for (int i = 0; i < kGeraete; ++i) geraete.push_back(std::make_unique<TLastGeraet>(i + 1, empfaenger.Port(), laufen));
+    for (int i = 0; i < kGeraete; ++i)
+        geraete.push_back(std::make_unique<TLastGeraet>(i + 1, empfaenger.Port(), laufen));
     for (auto& g : geraete) g->Senden();
     std::vector<long> rss;
     for (int s = 0; s < sekunden; ++s) {
@@ -154,7 +156,12 @@ int main(int argc, char** argv) {
         rss.push_back(RssKiB());
     }
     laufen = false;
-    Warten([&] { return std::all_of(geraete.begin(), geraete.end(), [](const auto& g) { return g->Fertig; }); }, 10000);
+    Warten(
+        [&] {
+            return std::all_of(geraete.begin(), geraete.end(),
+                               [](const auto& g) { return g->Fertig; });
+        },
+        10000);
 
     int bestaetigt = 0, zuFrueh = 0, fehler = 0;
     std::vector<double> dauer;
@@ -166,11 +173,13 @@ int main(int argc, char** argv) {
     }
     std::sort(dauer.begin(), dauer.end());
     const qint64 gespeichert = Zeilen(datei);
-    std::printf("%d devices for %d s: %d readings acknowledged (%.0f/s), %d too early, %d closed unanswered\n", kGeraete,
-                sekunden, bestaetigt, bestaetigt / double(sekunden), zuFrueh, fehler);
+    std::printf(
+        "%d devices for %d s: %d readings acknowledged (%.0f/s), %d too early, %d closed "
+        "unanswered\n",
+        kGeraete, sekunden, bestaetigt, bestaetigt / double(sekunden), zuFrueh, fehler);
     if (!dauer.empty())
-        std::printf("answer after %.2f ms (median), %.2f ms (99th percentile)\n", dauer[dauer.size() / 2],
-                    dauer[dauer.size() * 99 / 100]);
+        std::printf("answer after %.2f ms (median), %.2f ms (99th percentile)\n",
+                    dauer[dauer.size() / 2], dauer[dauer.size() * 99 / 100]);
     std::printf("readings in the journal: %lld\n", static_cast<long long>(gespeichert));
     std::printf("resident memory each second (KiB):");
     for (const long r : rss) std::printf(" %ld", r);
@@ -186,16 +195,24 @@ int main(int argc, char** argv) {
         if (i % 20 == 19) Warten([] { return false; }, 10);
     }
     const auto zaehle = [&](QAbstractSocket::SocketState zustand) {
-        return int(std::count_if(ruhend.begin(), ruhend.end(), [&](const auto& s) { return s->state() == zustand; }));
+        return int(std::count_if(ruhend.begin(), ruhend.end(),
+                                 [&](const auto& s) { return s->state() == zustand; }));
     };
     const auto offen = [&] { return kRuhende - zaehle(QAbstractSocket::UnconnectedState); };
-    Warten([&] { return offen() == kMaxVerbindungen && empfaenger.Verbindungen() == kMaxVerbindungen; }, 10000);
+    Warten(
+        [&] {
+            return offen() == kMaxVerbindungen && empfaenger.Verbindungen() == kMaxVerbindungen;
+        },
+        10000);
     const int gehalten = zaehle(QAbstractSocket::ConnectedState);
     const long mitRuhe = RssKiB();
     Warten([&] { return offen() == 0; }, 5000);
-    std::printf("%d idle connections: %d held, the others closed at once; all closed after %lld ms of idling\n",
-                kRuhende, gehalten, static_cast<long long>(grenzen.Leerlauf.count()));
-    std::printf("resident memory before, with and after them (KiB): %ld %ld %ld\n", vorRuhe, mitRuhe, RssKiB());
+    std::printf(
+        "%d idle connections: %d held, the others closed at once; all closed after %lld ms of "
+        "idling\n",
+        kRuhende, gehalten, static_cast<long long>(grenzen.Leerlauf.count()));
+    std::printf("resident memory before, with and after them (KiB): %ld %ld %ld\n", vorRuhe,
+                mitRuhe, RssKiB());
 
     bool gut = true;
     const auto pruefe = [&](bool bedingung, const char* was) {

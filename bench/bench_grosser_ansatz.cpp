@@ -32,15 +32,17 @@ std::string Zeit(int i) {
     const std::chrono::year_month_day ymd(tag);
     const auto uhr = std::chrono::hh_mm_ss(minuten - tag);
     char text[20];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d", int(ymd.year()), unsigned(ymd.month()),
-                  unsigned(ymd.day()), int(uhr.hours().count()), int(uhr.minutes().count()));
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d", int(ymd.year()),
+                  unsigned(ymd.month()), unsigned(ymd.day()), int(uhr.hours().count()),
+                  int(uhr.minutes().count()));
     return text;
 }
 
 // Dies rather than measure a file the import refuses.
 const std::vector<TEintrag>& Pruefen(const TCsvLesung& lesung) {
     if (lesung.FehlerZeile || lesung.Eintraege.size() != std::size_t(kLesungen)) {
-        std::fprintf(stderr, "line %d: %s\n", lesung.FehlerZeile.value_or(0), lesung.Fehler.c_str());
+        std::fprintf(stderr, "line %d: %s\n", lesung.FehlerZeile.value_or(0),
+                     lesung.Fehler.c_str());
         std::abort();
     }
     return lesung.Eintraege;
@@ -178,7 +180,8 @@ void SpeicherDesImports(benchmark::State& state) {
         // them, and show the batch.
         const TCsvLesung lesung = CsvLesen(csv);
         if (!lesung.FehlerZeile) {
-            benchmark::DoNotOptimize(NeueIndizes(fenster.Protokoll().Eintraege(id), lesung.Eintraege).size());
+            benchmark::DoNotOptimize(
+                NeueIndizes(fenster.Protokoll().Eintraege(id), lesung.Eintraege).size());
             fenster.Protokoll().EintraegeUebernehmen(id, lesung.Eintraege);
             fenster.AnsatzWaehlen(id);
             benchmark::DoNotOptimize(fenster.grab());
@@ -189,7 +192,11 @@ void SpeicherDesImports(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &verbrauch);
     state.counters["SpitzeMiB"] = double(verbrauch.ru_maxrss) / 1024;
 }
-BENCHMARK(SpeicherDesImports)->Arg(int(kCsvHoechstensZeilen))->Arg(1770000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SpeicherDesImports)
+    ->Arg(int(kCsvHoechstensZeilen))
+    ->Arg(1770000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

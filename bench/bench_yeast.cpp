@@ -23,7 +23,10 @@ using namespace zarnikel;
 constexpr std::size_t kMegabyte = 1000 * 1000;
 const std::string kKopf = "Portwein\r\n15.5\r\n18\r\n";
 const std::string kZeile = [] {
-    std::string zeile = "Kr\xE4" "ftige Hefe f\xFC" "r schwere Rotweine. ";
+    std::string zeile =
+        "Kr\xE4"
+        "ftige Hefe f\xFC"
+        "r schwere Rotweine. ";
     zeile.resize(78, 'x');
     return zeile + "\r\n";
 }();
@@ -40,7 +43,8 @@ public:
         auto [eintrag, neu] = dateien_.try_emplace(megabytes);
         if (!neu) return eintrag->second;
         if (ordner_.empty()) {
-            ordner_ = fs::temp_directory_path() / ("zarnikel-bench-yeast-" + std::to_string(::getpid()));
+            ordner_ =
+                fs::temp_directory_path() / ("zarnikel-bench-yeast-" + std::to_string(::getpid()));
             fs::create_directories(ordner_);
         }
         eintrag->second = ordner_ / (std::to_string(megabytes) + "mb.yea");

@@ -22,8 +22,8 @@ constexpr long double kCarbonatePerGram = 0.67L;
 
 bool SaeureDiffBerechnen(TSaeureWerte& w, TSaeureSeite& seite, Separators separators) {
     try {
-        for (const char* field : {"EditMilchSaeure80", "EditZitSaeure", "EditAndereSaeure",
-                                  "EditCalziumcarbonat"})
+        for (const char* field :
+             {"EditMilchSaeure80", "EditZitSaeure", "EditAndereSaeure", "EditCalziumcarbonat"})
             seite.SetText(field, "0");
         // Read in reverse page order; each value is kept as soon as it parses.
         w.SaeureGewuenscht = ParseDouble(seite.Text("EditSaeureGewuenscht"), separators);

@@ -34,10 +34,11 @@ double AlkoholJetzt(double oeVorher, double oeJetzt, Separators separators) {
     Pruefen(bereich::OeVorher, oeVorher, separators);
     Pruefen(bereich::OeJetzt, oeJetzt, separators);
     if (oeJetzt > oeVorher)
-        throw RangeFailure(bereich::OeJetzt.argument,
-                           std::string(bereich::OeJetzt.name) + " " +
-                               MitEinheit(oeJetzt, "°Oe", separators) + " liegt über dem " +
-                               bereich::OeVorher.name + " " + MitEinheit(oeVorher, "°Oe", separators));
+        throw RangeFailure(bereich::OeJetzt.argument, std::string(bereich::OeJetzt.name) + " " +
+                                                          MitEinheit(oeJetzt, "°Oe", separators) +
+                                                          " liegt über dem " +
+                                                          bereich::OeVorher.name + " " +
+                                                          MitEinheit(oeVorher, "°Oe", separators));
     return Endlich((oeVorher - oeJetzt) / kOechsleProVolProzent);
 }
 
@@ -68,7 +69,8 @@ TVerduennung Verduennen(double saftLiter, double saftSaeure, double zielSaeure, 
                            "Für die gewünschte Säure " + MitEinheit(zielSaeure, "g/l", separators) +
                                " wären mehr als " + MitEinheit(kMaxLiter, "l", separators) +
                                " Saft und Wasser nötig");
-    return {Endlich(gesamtmenge - saftLiter), gesamtmenge, Endlich(saftOe * saftLiter / gesamtmenge)};
+    return {Endlich(gesamtmenge - saftLiter), gesamtmenge,
+            Endlich(saftOe * saftLiter / gesamtmenge)};
 }
 
 double Kaliumpyrosulfit(double liter, double so2MgProLiter, Separators separators) {

@@ -16,7 +16,8 @@ inline constexpr double kOechsleProVolProzent = 7.9;
 
 // The range of each argument below.
 namespace bereich {
-inline constexpr TBereich OeVorher{"oeVorher", "Mostgewicht vor der Gärung", "°Oe", 0, 400, false, true};
+inline constexpr TBereich OeVorher{"oeVorher", "Mostgewicht vor der Gärung", "°Oe", 0, 400, false,
+                                   true};
 inline constexpr TBereich OeJetzt{"oeJetzt", "Mostgewicht jetzt", "°Oe", -50, 400, false, true};
 inline constexpr TBereich Oe{"oe", "gemessenes Mostgewicht", "°Oe", -50, 400, false, true};
 inline constexpr TBereich Grad{"grad", "Mosttemperatur", "°C", 0, 40, false, true};

@@ -35,7 +35,8 @@ namespace {
 // Blanks, tabs, line breaks and the no-break spaces that a pasted value
 // brings along.
 std::string_view OhneRand(std::string_view text) {
-    static constexpr std::string_view kRaender[] = {" ", "\t", "\r", "\n", "\xC2\xA0", "\xE2\x80\xAF"};
+    static constexpr std::string_view kRaender[] = {" ",  "\t",       "\r",
+                                                    "\n", "\xC2\xA0", "\xE2\x80\xAF"};
     for (bool weiter = true; weiter;) {
         weiter = false;
         for (const std::string_view r : kRaender) {
@@ -74,9 +75,11 @@ std::optional<std::string> OhneTausender(std::string_view text, Separators separ
     std::size_t von = 0;
     for (;;) {
         const auto bis = ganz.find(tausend, von);
-        const std::string_view gruppe = ganz.substr(von, bis == std::string_view::npos ? bis : bis - von);
+        const std::string_view gruppe =
+            ganz.substr(von, bis == std::string_view::npos ? bis : bis - von);
         const bool erste = gruppen == 0;
-        if (!NurZiffern(gruppe) || gruppe.empty() || gruppe.size() > 3 || (!erste && gruppe.size() != 3))
+        if (!NurZiffern(gruppe) || gruppe.empty() || gruppe.size() > 3 ||
+            (!erste && gruppe.size() != 3))
             return std::nullopt;
         ohne += gruppe;
         ++gruppen;
@@ -115,7 +118,8 @@ double FeldWert(std::string_view text, Separators separators) {
     // three digits after it, "1.000" may as well be a thousand.
     const auto punkt = inhalt.find('.');
     if (separators.decimal == U',' && punkt != std::string_view::npos &&
-        inhalt.find('.', punkt + 1) == std::string_view::npos && inhalt.find(',') == std::string_view::npos) {
+        inhalt.find('.', punkt + 1) == std::string_view::npos &&
+        inhalt.find(',') == std::string_view::npos) {
         const auto liest = [separators](const std::string& t) {
             try {
                 ParseDouble(t, separators);

@@ -17,8 +17,8 @@ constexpr long double kCyclamatPower = 40.0L;
 constexpr long double kAspartamPower = 180.0L;
 constexpr long double kSaccharinPower = 425.0L;
 
-constexpr std::array<std::string_view, 4> kMarkFields{
-    "Editzuckermindiff", "Editzuckermaxdiff", "EditAufzuckerMin", "EditAufzuckerMax"};
+constexpr std::array<std::string_view, 4> kMarkFields{"Editzuckermindiff", "Editzuckermaxdiff",
+                                                      "EditAufzuckerMin", "EditAufzuckerMax"};
 
 }  // namespace
 
@@ -89,11 +89,11 @@ void Berechnen(TZuckerSeite& seite, Separators separators) {
     for (const auto field : kMarkFields) seite.SetFontColor(field, FontColor::WindowText);
 
     const std::array<double, 18> results{
-        w.MinOe,           w.MaxOe,           w.ZuckerMinGl,        w.ZuckerMaxGl,
-        w.TatZuckerGl,     w.TatZuckerGl,     w.ZuckerMinDiff,      w.ZuckerMaxDiff,
-        w.AufzuckerMin,    w.AufzuckerMax,    w.RestsuesseMengeMin, w.RestsuesseMengeMax,
-        w.CyclamatMin,     w.CyclamatMax,     w.AspartamMin,        w.AspartamMax,
-        w.SaccharinMin,    w.SaccharinMax};
+        w.MinOe,        w.MaxOe,        w.ZuckerMinGl,        w.ZuckerMaxGl,
+        w.TatZuckerGl,  w.TatZuckerGl,  w.ZuckerMinDiff,      w.ZuckerMaxDiff,
+        w.AufzuckerMin, w.AufzuckerMax, w.RestsuesseMengeMin, w.RestsuesseMengeMax,
+        w.CyclamatMin,  w.CyclamatMax,  w.AspartamMin,        w.AspartamMax,
+        w.SaccharinMin, w.SaccharinMax};
     for (std::size_t i = 0; i < results.size(); ++i)
         seite.SetText(kZuckerErgebnisse[i], FormatAmount(results[i], separators));
 

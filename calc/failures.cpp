@@ -9,8 +9,7 @@ OverflowFailure::OverflowFailure() : CalcFailure("Gleitkommaüberlauf") {}
 
 ZeroDivideFailure::ZeroDivideFailure() : CalcFailure("Gleitkommadivision durch Null") {}
 
-InvalidOperationFailure::InvalidOperationFailure()
-    : CalcFailure("Ungültige Gleitkommaoperation") {}
+InvalidOperationFailure::InvalidOperationFailure() : CalcFailure("Ungültige Gleitkommaoperation") {}
 
 RangeFailure::RangeFailure(const char* argument, const std::string& message)
     : CalcFailure(message), argument_(argument) {}

@@ -19,12 +19,18 @@ struct TSkalaName {
 
 TSkalaName Benannt(Skala skala) {
     switch (skala) {
-        case Skala::Oechsle: return {"Oechsle", "°Oe"};
-        case Skala::Brix: return {"Brix", "°Bx"};
-        case Skala::KMW: return {"KMW", "°KMW"};
-        case Skala::Baume: return {"Baumé", "°Bé"};
-        case Skala::Dichte: return {"Dichte", "g/ml"};
-        case Skala::Alkohol: return {"möglicher Alkohol", "Vol%"};
+        case Skala::Oechsle:
+            return {"Oechsle", "°Oe"};
+        case Skala::Brix:
+            return {"Brix", "°Bx"};
+        case Skala::KMW:
+            return {"KMW", "°KMW"};
+        case Skala::Baume:
+            return {"Baumé", "°Bé"};
+        case Skala::Dichte:
+            return {"Dichte", "g/ml"};
+        case Skala::Alkohol:
+            return {"möglicher Alkohol", "Vol%"};
     }
     return {"", ""};
 }
@@ -88,12 +94,18 @@ double KMWAusOechsle(double oechsle) {
 
 double InOechsle(Skala skala, double wert) {
     switch (skala) {
-        case Skala::Oechsle: return wert;
-        case Skala::Brix: return XAusBrix(wert) * 1000;
-        case Skala::KMW: return OechsleAusKMW(wert);
-        case Skala::Baume: return (145 / (145 - wert) - 1) * 1000;
-        case Skala::Dichte: return (wert - 1) * 1000;
-        case Skala::Alkohol: return wert * kOechsleProVolProzent;
+        case Skala::Oechsle:
+            return wert;
+        case Skala::Brix:
+            return XAusBrix(wert) * 1000;
+        case Skala::KMW:
+            return OechsleAusKMW(wert);
+        case Skala::Baume:
+            return (145 / (145 - wert) - 1) * 1000;
+        case Skala::Dichte:
+            return (wert - 1) * 1000;
+        case Skala::Alkohol:
+            return wert * kOechsleProVolProzent;
     }
     return NAN;
 }
@@ -153,8 +165,8 @@ TVerschnitt Verschnitt(double mengeA, double wertA, double wertB, double ziel,
     const bool dazwischen = (wertA < ziel && ziel < wertB) || (wertB < ziel && ziel < wertA);
     if (!dazwischen)
         throw RangeFailure(bereich::Ziel.argument, "Zielwert " + zahl(ziel) +
-                                                       " liegt nicht zwischen Wert A " + zahl(wertA) +
-                                                       " und Wert B " + zahl(wertB));
+                                                       " liegt nicht zwischen Wert A " +
+                                                       zahl(wertA) + " und Wert B " + zahl(wertB));
     const double mengeB = mengeA * (wertA - ziel) / (ziel - wertB);
     const double gesamt = mengeA + mengeB;
     // A target close to wertB asks for ever more of B.

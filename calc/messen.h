@@ -60,7 +60,8 @@ namespace bereich {
 inline constexpr TBereich PhLiter{"liter", "Weinmenge", "l", 0, kMaxLiter, true, false};
 inline constexpr TBereich Ph{"ph", "pH-Wert", "", 2.5, 4.5, false, true};
 inline constexpr TBereich Molekular{"molekular", "molekulares SO2", "mg/l", 0, 3, true, false};
-inline constexpr TBereich FreiGemessen{"freiGemessen", "freies SO2 gemessen", "mg/l", 0, 400, false, false};
+inline constexpr TBereich FreiGemessen{"freiGemessen", "freies SO2 gemessen", "mg/l", 0, 400, false,
+                                       false};
 inline constexpr TBereich MengeA{"mengeA", "Wein A", "l", 0, kMaxLiter, true, false};
 inline constexpr TBereich WertA{"wertA", "Wert A", "", -100, 1000, false, true};
 inline constexpr TBereich WertB{"wertB", "Wert B", "", -100, 1000, false, true};

@@ -6,17 +6,20 @@ namespace zarnikel {
 
 void HefeToleranzenPruefen(double min, double max, Separators separators) {
     if (min <= max) return;
-    throw RangeFailure(bereich::HefeAlkMax.argument,
-                       "Höchsttoleranz " + MitEinheit(max, "% vol", separators) +
-                           " liegt unter der Mindesttoleranz " +
-                           MitEinheit(min, "% vol", separators));
+    throw RangeFailure(bereich::HefeAlkMax.argument, "Höchsttoleranz " +
+                                                         MitEinheit(max, "% vol", separators) +
+                                                         " liegt unter der Mindesttoleranz " +
+                                                         MitEinheit(min, "% vol", separators));
 }
 
 double GradCelsius(double wert, TTemperaturEinheit einheit) {
     switch (einheit) {
-        case TTemperaturEinheit::Fahrenheit: return AufStellen((wert - 32) * 5 / 9, 2);
-        case TTemperaturEinheit::Kelvin: return AufStellen(wert - 273.15, 2);
-        case TTemperaturEinheit::Celsius: break;
+        case TTemperaturEinheit::Fahrenheit:
+            return AufStellen((wert - 32) * 5 / 9, 2);
+        case TTemperaturEinheit::Kelvin:
+            return AufStellen(wert - 273.15, 2);
+        case TTemperaturEinheit::Celsius:
+            break;
     }
     return wert;
 }

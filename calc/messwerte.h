@@ -21,9 +21,10 @@ inline constexpr TBereich Ansatzmenge{"menge", "Menge", "l", 0, kMaxLiter, true,
 inline constexpr TBereich HefeAlkMin{"hefeAlkMin", "Mindesttoleranz", "% vol", 0, 25, false, true};
 inline constexpr TBereich HefeAlkMax{"hefeAlkMax", "Höchsttoleranz", "% vol", 0, 25, false, true};
 // A measure's amount in grams has no sensible upper end, only a finite one.
-inline constexpr TBereich MassnahmeGramm{"massnahmeMenge", "Menge", "g", 0,
-                                         std::numeric_limits<double>::max(), false, false};
-inline constexpr TBereich MassnahmeLiter{"massnahmeMenge", "Menge", "l", 0, kMaxLiter, false, false};
+inline constexpr TBereich MassnahmeGramm{
+    "massnahmeMenge", "Menge", "g", 0, std::numeric_limits<double>::max(), false, false};
+inline constexpr TBereich MassnahmeLiter{"massnahmeMenge", "Menge", "l",  0,
+                                         kMaxLiter,        false,   false};
 // What a hydrometer or logger reports as gravity: a density, or °Plato read
 // off the same table as °Brix. The two overlap only where no must lies.
 inline constexpr TBereich Dichte{"dichte", "Dichte", "", 0.98, 1.2, false, true};

@@ -16,25 +16,17 @@ constexpr long double kSugarFactor = 0.085L;
 
 }  // namespace
 
-double Oe2Brix(double oechsle) {
-    return RoundToDouble((oechsle + kBrixOffset) / kOechslePerBrix);
-}
+double Oe2Brix(double oechsle) { return RoundToDouble((oechsle + kBrixOffset) / kOechslePerBrix); }
 
-double Brix2Oe(double brix) {
-    return RoundToDouble(kOechslePerBrix * brix - kBrixOffset);
-}
+double Brix2Oe(double brix) { return RoundToDouble(kOechslePerBrix * brix - kBrixOffset); }
 
 double KMW2Oe(double kmw) { return RoundToDouble(kOechslePerKMW * kmw); }
 
 double Oe2KMW(double oechsle) { return RoundToDouble(oechsle / kOechslePerKMW); }
 
-double KMW2Brix(double kmw) {
-    return RoundToDouble(kOechslePerKMW * kmw / kBrixPerKMWDivisor);
-}
+double KMW2Brix(double kmw) { return RoundToDouble(kOechslePerKMW * kmw / kBrixPerKMWDivisor); }
 
-double Brix2KMW(double brix) {
-    return RoundToDouble(kBrixPerKMWDivisor * brix / kOechslePerKMW);
-}
+double Brix2KMW(double brix) { return RoundToDouble(kBrixPerKMWDivisor * brix / kOechslePerKMW); }
 
 double Oe2gl(double oechsle) {
     const double brix = Oe2Brix(oechsle);

@@ -21,11 +21,20 @@ bool DecodeSingleUtf8(std::string_view text, char32_t& out) {
     const auto b0 = static_cast<unsigned char>(text[0]);
     std::size_t length;
     char32_t cp;
-    if (b0 < 0x80) { length = 1; cp = b0; }
-    else if ((b0 & 0xE0) == 0xC0) { length = 2; cp = b0 & 0x1F; }
-    else if ((b0 & 0xF0) == 0xE0) { length = 3; cp = b0 & 0x0F; }
-    else if ((b0 & 0xF8) == 0xF0) { length = 4; cp = b0 & 0x07; }
-    else return false;
+    if (b0 < 0x80) {
+        length = 1;
+        cp = b0;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        length = 2;
+        cp = b0 & 0x1F;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        length = 3;
+        cp = b0 & 0x0F;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        length = 4;
+        cp = b0 & 0x07;
+    } else
+        return false;
     if (text.size() != length) return false;
     for (std::size_t i = 1; i < length; ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
@@ -79,7 +88,10 @@ Decimal EighteenDigits(double value) {
 void RoundDigits(Decimal& d, int keep) {
     if (d.digits.empty()) return;
     if (keep >= static_cast<int>(d.digits.size())) return;
-    if (keep < 0) { d.digits.clear(); return; }
+    if (keep < 0) {
+        d.digits.clear();
+        return;
+    }
     const bool up = d.digits[static_cast<std::size_t>(keep)] >= '5';
     d.digits.resize(static_cast<std::size_t>(keep));
     if (up) {
@@ -258,7 +270,8 @@ std::string FormatDecimals(double value, int decimals, Separators separators) {
     // Up to the wanted decimal, but never more than 8 significant digits.
     RoundDigits(d, std::min(8, d.exponent + decimals));
     const std::string decimal = EncodeUtf8(separators.decimal);
-    if (d.digits.empty()) return "0" + decimal + std::string(static_cast<std::size_t>(decimals), '0');
+    if (d.digits.empty())
+        return "0" + decimal + std::string(static_cast<std::size_t>(decimals), '0');
     if (d.exponent > 8) return ExponentForm(d, decimal);
 
     // Pad to exactly `decimals`, then group the integer part in threes.

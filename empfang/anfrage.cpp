@@ -16,13 +16,16 @@ std::string_view OhneRand(std::string_view text) {
 
 bool GleichOhneGross(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto klein = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+               const auto klein = [](char c) {
+                   return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+               };
                return klein(x) == klein(y);
            });
 }
 
 std::string KiB(std::size_t bytes) {
-    return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + " KiB" : std::to_string(bytes) + " Bytes";
+    return bytes % 1024 == 0 ? std::to_string(bytes / 1024) + " KiB"
+                             : std::to_string(bytes) + " Bytes";
 }
 
 }  // namespace
@@ -79,7 +82,8 @@ TAnfrageLeser::TStand TAnfrageLeser::KopfLesen() {
     if (kopfEnde_ == 0) {
         // The blank line that ends the header, with or without CRs.
         std::size_t ende = std::string::npos;
-        for (std::size_t i = puffer_.find('\n'); i != std::string::npos; i = puffer_.find('\n', i + 1)) {
+        for (std::size_t i = puffer_.find('\n'); i != std::string::npos;
+             i = puffer_.find('\n', i + 1)) {
             std::size_t j = i + 1;
             if (j < puffer_.size() && puffer_[j] == '\r') ++j;
             if (j < puffer_.size() && puffer_[j] == '\n') {
@@ -99,8 +103,7 @@ TAnfrageLeser::TStand TAnfrageLeser::KopfLesen() {
         if (leer1 == std::string_view::npos || leer2 == leer1 ||
             !anfrage.substr(leer2 + 1).starts_with("HTTP/1."))
             return Fehler(400, "Die erste Zeile ist keine HTTP-Anfrage.");
-        if (anfrage.substr(0, leer1) != "POST")
-            return Fehler(405, "Es wird nur POST angenommen.");
+        if (anfrage.substr(0, leer1) != "POST") return Fehler(405, "Es wird nur POST angenommen.");
 
         bool laengeGesehen = false;
         while (zeile + 1 < kopf.size()) {
@@ -117,7 +120,8 @@ TAnfrageLeser::TStand TAnfrageLeser::KopfLesen() {
                 return Fehler(501, "Transfer-Encoding wird nicht unterstützt.");
             if (GleichOhneGross(name, "Content-Length")) {
                 std::size_t laenge = 0;
-                const auto [ende2, fehler] = std::from_chars(wert.data(), wert.data() + wert.size(), laenge);
+                const auto [ende2, fehler] =
+                    std::from_chars(wert.data(), wert.data() + wert.size(), laenge);
                 if (wert.empty() || fehler == std::errc::result_out_of_range)
                     return Fehler(413, "Die Anfrage ist länger als " + KiB(maxAnfrage_) + ".");
                 if (fehler != std::errc() || ende2 != wert.data() + wert.size() ||
@@ -144,9 +148,12 @@ TAnfrageLeser::TStand TAnfrageLeser::JsonSuchen() {
     for (; gesucht_ < puffer_.size() && gesucht_ < maxAnfrage_; ++gesucht_) {
         const char c = puffer_[gesucht_];
         if (imText_) {
-            if (nachEscape_) nachEscape_ = false;
-            else if (c == '\\') nachEscape_ = true;
-            else if (c == '"') imText_ = false;
+            if (nachEscape_)
+                nachEscape_ = false;
+            else if (c == '\\')
+                nachEscape_ = true;
+            else if (c == '"')
+                imText_ = false;
         } else if (c == '"') {
             imText_ = true;
         } else if (c == '{' || c == '[') {

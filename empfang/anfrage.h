@@ -43,8 +43,8 @@ private:
     std::string puffer_;
     TStand stand_ = TStand::Weiter;
     TArt art_ = TArt::Offen;
-    std::size_t kopfEnde_ = 0;    // where the body begins, once the header is read
-    std::size_t laenge_ = 0;      // Content-Length
+    std::size_t kopfEnde_ = 0;           // where the body begins, once the header is read
+    std::size_t laenge_ = 0;             // Content-Length
     std::size_t anfang_ = 0, ende_ = 0;  // the JSON within puffer_
     // The TCP payload's scan so far: nesting, inside a string, after a backslash.
     std::size_t gesucht_ = 0;

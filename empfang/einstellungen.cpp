@@ -42,7 +42,8 @@ TEinstellungen EinstellungenLesen(QSettings& datei, const QStringList& argumente
     if (datei.contains(kSchluesselPort))
         e.Port = PortAus(datei.value(kSchluesselPort).toString(), dort + " Port");
     if (datei.contains(kSchluesselAdressen))
-        e.Adressen = AdressenAus(datei.value(kSchluesselAdressen).toStringList().join(u','), dort + " Adressen");
+        e.Adressen = AdressenAus(datei.value(kSchluesselAdressen).toStringList().join(u','),
+                                 dort + " Adressen");
     e.Token = datei.value(kSchluesselToken).toString().trimmed().toStdString();
     datei.endGroup();
 
@@ -76,7 +77,8 @@ TEinstellungen EinstellungenLesen(QSettings& datei, const QStringList& argumente
 quint16 PortPruefen(const QString& text) {
     bool zahl = false;
     const uint port = text.trimmed().toUInt(&zahl);
-    if (text.trimmed().isEmpty()) throw TEinstellungsFehler("Bitte einen Port von 1 bis 65535 eingeben.");
+    if (text.trimmed().isEmpty())
+        throw TEinstellungsFehler("Bitte einen Port von 1 bis 65535 eingeben.");
     if (!zahl || port < 1 || port > 65535)
         throw TEinstellungsFehler("„" + text.trimmed().toStdString() +
                                   "“ ist kein Port: erlaubt sind ganze Zahlen von 1 bis 65535.");
@@ -91,8 +93,9 @@ QList<QHostAddress> AdressenPruefen(const QString& text) {
         const auto art = adresse.protocol();
         if (adresse.isNull() ||
             (art != QAbstractSocket::IPv4Protocol && art != QAbstractSocket::IPv6Protocol))
-            throw TEinstellungsFehler("„" + teil.trimmed().toStdString() +
-                                      "“ ist keine IPv4- oder IPv6-Adresse, etwa 192.168.1.20 oder ::1.");
+            throw TEinstellungsFehler(
+                "„" + teil.trimmed().toStdString() +
+                "“ ist keine IPv4- oder IPv6-Adresse, etwa 192.168.1.20 oder ::1.");
         adressen.append(adresse);
     }
     return adressen;
@@ -104,7 +107,8 @@ void EinstellungenSchreiben(const QString& datei, quint16 port, const QList<QHos
         return TEinstellungsFehler("Die Einstellungen konnten nicht in „" + datei.toStdString() +
                                    "“ geschrieben werden: " + warum.toStdString() + ".");
     };
-    if (!QDir().mkpath(QFileInfo(datei).absolutePath())) throw fehler("der Ordner lässt sich nicht anlegen");
+    if (!QDir().mkpath(QFileInfo(datei).absolutePath()))
+        throw fehler("der Ordner lässt sich nicht anlegen");
     // Owner-only before the token is in it; the rewrite keeps the mode.
     const QByteArray pfad = QFile::encodeName(datei);
     const int fd = ::open(pfad.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);

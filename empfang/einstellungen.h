@@ -30,9 +30,9 @@ public:
 };
 
 struct TEinstellungen {
-    quint16 Port = kStandardPort;  // 0: a free one
-    QList<QHostAddress> Adressen;  // none: all
-    std::string Token;             // empty: none asked for
+    quint16 Port = kStandardPort;   // 0: a free one
+    QList<QHostAddress> Adressen;   // none: all
+    std::string Token;              // empty: none asked for
     std::filesystem::path Journal;  // empty: the program's own
     bool Hilfe = false;
 };

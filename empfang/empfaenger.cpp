@@ -41,27 +41,42 @@ namespace {
 
 const char* StatusText(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 405: return "Method Not Allowed";
-        case 411: return "Length Required";
-        case 413: return "Content Too Large";
-        case 429: return "Too Many Requests";
-        case 431: return "Request Header Fields Too Large";
-        case 501: return "Not Implemented";
-        default: return "Service Unavailable";
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 405:
+            return "Method Not Allowed";
+        case 411:
+            return "Length Required";
+        case 413:
+            return "Content Too Large";
+        case 429:
+            return "Too Many Requests";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 501:
+            return "Not Implemented";
+        default:
+            return "Service Unavailable";
     }
 }
 
 // Fixed texts, so that nothing sent comes back.
 const char* Antworttext(int status) {
     switch (status) {
-        case 200: return "Messwert gespeichert.\n";
-        case 401: return "Token fehlt oder ist falsch.\n";
-        case 429: return "Zu viele Messwerte von diesem Gerät; bitte seltener senden.\n";
-        case 503: return "Messwert nicht gespeichert; bitte später erneut senden.\n";
-        default: return "Anfrage abgewiesen.\n";
+        case 200:
+            return "Messwert gespeichert.\n";
+        case 401:
+            return "Token fehlt oder ist falsch.\n";
+        case 429:
+            return "Zu viele Messwerte von diesem Gerät; bitte seltener senden.\n";
+        case 503:
+            return "Messwert nicht gespeichert; bitte später erneut senden.\n";
+        default:
+            return "Anfrage abgewiesen.\n";
     }
 }
 
@@ -74,13 +89,16 @@ std::string Gerundet(double wert) { return FormatDecimals(wert, 2, kGermanSepara
 
 std::string Fehlerursache(QAbstractSocket::SocketError fehler) {
     switch (fehler) {
-        case QAbstractSocket::AddressInUseError: return "der Port ist schon belegt";
-        case QAbstractSocket::SocketAccessError: return "keine Berechtigung für diesen Port";
+        case QAbstractSocket::AddressInUseError:
+            return "der Port ist schon belegt";
+        case QAbstractSocket::SocketAccessError:
+            return "keine Berechtigung für diesen Port";
         case QAbstractSocket::SocketAddressNotAvailableError:
             return "die Adresse gehört zu keiner Netzwerkschnittstelle dieses Rechners";
         case QAbstractSocket::UnsupportedSocketOperationError:
             return "diese Adressart wird hier nicht unterstützt";
-        default: return "Fehler " + std::to_string(int(fehler)) + " des Netzwerks";
+        default:
+            return "Fehler " + std::to_string(int(fehler)) + " des Netzwerks";
     }
 }
 
@@ -101,7 +119,8 @@ TEmpfaenger::~TEmpfaenger() {
 }
 
 void TEmpfaenger::Lauschen(const QList<QHostAddress>& adressen, quint16 port) {
-    const QList<QHostAddress> wo = adressen.isEmpty() ? QList<QHostAddress>{QHostAddress::Any} : adressen;
+    const QList<QHostAddress> wo =
+        adressen.isEmpty() ? QList<QHostAddress>{QHostAddress::Any} : adressen;
     for (const QHostAddress& adresse : wo) {
         auto* server = new QTcpServer(this);
         // The queue of the system is drained at once; the limit is ours.
@@ -143,7 +162,8 @@ void TEmpfaenger::Annehmen(QTcpServer* server) {
             if (!verbindungen_.contains(v)) return;
             if (v->Leser.Stand() == TAnfrageLeser::TStand::Weiter && !v->Beantwortet) {
                 v->Leser.Ende();
-                protokoll_("Verbindung von " + v->Von + " ohne Messwert beendet: " + v->Leser.Grund());
+                protokoll_("Verbindung von " + v->Von +
+                           " ohne Messwert beendet: " + v->Leser.Grund());
             }
             Schliessen(v);
         });
@@ -174,9 +194,14 @@ void TEmpfaenger::Lesen(TVerbindung* v) {
         v->Leerlauf.start();
         if (v->Beantwortet) continue;
         switch (v->Leser.Hinzu(std::string_view(puffer, std::size_t(gelesen)))) {
-            case TAnfrageLeser::TStand::Weiter: break;
-            case TAnfrageLeser::TStand::Fertig: Verarbeiten(v); break;
-            case TAnfrageLeser::TStand::Fehler: Abweisen(v, v->Leser.Status(), v->Leser.Grund()); break;
+            case TAnfrageLeser::TStand::Weiter:
+                break;
+            case TAnfrageLeser::TStand::Fertig:
+                Verarbeiten(v);
+                break;
+            case TAnfrageLeser::TStand::Fehler:
+                Abweisen(v, v->Leser.Status(), v->Leser.Grund());
+                break;
         }
         if (!verbindungen_.contains(v)) return;
     }
@@ -207,8 +232,9 @@ void TEmpfaenger::Verarbeiten(TVerbindung* v) {
     const std::string geraet = "„" + meldung.Name + "“ (ID " + meldung.Id + ")";
     try {
         if (geraete_.Speichern(messung, grenzen_.Abstand) == TGeraete::TAnnahme::ZuFrueh) {
-            Abweisen(v, 429, "Messwert von " + geraet + " kam weniger als " +
-                                 Dauer(grenzen_.Abstand) + " nach dem letzten.");
+            Abweisen(v, 429,
+                     "Messwert von " + geraet + " kam weniger als " + Dauer(grenzen_.Abstand) +
+                         " nach dem letzten.");
             return;
         }
     } catch (const std::exception& e) {
@@ -235,7 +261,8 @@ void TEmpfaenger::Antworten(TVerbindung* v, int status) {
     const std::string text = Antworttext(status);
     const std::string antwort = "HTTP/1.1 " + std::to_string(status) + " " + StatusText(status) +
                                 "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                                std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n" + text;
+                                std::to_string(text.size()) + "\r\nConnection: close\r\n\r\n" +
+                                text;
     if (v->Socket->state() != QAbstractSocket::ConnectedState) {
         Schliessen(v);
         return;

@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
                                                      : journal.Hinweis()) +
                           " Jeder Messwert wird mit 503 abgewiesen, bis das Gärprotokoll wieder "
                           "geschrieben werden kann und der Empfänger neu gestartet ist.");
-    TEmpfaenger empfaenger(journal, einstellungen.Token, TGrenzen{},
-                           [] { return std::chrono::system_clock::now(); }, AufStandardfehler);
+    TEmpfaenger empfaenger(
+        journal, einstellungen.Token, TGrenzen{}, [] { return std::chrono::system_clock::now(); },
+        AufStandardfehler);
     try {
         empfaenger.Lauschen(einstellungen.Adressen, einstellungen.Port);
     } catch (const std::exception& e) {
@@ -48,10 +49,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string wo;
-    for (const QHostAddress& a : einstellungen.Adressen) wo += (wo.empty() ? "" : ", ") + a.toString().toStdString();
-    AufStandardfehler("Empfange auf " + (wo.empty() ? std::string("allen Adressen") : wo) + ", Port " +
-                      std::to_string(empfaenger.Port()) + (einstellungen.Token.empty() ? "" : ", mit Token") +
-                      "; Gärprotokoll " + pfad.string() +
+    for (const QHostAddress& a : einstellungen.Adressen)
+        wo += (wo.empty() ? "" : ", ") + a.toString().toStdString();
+    AufStandardfehler("Empfange auf " + (wo.empty() ? std::string("allen Adressen") : wo) +
+                      ", Port " + std::to_string(empfaenger.Port()) +
+                      (einstellungen.Token.empty() ? "" : ", mit Token") + "; Gärprotokoll " +
+                      pfad.string() +
                       (schreibbar ? "." : " (nur lesbar: nichts wird gespeichert)."));
     return anwendung.exec();
 }

@@ -77,8 +77,8 @@ private:
         return false;
     }
     void Leer() {
-        while (pos_ < text_.size() &&
-               (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r'))
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                       text_[pos_] == '\n' || text_[pos_] == '\r'))
             ++pos_;
     }
     void Wort(std::string_view wort) {
@@ -94,12 +94,25 @@ private:
                 wert.Art = TWert::Text;
                 wert.Inhalt = Zeichenkette();
                 return wert;
-            case 't': Wort("true"); wert.Art = TWert::Wahrheit; return wert;
-            case 'f': Wort("false"); wert.Art = TWert::Wahrheit; return wert;
-            case 'n': Wort("null"); return wert;
+            case 't':
+                Wort("true");
+                wert.Art = TWert::Wahrheit;
+                return wert;
+            case 'f':
+                Wort("false");
+                wert.Art = TWert::Wahrheit;
+                return wert;
+            case 'n':
+                Wort("null");
+                return wert;
             case '{':
-            case '[': Ueberspringen(tiefe); wert.Art = TWert::Verschachtelt; return wert;
-            default: Zahl(wert); return wert;
+            case '[':
+                Ueberspringen(tiefe);
+                wert.Art = TWert::Verschachtelt;
+                return wert;
+            default:
+                Zahl(wert);
+                return wert;
         }
     }
 
@@ -172,7 +185,8 @@ private:
         const std::string_view ganz = zahl.substr(0, punkt);
         long stelle = long(ganz.size());
         if (ganz == "0") {
-            const std::string_view bruch = punkt == std::string_view::npos ? "" : zahl.substr(punkt + 1);
+            const std::string_view bruch =
+                punkt == std::string_view::npos ? "" : zahl.substr(punkt + 1);
             stelle = -long(std::min(bruch.find_first_not_of('0'), bruch.size()));
         }
         return stelle + exponent > 0;
@@ -205,16 +219,35 @@ private:
         const char c = Naechstes();
         ++pos_;
         switch (c) {
-            case '"': inhalt += '"'; return;
-            case '\\': inhalt += '\\'; return;
-            case '/': inhalt += '/'; return;
-            case 'b': inhalt += '\b'; return;
-            case 'f': inhalt += '\f'; return;
-            case 'n': inhalt += '\n'; return;
-            case 'r': inhalt += '\r'; return;
-            case 't': inhalt += '\t'; return;
-            case 'u': break;
-            default: --pos_; Fehler();
+            case '"':
+                inhalt += '"';
+                return;
+            case '\\':
+                inhalt += '\\';
+                return;
+            case '/':
+                inhalt += '/';
+                return;
+            case 'b':
+                inhalt += '\b';
+                return;
+            case 'f':
+                inhalt += '\f';
+                return;
+            case 'n':
+                inhalt += '\n';
+                return;
+            case 'r':
+                inhalt += '\r';
+                return;
+            case 't':
+                inhalt += '\t';
+                return;
+            case 'u':
+                break;
+            default:
+                --pos_;
+                Fehler();
         }
         std::uint32_t punkt = Hex4();
         if (punkt >= 0xDC00 && punkt <= 0xDFFF) Fehler();
@@ -232,10 +265,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             const char c = Naechstes();
             int ziffer;
-            if (c >= '0' && c <= '9') ziffer = c - '0';
-            else if (c >= 'a' && c <= 'f') ziffer = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') ziffer = c - 'A' + 10;
-            else Fehler();
+            if (c >= '0' && c <= '9')
+                ziffer = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                ziffer = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                ziffer = c - 'A' + 10;
+            else
+                Fehler();
             wert = wert * 16 + std::uint32_t(ziffer);
             ++pos_;
         }
@@ -269,10 +306,14 @@ private:
         const unsigned b0 = byte(0);
         int laenge;
         unsigned min2 = 0x80, max2 = 0xBF;
-        if (b0 >= 0xC2 && b0 <= 0xDF) laenge = 2;
-        else if (b0 >= 0xE0 && b0 <= 0xEF) laenge = 3;
-        else if (b0 >= 0xF0 && b0 <= 0xF4) laenge = 4;
-        else throw TUngueltig("Ein Text ist kein gültiges UTF-8.");
+        if (b0 >= 0xC2 && b0 <= 0xDF)
+            laenge = 2;
+        else if (b0 >= 0xE0 && b0 <= 0xEF)
+            laenge = 3;
+        else if (b0 >= 0xF0 && b0 <= 0xF4)
+            laenge = 4;
+        else
+            throw TUngueltig("Ein Text ist kein gültiges UTF-8.");
         if (b0 == 0xE0) min2 = 0xA0;
         if (b0 == 0xED) max2 = 0x9F;
         if (b0 == 0xF0) min2 = 0x90;
@@ -328,8 +369,8 @@ private:
 
 // A name a device gives itself, as the journal's notes and the device list
 // show it.
-constexpr std::size_t kMaxName = 64;   // bytes
-constexpr std::size_t kMaxId = 32;     // bytes of a text ID
+constexpr std::size_t kMaxName = 64;  // bytes
+constexpr std::size_t kMaxId = 32;    // bytes of a text ID
 constexpr std::size_t kMaxToken = 256;
 
 bool HatSteuerzeichen(const std::string& text) {
@@ -359,11 +400,11 @@ std::string IdLesen(const TFelder& felder) {
     }
     if (id->Art != TWert::Text) throw TUngueltig("„ID“ ist weder Zahl noch Text.");
     std::string text = id->Inhalt;
-    const bool gut = !text.empty() && text.size() <= kMaxId &&
-                     std::all_of(text.begin(), text.end(), [](char c) {
-                         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
-                                (c >= 'A' && c <= 'Z') || c == '-' || c == '_' || c == ':';
-                     });
+    const bool gut =
+        !text.empty() && text.size() <= kMaxId && std::all_of(text.begin(), text.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                   c == '-' || c == '_' || c == ':';
+        });
     if (!gut)
         throw TUngueltig("„ID“ ist kein Text aus höchstens " + std::to_string(kMaxId) +
                          " Buchstaben, Ziffern, „-“, „_“ oder „:“.");
@@ -415,15 +456,17 @@ void SchwereLesen(const TFelder& felder, TMeldung& meldung) {
     else if (liegtIn(bereich::Plato))
         meldung.Einheit = TSchwereEinheit::Plato;
     else
-        throw TUngueltig("„gravity“ liegt weder als Dichte zwischen 0,98 und 1,2 noch in °Plato "
-                         "zwischen −5 und 40.");
+        throw TUngueltig(
+            "„gravity“ liegt weder als Dichte zwischen 0,98 und 1,2 noch in °Plato "
+            "zwischen −5 und 40.");
     const bool dichte = meldung.Einheit == TSchwereEinheit::Dichte;
     ImBereich(dichte ? bereich::Dichte : bereich::Plato, meldung.Schwere);
     if (const auto korrigiert = felder.Zahl("corr-gravity"))
         ImBereich(dichte ? bereich::Dichte : bereich::Plato, *korrigiert);
     // °Plato and °Brix are read off the same density table.
     const double oechsle =
-        MostgewichtAus(dichte ? Skala::Dichte : Skala::Brix, meldung.Schwere, kGermanSeparators).Oechsle;
+        MostgewichtAus(dichte ? Skala::Dichte : Skala::Brix, meldung.Schwere, kGermanSeparators)
+            .Oechsle;
     meldung.Mostgewicht = AufStellen(oechsle, 2);
     ImBereich(bereich::Mostgewicht, meldung.Mostgewicht);
 }

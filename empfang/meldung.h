@@ -25,13 +25,13 @@ enum class TSchwereEinheit { Dichte, Plato };
 // One reading as a hydrometer sends it, checked and converted to the
 // journal's units.
 struct TMeldung {
-    std::string Id;    // a numeric ID in decimal, a text ID in lower case
+    std::string Id;  // a numeric ID in decimal, a text ID in lower case
     std::string Name;
     std::optional<std::string> Token;
     double Schwere = 0;  // "gravity" as sent
     TSchwereEinheit Einheit = TSchwereEinheit::Dichte;
-    double Mostgewicht = 0;  // °Oe, to 0.01
-    double Temperatur = 0;   // °C, to 0.01 when converted
+    double Mostgewicht = 0;           // °Oe, to 0.01
+    double Temperatur = 0;            // °C, to 0.01 when converted
     std::optional<double> Batterie;   // V
     std::optional<double> Winkel;     // degrees from the vertical
     std::optional<double> Intervall;  // s until the next reading

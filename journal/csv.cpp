@@ -26,12 +26,15 @@ std::string Zahl(const std::optional<double>& wert) {
     return wert ? MesswertZumLesen(*wert, ',') : std::string();
 }
 
-std::string Gerundet(const std::optional<double>& wert) { return Berechnet(wert, kGermanSeparators); }
+std::string Gerundet(const std::optional<double>& wert) {
+    return Berechnet(wert, kGermanSeparators);
+}
 
 // A note that a spreadsheet would take for a formula gets an apostrophe in
 // front, as spreadsheets write such texts; reading strips it again.
 bool WieFormel(std::string_view text) {
-    return !text.empty() && std::string_view("=+-@'\t\r").find(text.front()) != std::string_view::npos;
+    return !text.empty() &&
+           std::string_view("=+-@'\t\r").find(text.front()) != std::string_view::npos;
 }
 
 std::string Notiz(const std::string& notiz) { return WieFormel(notiz) ? "'" + notiz : notiz; }
@@ -67,8 +70,10 @@ std::size_t KeinUtf8Ab(std::string_view text, int& mehrbytig) {
         const auto b = static_cast<unsigned char>(text[i]);
         int folge = 0;
         unsigned char min = 0x80, max = 0xBF;  // the allowed range of the second byte
-        if (b < 0x80) folge = 0;
-        else if (b >= 0xC2 && b <= 0xDF) folge = 1;
+        if (b < 0x80)
+            folge = 0;
+        else if (b >= 0xC2 && b <= 0xDF)
+            folge = 1;
         else if (b >= 0xE0 && b <= 0xEF) {
             folge = 2;
             if (b == 0xE0) min = 0xA0;  // no overlong forms
@@ -101,9 +106,12 @@ std::string AusWindows1252(std::string_view text) {
     aus.reserve(text.size() + text.size() / 8);
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x80) aus += c;
-        else if (b < 0xA0) aus += EncodeUtf8(kObere[b - 0x80]);
-        else aus += EncodeUtf8(b);
+        if (b < 0x80)
+            aus += c;
+        else if (b < 0xA0)
+            aus += EncodeUtf8(kObere[b - 0x80]);
+        else
+            aus += EncodeUtf8(b);
     }
     return aus;
 }
@@ -140,10 +148,14 @@ char TrennerErkennen(std::string_view text) {
     int semikolon = 0, komma = 0;
     bool zitiert = false;
     for (const char c : text) {
-        if (c == '"') zitiert = !zitiert;
-        else if (!zitiert && (c == '\n' || c == '\r')) break;
-        else if (!zitiert && c == ';') ++semikolon;
-        else if (!zitiert && c == ',') ++komma;
+        if (c == '"')
+            zitiert = !zitiert;
+        else if (!zitiert && (c == '\n' || c == '\r'))
+            break;
+        else if (!zitiert && c == ';')
+            ++semikolon;
+        else if (!zitiert && c == ',')
+            ++komma;
     }
     return semikolon > 0 || komma == 0 ? ';' : ',';
 }
@@ -217,8 +229,19 @@ std::string Ohne(std::string_view text) {
 }
 
 enum class TArt {
-    Keine, Zeitpunkt, Datum, Uhrzeit, Mostgewicht, Temperatur, TempEinheit,
-    Saeure, Ph, So2, Massnahme, Menge, Notiz
+    Keine,
+    Zeitpunkt,
+    Datum,
+    Uhrzeit,
+    Mostgewicht,
+    Temperatur,
+    TempEinheit,
+    Saeure,
+    Ph,
+    So2,
+    Massnahme,
+    Menge,
+    Notiz
 };
 
 // What the header says of a column; `genannt`: the header names the unit,
@@ -302,7 +325,8 @@ TKopf KopfDerSpalte(std::string_view name) {
     const auto kopf = [](TArt art, TCsvEinheit einheit = TCsvEinheit::Keine, bool genannt = false) {
         return TKopf{art, einheit, genannt, false};
     };
-    if (hat({"zeitpunkt", "timestamp", "datetime", "zeitstempel", "created", "createdon", "createdat"}))
+    if (hat({"zeitpunkt", "timestamp", "datetime", "zeitstempel", "created", "createdon",
+             "createdat"}))
         return kopf(TArt::Zeitpunkt);
     const bool datum = hat({"datum", "date"}), zeit = hat({"zeit", "time", "uhrzeit"});
     if (datum && zeit) return kopf(TArt::Zeitpunkt);
@@ -310,8 +334,10 @@ TKopf KopfDerSpalte(std::string_view name) {
     if (zeit) return kopf(TArt::Uhrzeit);
     const bool temp = hat({"temperatur", "temperature", "temp"});
     // "temp_units", "temp_format": the unit of the temperature beside it.
-    if (hat({"unit", "units", "format"}) && (temp || woerter.size() == 1)) return kopf(TArt::TempEinheit);
-    if (hat({"oechsle", "öchsle", "oe"})) return kopf(TArt::Mostgewicht, TCsvEinheit::Oechsle, true);
+    if (hat({"unit", "units", "format"}) && (temp || woerter.size() == 1))
+        return kopf(TArt::TempEinheit);
+    if (hat({"oechsle", "öchsle", "oe"}))
+        return kopf(TArt::Mostgewicht, TCsvEinheit::Oechsle, true);
     if (hat({"mostgewicht"})) return kopf(TArt::Mostgewicht, TCsvEinheit::Oechsle);
     if (hat({"sg", "dichte", "density", "specific"}))
         return kopf(TArt::Mostgewicht, TCsvEinheit::Dichte, true);
@@ -323,7 +349,8 @@ TKopf KopfDerSpalte(std::string_view name) {
         return kopf(TArt::Temperatur, TCsvEinheit::Fahrenheit, true);
     if (hat({"celsius"}) || ((temp || allein) && hat({"c"})))
         return kopf(TArt::Temperatur, TCsvEinheit::Celsius, true);
-    if (hat({"kelvin"}) || (temp && hat({"k"}))) return kopf(TArt::Temperatur, TCsvEinheit::Kelvin, true);
+    if (hat({"kelvin"}) || (temp && hat({"k"})))
+        return kopf(TArt::Temperatur, TCsvEinheit::Kelvin, true);
     // Total SO2 would land in the free SO2's field: left out.
     if (hat({"gesamt", "total"})) return kopf(TArt::Keine);
     if (temp) return kopf(TArt::Temperatur, TCsvEinheit::Celsius);
@@ -339,9 +366,15 @@ TKopf KopfDerSpalte(std::string_view name) {
 
 bool IstZahlArt(TArt art) {
     switch (art) {
-        case TArt::Mostgewicht: case TArt::Temperatur: case TArt::Saeure: case TArt::Ph:
-        case TArt::So2: case TArt::Menge: return true;
-        default: return false;
+        case TArt::Mostgewicht:
+        case TArt::Temperatur:
+        case TArt::Saeure:
+        case TArt::Ph:
+        case TArt::So2:
+        case TArt::Menge:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -392,7 +425,8 @@ std::optional<std::pair<int, int>> Schraegstrich(std::string_view roh) {
 }
 
 bool NurZiffern(std::string_view t) {
-    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !t.empty() &&
+           std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string LokaleZeit(std::time_t zeit) {
@@ -485,7 +519,8 @@ std::string Zeitpunkt(std::string_view roh, std::optional<TDatumsfolge> folge) {
             if (i != t.size() || stunde > 23 || minute > 59 || sekunde > 60) throw Fehlerhaft("");
         }
         std::string ergebnis = std::to_string(jahr) + "-" + ZweiStellen(monat) + "-" +
-                               ZweiStellen(tag) + " " + ZweiStellen(stunde) + ":" + ZweiStellen(minute);
+                               ZweiStellen(tag) + " " + ZweiStellen(stunde) + ":" +
+                               ZweiStellen(minute);
         if (!IstZeitpunkt(ergebnis)) throw Fehlerhaft("");
         if (versatzMinuten) {
             // The journal keeps local clock time, as the entry dialog shows it.
@@ -518,23 +553,27 @@ std::string Bereichstext(const TBereich& b) {
 // A temperature in °C, converted to 0.01 from another unit.
 double InCelsius(double wert, TCsvEinheit einheit, bool fragen) {
     double grad = wert;
-    if (einheit == TCsvEinheit::Fahrenheit) grad = GradCelsius(wert, TTemperaturEinheit::Fahrenheit);
+    if (einheit == TCsvEinheit::Fahrenheit)
+        grad = GradCelsius(wert, TTemperaturEinheit::Fahrenheit);
     if (einheit == TCsvEinheit::Kelvin) grad = GradCelsius(wert, TTemperaturEinheit::Kelvin);
     const TBereich& b = bereich::Temperatur;
     if (grad >= b.min && grad <= b.max) return grad;
     if (einheit == TCsvEinheit::Celsius)
         throw Fehlerhaft(MitEinheit(wert, "°C") + " liegt " + Bereichstext(b) +
                          (fragen ? " – enthält die Spalte °F?" : ""));
-    throw Fehlerhaft(MitEinheit(wert, einheit == TCsvEinheit::Kelvin ? "K" : "°F") + " entspricht " +
-                     (std::isfinite(grad) ? MitEinheit(grad, "°C") + " und liegt " : std::string("liegt ")) +
-                     Bereichstext(b));
+    throw Fehlerhaft(
+        MitEinheit(wert, einheit == TCsvEinheit::Kelvin ? "K" : "°F") + " entspricht " +
+        (std::isfinite(grad) ? MitEinheit(grad, "°C") + " und liegt " : std::string("liegt ")) +
+        Bereichstext(b));
 }
 
 // A must weight in °Oe; converted ones to 0.01, as no scale reads finer.
 double InOechsle(double wert, TCsvEinheit einheit) {
     switch (einheit) {
-        case TCsvEinheit::Dichte: return AufStellen(MostgewichtAus(Skala::Dichte, wert).Oechsle, 2);
-        case TCsvEinheit::Brix: return AufStellen(MostgewichtAus(Skala::Brix, wert).Oechsle, 2);
+        case TCsvEinheit::Dichte:
+            return AufStellen(MostgewichtAus(Skala::Dichte, wert).Oechsle, 2);
+        case TCsvEinheit::Brix:
+            return AufStellen(MostgewichtAus(Skala::Brix, wert).Oechsle, 2);
         case TCsvEinheit::Plato:
             // °Plato and °Brix are read off the same density table.
             try {
@@ -547,17 +586,22 @@ double InOechsle(double wert, TCsvEinheit einheit) {
                     grund.replace(bx, brix.size(), " °P");
                 throw Fehlerhaft(grund);
             }
-        default: return MostgewichtAus(Skala::Oechsle, wert).Oechsle;
+        default:
+            return MostgewichtAus(Skala::Oechsle, wert).Oechsle;
     }
 }
 
 // Of several must-weight columns, the one read in the stored unit first.
 int Rang(TCsvEinheit einheit) {
     switch (einheit) {
-        case TCsvEinheit::Oechsle: return 0;
-        case TCsvEinheit::Dichte: return 1;
-        case TCsvEinheit::Plato: return 2;
-        default: return 3;
+        case TCsvEinheit::Oechsle:
+            return 0;
+        case TCsvEinheit::Dichte:
+            return 1;
+        case TCsvEinheit::Plato:
+            return 2;
+        default:
+            return 3;
     }
 }
 
@@ -571,30 +615,46 @@ std::string Bedeutung(TArt art, TCsvEinheit einheit, std::string_view einheitSpa
             if (!folge) return name + " (Tag oder Monat zuerst?)";
             return name + (*folge == TDatumsfolge::TagZuerst ? " (Tag zuerst)" : " (Monat zuerst)");
         }
-        case TArt::Uhrzeit: return "Uhrzeit";
+        case TArt::Uhrzeit:
+            return "Uhrzeit";
         case TArt::Mostgewicht:
             switch (einheit) {
-                case TCsvEinheit::Dichte: return "Mostgewicht °Oe (aus der Dichte)";
-                case TCsvEinheit::Brix: return "Mostgewicht °Oe (aus Brix)";
-                case TCsvEinheit::Plato: return "Mostgewicht °Oe (aus Plato)";
-                default: return "Mostgewicht °Oe";
+                case TCsvEinheit::Dichte:
+                    return "Mostgewicht °Oe (aus der Dichte)";
+                case TCsvEinheit::Brix:
+                    return "Mostgewicht °Oe (aus Brix)";
+                case TCsvEinheit::Plato:
+                    return "Mostgewicht °Oe (aus Plato)";
+                default:
+                    return "Mostgewicht °Oe";
             }
         case TArt::Temperatur:
             switch (einheit) {
-                case TCsvEinheit::Fahrenheit: return "Temperatur °C (aus °F)";
-                case TCsvEinheit::Kelvin: return "Temperatur °C (aus K)";
+                case TCsvEinheit::Fahrenheit:
+                    return "Temperatur °C (aus °F)";
+                case TCsvEinheit::Kelvin:
+                    return "Temperatur °C (aus K)";
                 case TCsvEinheit::LautSpalte:
                     return "Temperatur °C (Einheit laut „" + std::string(einheitSpalte) + "“)";
-                default: return "Temperatur °C";
+                default:
+                    return "Temperatur °C";
             }
-        case TArt::TempEinheit: return "Einheit der Temperatur";
-        case TArt::Saeure: return "Säure g/l";
-        case TArt::Ph: return "pH";
-        case TArt::So2: return "SO2 frei mg/l";
-        case TArt::Massnahme: return "Maßnahme";
-        case TArt::Menge: return "Menge";
-        case TArt::Notiz: return "Notiz";
-        case TArt::Keine: break;
+        case TArt::TempEinheit:
+            return "Einheit der Temperatur";
+        case TArt::Saeure:
+            return "Säure g/l";
+        case TArt::Ph:
+            return "pH";
+        case TArt::So2:
+            return "SO2 frei mg/l";
+        case TArt::Massnahme:
+            return "Maßnahme";
+        case TArt::Menge:
+            return "Menge";
+        case TArt::Notiz:
+            return "Notiz";
+        case TArt::Keine:
+            break;
     }
     return "nicht verwendet";
 }
@@ -603,15 +663,24 @@ std::string Bedeutung(TArt art, TCsvEinheit einheit, std::string_view einheitSpa
 
 std::string_view EinheitName(TCsvEinheit einheit) {
     switch (einheit) {
-        case TCsvEinheit::Celsius: return "°C";
-        case TCsvEinheit::Fahrenheit: return "°F";
-        case TCsvEinheit::Kelvin: return "K";
-        case TCsvEinheit::LautSpalte: return "laut Spalte";
-        case TCsvEinheit::Oechsle: return "°Oe";
-        case TCsvEinheit::Dichte: return "Dichte";
-        case TCsvEinheit::Brix: return "°Brix";
-        case TCsvEinheit::Plato: return "°Plato";
-        case TCsvEinheit::Keine: break;
+        case TCsvEinheit::Celsius:
+            return "°C";
+        case TCsvEinheit::Fahrenheit:
+            return "°F";
+        case TCsvEinheit::Kelvin:
+            return "K";
+        case TCsvEinheit::LautSpalte:
+            return "laut Spalte";
+        case TCsvEinheit::Oechsle:
+            return "°Oe";
+        case TCsvEinheit::Dichte:
+            return "Dichte";
+        case TCsvEinheit::Brix:
+            return "°Brix";
+        case TCsvEinheit::Plato:
+            return "°Plato";
+        case TCsvEinheit::Keine:
+            break;
     }
     return "";
 }
@@ -624,14 +693,16 @@ std::string TCsvSpalte::Text() const {
 
 std::string CsvAusgabe(const TAnsatz& ansatz, const std::vector<TEintrag>& eintraege) {
     std::string aus(kBom);
-    Zeile(aus, {"Zeitpunkt", "Tag", "Mostgewicht °Oe", "Alkohol Vol%", "vergoren %", "Temperatur °C",
-                "Säure g/l", "pH", "SO2 frei mg/l", "Maßnahme", "Menge", "Einheit", "Notiz"});
+    Zeile(aus,
+          {"Zeitpunkt", "Tag", "Mostgewicht °Oe", "Alkohol Vol%", "vergoren %", "Temperatur °C",
+           "Säure g/l", "pH", "SO2 frei mg/l", "Maßnahme", "Menge", "Einheit", "Notiz"});
     for (const TEintrag& e : eintraege) {
         const TAbgeleitet a = Ableiten(ansatz, e);
-        Zeile(aus, {e.Zeitpunkt, a.Tage ? std::to_string(*a.Tage) : std::string(), Zahl(e.Mostgewicht),
-                    Gerundet(a.Alkohol), Gerundet(a.Vergaerungsgrad), Zahl(e.Temperatur),
-                    Zahl(e.Saeure), Zahl(e.Ph), Zahl(e.So2Frei), std::string(MassnahmeName(e.Massnahme)),
-                    Zahl(e.Menge), std::string(MassnahmeEinheit(e.Massnahme)), Notiz(e.Notiz)});
+        Zeile(aus,
+              {e.Zeitpunkt, a.Tage ? std::to_string(*a.Tage) : std::string(), Zahl(e.Mostgewicht),
+               Gerundet(a.Alkohol), Gerundet(a.Vergaerungsgrad), Zahl(e.Temperatur), Zahl(e.Saeure),
+               Zahl(e.Ph), Zahl(e.So2Frei), std::string(MassnahmeName(e.Massnahme)), Zahl(e.Menge),
+               std::string(MassnahmeEinheit(e.Massnahme)), Notiz(e.Notiz)});
     }
     return aus;
 }
@@ -656,15 +727,18 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
     } else if (bom || mehrbytig > 0) {
         // UTF-8 up to a byte that is none: read as Windows-1252, every
         // umlaut before it would turn into two wrong letters.
-        const int zeile = 1 + int(std::count(bytes.begin(), bytes.begin() + std::ptrdiff_t(bruch), '\n'));
-        return fehler(zeile, "Die Datei ist weder ganz UTF-8 noch Windows-1252: ein Zeichen dieser Zeile "
-                             "ist kein UTF-8.");
+        const int zeile =
+            1 + int(std::count(bytes.begin(), bytes.begin() + std::ptrdiff_t(bruch), '\n'));
+        return fehler(zeile,
+                      "Die Datei ist weder ganz UTF-8 noch Windows-1252: ein Zeichen dieser Zeile "
+                      "ist kein UTF-8.");
     } else {
         lesung.Kodierung = "Windows-1252";
         umgewandelt = AusWindows1252(bytes);
         text = umgewandelt;
     }
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return fehler(1, "Die Datei ist leer.");
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return fehler(1, "Die Datei ist leer.");
 
     // Counted before anything is split: a file far too long costs no memory.
     if (const std::size_t zeilen = Zeilen(text); zeilen > kCsvHoechstensZeilen + 1)
@@ -714,8 +788,10 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
         } else {
             doppelt[s] = vergeben[int(arten[s])];
         }
-        if (doppelt[s]) arten[s] = TArt::Keine;
-        else vergeben[int(arten[s])] = true;
+        if (doppelt[s])
+            arten[s] = TArt::Keine;
+        else
+            vergeben[int(arten[s])] = true;
     }
     // A lone date or time column holds the whole time.
     const bool getrennt = vergeben[int(TArt::Datum)] && vergeben[int(TArt::Uhrzeit)] &&
@@ -730,7 +806,8 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
     if (!vergeben[int(TArt::Zeitpunkt)] && !getrennt) {
         // Data in the first line: the file's columns cannot be told apart. A
         // time there says so even where a value looks like a name ("F").
-        const auto bekannt = std::any_of(arten.begin(), arten.end(), [](TArt a) { return a != TArt::Keine; });
+        const auto bekannt =
+            std::any_of(arten.begin(), arten.end(), [](TArt a) { return a != TArt::Keine; });
         const auto zahl = [](const std::string& w) {
             for (const Separators sep : {Separators{U'.', U'\0'}, Separators{U',', U'\0'}}) {
                 try {
@@ -751,21 +828,27 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
             }
             return false;
         };
-        const bool daten = std::any_of(kopf.felder.begin(), kopf.felder.end(), [&](std::string_view f) {
-            const std::string w = Ohne(f);
-            return !w.empty() && (zeit(w) || (!bekannt && zahl(w)));
-        });
+        const bool daten =
+            std::any_of(kopf.felder.begin(), kopf.felder.end(), [&](std::string_view f) {
+                const std::string w = Ohne(f);
+                return !w.empty() && (zeit(w) || (!bekannt && zahl(w)));
+            });
         if (daten)
-            return fehler(1, "Die erste Zeile ist keine Kopfzeile, sondern enthält schon Werte. Bitte eine "
-                             "Zeile mit den Spaltennamen voranstellen.");
-        return fehler(1, "Keine Spalte für den Zeitpunkt gefunden (Zeitpunkt, Datum, Zeit, Date oder "
-                         "Time).");
+            return fehler(
+                1,
+                "Die erste Zeile ist keine Kopfzeile, sondern enthält schon Werte. Bitte eine "
+                "Zeile mit den Spaltennamen voranstellen.");
+        return fehler(1,
+                      "Keine Spalte für den Zeitpunkt gefunden (Zeitpunkt, Datum, Zeit, Date oder "
+                      "Time).");
     }
     bool messwerte = false;
     for (const TArt art : arten)
-        messwerte = messwerte || (art != TArt::Keine && art != TArt::Zeitpunkt && art != TArt::Datum &&
-                                  art != TArt::Uhrzeit && art != TArt::TempEinheit);
-    if (!messwerte) return fehler(1, "Keine Spalte mit Messwerten, Maßnahmen oder Notizen gefunden.");
+        messwerte =
+            messwerte || (art != TArt::Keine && art != TArt::Zeitpunkt && art != TArt::Datum &&
+                          art != TArt::Uhrzeit && art != TArt::TempEinheit);
+    if (!messwerte)
+        return fehler(1, "Keine Spalte mit Messwerten, Maßnahmen oder Notizen gefunden.");
 
     // The decimal separator: a point where commas separate the fields,
     // otherwise whichever the numbers use.
@@ -795,8 +878,8 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
     for (std::size_t s = 0; s < n; ++s)
         if (arten[s] == TArt::TempEinheit) einheitSpalte = s;
     const bool tilt = [&] {
-        static const std::vector<std::string> kTilt{"Timestamp", "Timepoint", "SG", "Temp",
-                                                    "Color", "Beer", "Comment"};
+        static const std::vector<std::string> kTilt{"Timestamp", "Timepoint", "SG",     "Temp",
+                                                    "Color",     "Beer",      "Comment"};
         if (n != kTilt.size()) return false;
         for (std::size_t s = 0; s < n; ++s)
             if (lesung.Spalten[s].Kopf != kTilt[s]) return false;
@@ -808,8 +891,10 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
         if (arten[s] == TArt::Temperatur) {
             einheiten[s] = koepfe[s].einheit;
             // The Tilt app writes degrees Fahrenheit under a bare "Temp".
-            if (!koepfe[s].genannt && tilt) einheiten[s] = TCsvEinheit::Fahrenheit;
-            else if (!koepfe[s].genannt && einheitSpalte) einheiten[s] = TCsvEinheit::LautSpalte;
+            if (!koepfe[s].genannt && tilt)
+                einheiten[s] = TCsvEinheit::Fahrenheit;
+            else if (!koepfe[s].genannt && einheitSpalte)
+                einheiten[s] = TCsvEinheit::LautSpalte;
             if (einheitSpalte) spalte.Wahl.push_back(TCsvEinheit::LautSpalte);
             spalte.Wahl.push_back(TCsvEinheit::Celsius);
             spalte.Wahl.push_back(TCsvEinheit::Fahrenheit);
@@ -827,14 +912,17 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
                     dichte = dichte && *zahl >= bereich::Dichte.min && *zahl <= bereich::Dichte.max;
                     plato = plato && *zahl >= bereich::Plato.min && *zahl <= bereich::Plato.max;
                 });
-                if (etwas && dichte) einheiten[s] = TCsvEinheit::Dichte;
-                else if (etwas && plato && koepfe[s].nurGravity) einheiten[s] = TCsvEinheit::Plato;
+                if (etwas && dichte)
+                    einheiten[s] = TCsvEinheit::Dichte;
+                else if (etwas && plato && koepfe[s].nurGravity)
+                    einheiten[s] = TCsvEinheit::Plato;
             }
-            spalte.Wahl = {TCsvEinheit::Dichte, TCsvEinheit::Oechsle, TCsvEinheit::Brix, TCsvEinheit::Plato};
+            spalte.Wahl = {TCsvEinheit::Dichte, TCsvEinheit::Oechsle, TCsvEinheit::Brix,
+                           TCsvEinheit::Plato};
         }
         const auto gewaehlt = wahl.Einheiten.find(s);
-        if (gewaehlt != wahl.Einheiten.end() &&
-            std::find(spalte.Wahl.begin(), spalte.Wahl.end(), gewaehlt->second) != spalte.Wahl.end())
+        if (gewaehlt != wahl.Einheiten.end() && std::find(spalte.Wahl.begin(), spalte.Wahl.end(),
+                                                          gewaehlt->second) != spalte.Wahl.end())
             einheiten[s] = gewaehlt->second;
         spalte.Einheit = einheiten[s];
     }
@@ -866,7 +954,8 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
             });
     std::optional<TDatumsfolge> folge;
     if (schraegstrich) {
-        if (tagZuerst != monatZuerst) folge = tagZuerst ? TDatumsfolge::TagZuerst : TDatumsfolge::MonatZuerst;
+        if (tagZuerst != monatZuerst)
+            folge = tagZuerst ? TDatumsfolge::TagZuerst : TDatumsfolge::MonatZuerst;
         else {
             lesung.DatumsfolgeOffen = true;
             folge = wahl.Datumsfolge;
@@ -888,8 +977,10 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
     const auto mehrdeutig = [](std::string_view w) {
         if (!w.empty() && w.front() == '-') w.remove_prefix(1);
         const auto punkt = w.find('.');
-        if (punkt == std::string_view::npos || punkt == 0 || punkt > 3 || w.size() - punkt != 4) return false;
-        return std::all_of(w.begin(), w.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+        if (punkt == std::string_view::npos || punkt == 0 || punkt > 3 || w.size() - punkt != 4)
+            return false;
+        return std::all_of(w.begin(), w.end(),
+                           [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
     };
     const auto beispiel = [&](std::size_t s, std::string wert) {
         std::vector<std::string>& werte = lesung.Spalten[s].Werte;
@@ -911,10 +1002,12 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
             for (const std::string_view f : satz.felder) leer = leer && Ohne(f).empty();
             if (leer) continue;
             if (satz.offen)
-                return std::pair(satz.zeile, std::string("Ein Anführungszeichen wird nicht geschlossen."));
+                return std::pair(satz.zeile,
+                                 std::string("Ein Anführungszeichen wird nicht geschlossen."));
             if (satz.felder.size() != n)
                 return std::pair(satz.zeile, "Die Zeile hat " + std::to_string(satz.felder.size()) +
-                                                 " Felder, die Kopfzeile " + std::to_string(n) + ".");
+                                                 " Felder, die Kopfzeile " + std::to_string(n) +
+                                                 ".");
             TEintrag e;
             std::string datum, uhrzeit;
             std::optional<std::pair<int, double>> gewicht;  // rank and °Oe
@@ -925,23 +1018,26 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
                     if (!w.empty()) {
                         zeilenEinheit = TemperaturEinheit(w);
                         if (!zeilenEinheit)
-                            throw Fehlerhaft("Spalte „" + lesung.Spalten[*einheitSpalte].Kopf + "“: „" + w +
+                            throw Fehlerhaft("Spalte „" + lesung.Spalten[*einheitSpalte].Kopf +
+                                             "“: „" + w +
                                              "“ ist keine Temperatureinheit (C, F oder K)");
                         beispiel(*einheitSpalte, std::string(EinheitName(*zeilenEinheit)));
                     }
                 }
                 for (std::size_t s = 0; s < n; ++s) {
                     const std::string wert = Ohne(satz.felder[s]);
-                    if (wert.empty() || arten[s] == TArt::Keine || arten[s] == TArt::TempEinheit) continue;
+                    if (wert.empty() || arten[s] == TArt::Keine || arten[s] == TArt::TempEinheit)
+                        continue;
                     const std::string spalte = "Spalte „" + lesung.Spalten[s].Kopf + "“: ";
                     double zahl = 0;
                     if (IstZahlArt(arten[s])) {
                         const bool dichte =
                             arten[s] == TArt::Mostgewicht && einheiten[s] == TCsvEinheit::Dichte;
                         if (punktMehrdeutig && !dichte && mehrdeutig(wert))
-                            throw Fehlerhaft(spalte + "„" + wert +
-                                             "“ ist mehrdeutig: Tausenderpunkt oder Dezimalpunkt? Bitte in "
-                                             "der Tabelle ohne Tausenderpunkt speichern.");
+                            throw Fehlerhaft(
+                                spalte + "„" + wert +
+                                "“ ist mehrdeutig: Tausenderpunkt oder Dezimalpunkt? Bitte in "
+                                "der Tabelle ohne Tausenderpunkt speichern.");
                         const auto gelesen = zahlOder(wert);
                         if (!gelesen)
                             throw Fehlerhaft(spalte + "„" + wert + "“ ist keine Zahl" +
@@ -956,12 +1052,17 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
                                 e.Zeitpunkt = Zeitpunkt(wert, lesefolge);
                                 if (folge || !schraegstrich) beispiel(s, DeutscheZeit(e.Zeitpunkt));
                                 break;
-                            case TArt::Datum: datum = wert; break;
-                            case TArt::Uhrzeit: uhrzeit = wert; break;
+                            case TArt::Datum:
+                                datum = wert;
+                                break;
+                            case TArt::Uhrzeit:
+                                uhrzeit = wert;
+                                break;
                             case TArt::Mostgewicht: {
                                 const double oe = InOechsle(zahl, einheiten[s]);
                                 const int rang = Rang(einheiten[s]);
-                                if (!gewicht || rang < gewicht->first) gewicht = std::pair(rang, oe);
+                                if (!gewicht || rang < gewicht->first)
+                                    gewicht = std::pair(rang, oe);
                                 gezeigt = oe;
                                 break;
                             }
@@ -975,10 +1076,18 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
                                     InCelsius(zahl, einheit, einheiten[s] == TCsvEinheit::Celsius);
                                 break;
                             }
-                            case TArt::Saeure: e.Saeure = gezeigt = zahl; break;
-                            case TArt::Ph: e.Ph = gezeigt = zahl; break;
-                            case TArt::So2: e.So2Frei = gezeigt = zahl; break;
-                            case TArt::Menge: e.Menge = gezeigt = zahl; break;
+                            case TArt::Saeure:
+                                e.Saeure = gezeigt = zahl;
+                                break;
+                            case TArt::Ph:
+                                e.Ph = gezeigt = zahl;
+                                break;
+                            case TArt::So2:
+                                e.So2Frei = gezeigt = zahl;
+                                break;
+                            case TArt::Menge:
+                                e.Menge = gezeigt = zahl;
+                                break;
                             case TArt::Notiz:
                                 e.Notiz = std::string(satz.felder[s]);
                                 if (e.Notiz.size() > 1 && e.Notiz.front() == '\'' &&
@@ -993,7 +1102,8 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
                                 break;
                             }
                             case TArt::TempEinheit:
-                            case TArt::Keine: break;
+                            case TArt::Keine:
+                                break;
                         }
                     } catch (const Fehlerhaft& f) {
                         throw Fehlerhaft(spalte + f.what());
@@ -1004,7 +1114,8 @@ TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
                 }
                 if (getrennt) {
                     if (datum.empty()) throw Fehlerhaft("Das Datum fehlt.");
-                    e.Zeitpunkt = Zeitpunkt(datum + (uhrzeit.empty() ? "" : " " + uhrzeit), lesefolge);
+                    e.Zeitpunkt =
+                        Zeitpunkt(datum + (uhrzeit.empty() ? "" : " " + uhrzeit), lesefolge);
                     if (folge || !schraegstrich) {
                         const std::string gezeigt = DeutscheZeit(e.Zeitpunkt);
                         beispiel(*datumIndex, gezeigt.substr(0, 10));

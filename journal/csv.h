@@ -19,7 +19,17 @@ std::string CsvAusgabe(const TAnsatz& ansatz, const std::vector<TEintrag>& eintr
 
 // The unit a temperature or must-weight column is read in. `LautSpalte`: a
 // column beside the readings names each row's temperature unit (C, F or K).
-enum class TCsvEinheit { Keine, Celsius, Fahrenheit, Kelvin, LautSpalte, Oechsle, Dichte, Brix, Plato };
+enum class TCsvEinheit {
+    Keine,
+    Celsius,
+    Fahrenheit,
+    Kelvin,
+    LautSpalte,
+    Oechsle,
+    Dichte,
+    Brix,
+    Plato
+};
 
 // Slash dates like 11/1/2026 are written day first or month first.
 enum class TDatumsfolge { TagZuerst, MonatZuerst };
@@ -39,8 +49,8 @@ struct TCsvSpalte {
     std::string Kopf;       // the header as in the file
     std::string Bedeutung;  // "Zeitpunkt", "Temperatur °C (aus °F)", "nicht verwendet (doppelt)"
     TCsvEinheit Einheit = TCsvEinheit::Keine;  // as read: found in the file, or chosen
-    std::vector<TCsvEinheit> Wahl;             // the units it may be read in; empty: nothing to choose
-    std::vector<std::string> Werte;            // the first three values as stored, as text
+    std::vector<TCsvEinheit> Wahl;   // the units it may be read in; empty: nothing to choose
+    std::vector<std::string> Werte;  // the first three values as stored, as text
     // "„Temp“ → Temperatur °C: 17,8 · 18,1 · 18,3"
     std::string Text() const;
 };

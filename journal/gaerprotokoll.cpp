@@ -36,8 +36,9 @@ struct TStandName {
     TStand stand;
     std::string_view text;
 };
-constexpr TStandName kStaende[] = {
-    {TStand::InGaerung, "in Gärung"}, {TStand::ImAusbau, "im Ausbau"}, {TStand::Abgefuellt, "abgefüllt"}};
+constexpr TStandName kStaende[] = {{TStand::InGaerung, "in Gärung"},
+                                   {TStand::ImAusbau, "im Ausbau"},
+                                   {TStand::Abgefuellt, "abgefüllt"}};
 
 struct TMassnahmeName {
     TMassnahme art;
@@ -215,7 +216,8 @@ TGaerprotokoll::TZeit AusStempel(const std::string& stempel) {
 }
 
 fs::file_time_type Dateizeit(TGaerprotokoll::TZeit zeit) {
-    return std::chrono::time_point_cast<fs::file_time_type::duration>(fs::file_time_type::clock::from_sys(zeit));
+    return std::chrono::time_point_cast<fs::file_time_type::duration>(
+        fs::file_time_type::clock::from_sys(zeit));
 }
 
 enum class TSicherungsArt { Keine, Taeglich, VorWiederherstellung, VorWal };
@@ -260,7 +262,8 @@ void ResteEntfernen(const fs::path& ordner) {
         if (punkt == std::string_view::npos) continue;
         const std::string_view ziffern = name.substr(punkt + 1);
         long pid = 0;
-        const auto [ende, ec] = std::from_chars(ziffern.data(), ziffern.data() + ziffern.size(), pid);
+        const auto [ende, ec] =
+            std::from_chars(ziffern.data(), ziffern.data() + ziffern.size(), pid);
         if (ec != std::errc() || ende != ziffern.data() + ziffern.size() || pid <= 0 ||
             SicherungsArt(name.substr(0, punkt)) == TSicherungsArt::Keine)
             continue;
@@ -398,18 +401,19 @@ constexpr const char* kEintragSpalten =
 
 // Whether `db` has both tables with the columns of its schema `version`.
 bool HatUnsereTabellen(SQLite::Database& db, int version) {
-    std::vector<std::string> ansatz{"id",        "name",         "angesetzt_am", "obst",
-                                    "menge_l",   "mostgewicht_oe", "saeure_gl",  "hefe_name",
-                                    "hefe_alk_min", "hefe_alk_max", "notiz",     "stand"};
-    std::vector<std::string> eintrag{"id",        "ansatz_id", "zeitpunkt", "mostgewicht_oe",
-                                     "temperatur_c", "saeure_gl", "ph",      "so2_frei_mgl",
-                                     "massnahme", "menge",     "notiz"};
+    std::vector<std::string> ansatz{"id",           "name",           "angesetzt_am", "obst",
+                                    "menge_l",      "mostgewicht_oe", "saeure_gl",    "hefe_name",
+                                    "hefe_alk_min", "hefe_alk_max",   "notiz",        "stand"};
+    std::vector<std::string> eintrag{"id",           "ansatz_id", "zeitpunkt", "mostgewicht_oe",
+                                     "temperatur_c", "saeure_gl", "ph",        "so2_frei_mgl",
+                                     "massnahme",    "menge",     "notiz"};
     // Version 2 counts the changes of each row and keys each new entry.
     if (version >= 2) {
         ansatz.push_back("aenderung");
         eintrag.insert(eintrag.end(), {"aenderung", "schluessel"});
     }
-    for (const auto& [tabelle, spalten] : {std::pair{"ansatz", &ansatz}, std::pair{"eintrag", &eintrag}}) {
+    for (const auto& [tabelle, spalten] :
+         {std::pair{"ansatz", &ansatz}, std::pair{"eintrag", &eintrag}}) {
         std::set<std::string> vorhanden;
         SQLite::Statement s(db, "SELECT name FROM pragma_table_info(?)");
         s.bind(1, tabelle);
@@ -624,7 +628,8 @@ std::string_view MassnahmeText(TMassnahme m) {
     static const std::vector<std::string> texte = [] {
         std::vector<std::string> t;
         for (const TMassnahmeName& n : kMassnahmen)
-            t.push_back(std::string(n.name) + (n.einheit.empty() ? "" : " ") + std::string(n.einheit));
+            t.push_back(std::string(n.name) + (n.einheit.empty() ? "" : " ") +
+                        std::string(n.einheit));
         return t;
     }();
     for (std::size_t i = 0; i < std::size(kMassnahmen); ++i)
@@ -657,7 +662,8 @@ std::optional<std::chrono::sys_days> TagAus(std::string_view text) {
 }
 
 std::optional<int> MinuteAus(std::string_view text) {
-    if (text.size() != 16 || !TagAus(text) || text[10] != ' ' || text[13] != ':') return std::nullopt;
+    if (text.size() != 16 || !TagAus(text) || text[10] != ' ' || text[13] != ':')
+        return std::nullopt;
     for (std::size_t i : {11u, 12u, 14u, 15u})
         if (text[i] < '0' || text[i] > '9') return std::nullopt;
     const int stunde = (text[11] - '0') * 10 + (text[12] - '0');
@@ -896,15 +902,16 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
                            " kann nicht geöffnet werden: keine Schreibrechte in seinem Ordner.";
             else
                 hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht gelesen werden (" +
-                           e.what() + "). Bitte prüfen, ob sein Datenträger erreichbar ist, und "
+                           e.what() +
+                           "). Bitte prüfen, ob sein Datenträger erreichbar ist, und "
                            "das Fenster neu öffnen.";
             return;
         }
     } else {
         fs::create_directories(datei_.parent_path(), fehler);
         if (fehler) {
-            hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht angelegt werden: " +
-                       "der Ordner lässt sich nicht anlegen.";
+            hinweis_ = "Das Gärprotokoll " + Genannt() +
+                       " kann nicht angelegt werden: " + "der Ordner lässt sich nicht anlegen.";
             return;
         }
     }
@@ -913,7 +920,8 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
         // Each journal object is used by one thread at a time: without SQLite's
         // lock around every call, a batch of 100,000 entries reads in two
         // thirds of the time.
-        const int flags = SQLite::OPEN_READWRITE | (leer ? SQLite::OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+        const int flags =
+            SQLite::OPEN_READWRITE | (leer ? SQLite::OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
         db_ = std::make_unique<SQLite::Database>(datei_.string(), flags, wartezeitMs_);
         WartenEinrichten();
         // SQLite opens a file it may not write read-only without saying so.
@@ -934,8 +942,8 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
         zugang_ = TZugang::Gesperrt;
         const int code = Primaer(e);
         if (code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_PERM) {
-            hinweis_ = "Das Gärprotokoll " + Genannt() + (leer ? " kann nicht angelegt werden"
-                                                               : " kann nicht geöffnet werden") +
+            hinweis_ = "Das Gärprotokoll " + Genannt() +
+                       (leer ? " kann nicht angelegt werden" : " kann nicht geöffnet werden") +
                        ": keine Schreibrechte.";
             // Written by another user, but readable: shown without changes.
             if (!leer) {
@@ -955,7 +963,8 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
                        " kann nicht angelegt werden: der Datenträger ist voll.";
         } else {
             hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht geöffnet werden (" +
-                       e.what() + "). Bitte prüfen, ob sein Datenträger erreichbar ist, und das "
+                       e.what() +
+                       "). Bitte prüfen, ob sein Datenträger erreichbar ist, und das "
                        "Fenster neu öffnen.";
         }
         return;
@@ -991,7 +1000,8 @@ void TGaerprotokoll::Einrichten() {
         const int version = db_->execAndGet("PRAGMA user_version").getInt();
         if (version < kSchemaVersion) {
             if (version == 0 && db_->execAndGet("SELECT count(*) FROM sqlite_schema").getInt() != 0)
-                throw JournalFailure("Die Datei " + Genannt() + " ist kein Gärprotokoll von Zarnikel.");
+                throw JournalFailure("Die Datei " + Genannt() +
+                                     " ist kein Gärprotokoll von Zarnikel.");
             for (int v = version; v < kSchemaVersion; ++v) kSchritte[v](*db_);
             db_->exec("PRAGMA application_id = " + std::to_string(kApplicationId));
             db_->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
@@ -1059,9 +1069,8 @@ std::string SchreibGrund(const SQLite::Exception& e) {
 
 void TGaerprotokoll::Fehler(const std::exception& fehler) const {
     if (const auto* e = dynamic_cast<const SQLite::Exception*>(&fehler))
-        throw JournalFailure("Das Gärprotokoll " + Genannt() +
-                             " kann nicht geschrieben werden: " + SchreibGrund(*e) +
-                             " Es wurde nichts geändert.");
+        throw JournalFailure("Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden: " +
+                             SchreibGrund(*e) + " Es wurde nichts geändert.");
     if (const auto* e = dynamic_cast<const TGeaendertFailure*>(&fehler)) throw *e;
     if (const auto* e = dynamic_cast<const TAbgebrochen*>(&fehler)) throw *e;
     if (const auto* e = dynamic_cast<const JournalFailure*>(&fehler)) throw *e;
@@ -1149,7 +1158,8 @@ std::vector<TAnsatz> TGaerprotokoll::Ansaetze() const {
 
 std::optional<TAnsatz> TGaerprotokoll::Ansatz(std::int64_t id) const {
     if (!db_) return std::nullopt;
-    SQLite::Statement s(*db_, std::string("SELECT ") + kAnsatzSpalten + " FROM ansatz WHERE id = ?");
+    SQLite::Statement s(*db_,
+                        std::string("SELECT ") + kAnsatzSpalten + " FROM ansatz WHERE id = ?");
     s.bind(1, id);
     if (!s.executeStep()) return std::nullopt;
     return AnsatzAus(s);
@@ -1179,7 +1189,8 @@ std::vector<TEintrag> TGaerprotokoll::Eintraege(std::int64_t ansatzId) const {
 
 std::optional<TEintrag> TGaerprotokoll::Eintrag(std::int64_t id) const {
     if (!db_) return std::nullopt;
-    SQLite::Statement s(*db_, std::string("SELECT ") + kEintragSpalten + " FROM eintrag WHERE id = ?");
+    SQLite::Statement s(*db_,
+                        std::string("SELECT ") + kEintragSpalten + " FROM eintrag WHERE id = ?");
     s.bind(1, id);
     if (!s.executeStep()) return std::nullopt;
     return EintragAus(s);
@@ -1234,8 +1245,8 @@ auto TGaerprotokoll::Transaktion(F&& aenderung, G&& nachsehen) -> std::invoke_re
     } catch (const std::exception& e) {
         Fehler(e);
     }
-    const std::string anfang =
-        "Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden: " + SchreibGrund(*commitFehler);
+    const std::string anfang = "Das Gärprotokoll " + Genannt() +
+                               " kann nicht geschrieben werden: " + SchreibGrund(*commitFehler);
     try {
         Neuverbinden();
         if (std::optional<R> doch = nachsehen()) return *doch;
@@ -1290,53 +1301,61 @@ std::int64_t TGaerprotokoll::AnsatzAnlegen(const TAnsatz& ansatz) {
     Schreibbar();
     Pruefe(ansatz);
     std::optional<TAnsatz> geschrieben;  // as read back before the commit
-    return Transaktion([&] {
-        SQLite::Statement s(*db_,
-                            "INSERT INTO ansatz (name, angesetzt_am, obst, menge_l, mostgewicht_oe, "
-                            "saeure_gl, hefe_name, hefe_alk_min, hefe_alk_max, notiz, stand) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        BindeAnsatz(s, ansatz);
-        s.exec();
-        geschrieben = Ansatz(db_->getLastInsertRowid());
-        return geschrieben->Id;
-    }, [&]() -> std::optional<std::int64_t> {
-        if (Ansatz(geschrieben->Id) == geschrieben) return geschrieben->Id;
-        return std::nullopt;
-    });
+    return Transaktion(
+        [&] {
+            SQLite::Statement s(
+                *db_,
+                "INSERT INTO ansatz (name, angesetzt_am, obst, menge_l, mostgewicht_oe, "
+                "saeure_gl, hefe_name, hefe_alk_min, hefe_alk_max, notiz, stand) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            BindeAnsatz(s, ansatz);
+            s.exec();
+            geschrieben = Ansatz(db_->getLastInsertRowid());
+            return geschrieben->Id;
+        },
+        [&]() -> std::optional<std::int64_t> {
+            if (Ansatz(geschrieben->Id) == geschrieben) return geschrieben->Id;
+            return std::nullopt;
+        });
 }
 
 std::int64_t TGaerprotokoll::AnsatzAendern(const TAnsatz& ansatz) {
     Schreibbar();
     Pruefe(ansatz);
     std::optional<TAnsatz> geschrieben;
-    return Transaktion([&] {
-        SQLite::Statement s(*db_,
-                            "UPDATE ansatz SET name = ?, angesetzt_am = ?, obst = ?, menge_l = ?, "
-                            "mostgewicht_oe = ?, saeure_gl = ?, hefe_name = ?, hefe_alk_min = ?, "
-                            "hefe_alk_max = ?, notiz = ?, stand = ?, aenderung = aenderung + 1 "
-                            "WHERE id = ? AND aenderung = ?");
-        BindeAnsatz(s, ansatz);
-        s.bind(12, ansatz.Id);
-        s.bind(13, ansatz.Aenderung);
-        if (s.exec() == 0) NichtGeschrieben("ansatz", ansatz.Id);
-        geschrieben = Ansatz(ansatz.Id);
-        return geschrieben->Aenderung;
-    }, [&]() -> std::optional<std::int64_t> {
-        if (Ansatz(ansatz.Id) == geschrieben) return geschrieben->Aenderung;
-        return std::nullopt;
-    });
+    return Transaktion(
+        [&] {
+            SQLite::Statement s(
+                *db_,
+                "UPDATE ansatz SET name = ?, angesetzt_am = ?, obst = ?, menge_l = ?, "
+                "mostgewicht_oe = ?, saeure_gl = ?, hefe_name = ?, hefe_alk_min = ?, "
+                "hefe_alk_max = ?, notiz = ?, stand = ?, aenderung = aenderung + 1 "
+                "WHERE id = ? AND aenderung = ?");
+            BindeAnsatz(s, ansatz);
+            s.bind(12, ansatz.Id);
+            s.bind(13, ansatz.Aenderung);
+            if (s.exec() == 0) NichtGeschrieben("ansatz", ansatz.Id);
+            geschrieben = Ansatz(ansatz.Id);
+            return geschrieben->Aenderung;
+        },
+        [&]() -> std::optional<std::int64_t> {
+            if (Ansatz(ansatz.Id) == geschrieben) return geschrieben->Aenderung;
+            return std::nullopt;
+        });
 }
 
 void TGaerprotokoll::AnsatzLoeschen(std::int64_t id) {
-    Transaktion([&] {
-        SQLite::Statement s(*db_, "DELETE FROM ansatz WHERE id = ?");
-        s.bind(1, id);
-        s.exec();
-        return true;
-    }, [&]() -> std::optional<bool> {
-        if (!Ansatz(id)) return true;
-        return std::nullopt;
-    });
+    Transaktion(
+        [&] {
+            SQLite::Statement s(*db_, "DELETE FROM ansatz WHERE id = ?");
+            s.bind(1, id);
+            s.exec();
+            return true;
+        },
+        [&]() -> std::optional<bool> {
+            if (!Ansatz(id)) return true;
+            return std::nullopt;
+        });
 }
 
 std::int64_t TGaerprotokoll::EintragAnlegen(const TEintrag& eintrag) {
@@ -1352,55 +1371,62 @@ std::int64_t TGaerprotokoll::EintragAnlegen(const TEintrag& eintrag) {
         if (schon.executeStep()) return schon.getColumn(0).getInt64();
         return std::nullopt;
     };
-    return Transaktion([&]() -> std::int64_t {
-        if (const auto id = schonDa()) return *id;
-        AnsatzVorhanden(eintrag.AnsatzId);
-        SQLite::Statement s(*db_, kEintragEinfuegen);
-        BindeEintrag(s, eintrag);
-        BindeSchluessel(s, eintrag);
-        s.exec();
-        geschrieben = Eintrag(db_->getLastInsertRowid());
-        return geschrieben->Id;
-    }, [&]() -> std::optional<std::int64_t> {
-        if (const auto id = schonDa()) return *id;
-        if (geschrieben && Eintrag(geschrieben->Id) == geschrieben) return geschrieben->Id;
-        return std::nullopt;
-    });
+    return Transaktion(
+        [&]() -> std::int64_t {
+            if (const auto id = schonDa()) return *id;
+            AnsatzVorhanden(eintrag.AnsatzId);
+            SQLite::Statement s(*db_, kEintragEinfuegen);
+            BindeEintrag(s, eintrag);
+            BindeSchluessel(s, eintrag);
+            s.exec();
+            geschrieben = Eintrag(db_->getLastInsertRowid());
+            return geschrieben->Id;
+        },
+        [&]() -> std::optional<std::int64_t> {
+            if (const auto id = schonDa()) return *id;
+            if (geschrieben && Eintrag(geschrieben->Id) == geschrieben) return geschrieben->Id;
+            return std::nullopt;
+        });
 }
 
 std::int64_t TGaerprotokoll::EintragAendern(const TEintrag& eintrag) {
     Schreibbar();
     Pruefe(eintrag);
     std::optional<TEintrag> geschrieben;
-    return Transaktion([&] {
-        AnsatzVorhanden(eintrag.AnsatzId);
-        SQLite::Statement s(*db_,
-                            "UPDATE eintrag SET ansatz_id = ?, zeitpunkt = ?, mostgewicht_oe = ?, "
-                            "temperatur_c = ?, saeure_gl = ?, ph = ?, so2_frei_mgl = ?, "
-                            "massnahme = ?, menge = ?, notiz = ?, aenderung = aenderung + 1 "
-                            "WHERE id = ? AND aenderung = ?");
-        BindeEintrag(s, eintrag);
-        s.bind(11, eintrag.Id);
-        s.bind(12, eintrag.Aenderung);
-        if (s.exec() == 0) NichtGeschrieben("eintrag", eintrag.Id);
-        geschrieben = Eintrag(eintrag.Id);
-        return geschrieben->Aenderung;
-    }, [&]() -> std::optional<std::int64_t> {
-        if (Eintrag(eintrag.Id) == geschrieben) return geschrieben->Aenderung;
-        return std::nullopt;
-    });
+    return Transaktion(
+        [&] {
+            AnsatzVorhanden(eintrag.AnsatzId);
+            SQLite::Statement s(
+                *db_,
+                "UPDATE eintrag SET ansatz_id = ?, zeitpunkt = ?, mostgewicht_oe = ?, "
+                "temperatur_c = ?, saeure_gl = ?, ph = ?, so2_frei_mgl = ?, "
+                "massnahme = ?, menge = ?, notiz = ?, aenderung = aenderung + 1 "
+                "WHERE id = ? AND aenderung = ?");
+            BindeEintrag(s, eintrag);
+            s.bind(11, eintrag.Id);
+            s.bind(12, eintrag.Aenderung);
+            if (s.exec() == 0) NichtGeschrieben("eintrag", eintrag.Id);
+            geschrieben = Eintrag(eintrag.Id);
+            return geschrieben->Aenderung;
+        },
+        [&]() -> std::optional<std::int64_t> {
+            if (Eintrag(eintrag.Id) == geschrieben) return geschrieben->Aenderung;
+            return std::nullopt;
+        });
 }
 
 void TGaerprotokoll::EintragLoeschen(std::int64_t id) {
-    Transaktion([&] {
-        SQLite::Statement s(*db_, "DELETE FROM eintrag WHERE id = ?");
-        s.bind(1, id);
-        s.exec();
-        return true;
-    }, [&]() -> std::optional<bool> {
-        if (!Eintrag(id)) return true;
-        return std::nullopt;
-    });
+    Transaktion(
+        [&] {
+            SQLite::Statement s(*db_, "DELETE FROM eintrag WHERE id = ?");
+            s.bind(1, id);
+            s.exec();
+            return true;
+        },
+        [&]() -> std::optional<bool> {
+            if (!Eintrag(id)) return true;
+            return std::nullopt;
+        });
 }
 
 int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
@@ -1410,39 +1436,41 @@ int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
     for (const TEintrag& e : eintraege) Pruefe(e);
     std::optional<TEintrag> letzter;
     int anzahl = 0;
-    return Transaktion([&] {
-        AnsatzVorhanden(ansatzId);
-        SQLite::Statement s(*db_, kEintragEinfuegen);
-        int& neu = anzahl;
-        neu = 0;
-        const std::vector<std::size_t> neue = NeueIndizes(Eintraege(ansatzId), eintraege);
-        // Often enough for a progress bar to move smoothly, seldom enough to cost nothing.
-        constexpr std::size_t kSchritt = 2000;
-        const auto weiter = [&](std::size_t erledigt) {
-            if (fortschritt && !fortschritt(erledigt, neue.size()))
-                throw TAbgebrochen("Der Import wurde abgebrochen; es wurde nichts übernommen.");
-        };
-        weiter(0);
-        for (const std::size_t i : neue) {
-            if (neu > 0 && std::size_t(neu) % kSchritt == 0) weiter(std::size_t(neu));
-            TEintrag e = eintraege[i];
-            e.AnsatzId = ansatzId;
-            e.Schluessel.clear();
-            BindeEintrag(s, e);
-            BindeSchluessel(s, e);
-            s.exec();
-            s.reset();
-            ++neu;
-        }
-        weiter(neue.size());
-        // One transaction: where its last row is, all of them are.
-        if (neu > 0) letzter = Eintrag(db_->getLastInsertRowid());
-        return neu;
-    }, [&]() -> std::optional<int> {
-        if (!letzter) return 0;
-        if (Eintrag(letzter->Id) == letzter) return static_cast<int>(anzahl);
-        return std::nullopt;
-    });
+    return Transaktion(
+        [&] {
+            AnsatzVorhanden(ansatzId);
+            SQLite::Statement s(*db_, kEintragEinfuegen);
+            int& neu = anzahl;
+            neu = 0;
+            const std::vector<std::size_t> neue = NeueIndizes(Eintraege(ansatzId), eintraege);
+            // Often enough for a progress bar to move smoothly, seldom enough to cost nothing.
+            constexpr std::size_t kSchritt = 2000;
+            const auto weiter = [&](std::size_t erledigt) {
+                if (fortschritt && !fortschritt(erledigt, neue.size()))
+                    throw TAbgebrochen("Der Import wurde abgebrochen; es wurde nichts übernommen.");
+            };
+            weiter(0);
+            for (const std::size_t i : neue) {
+                if (neu > 0 && std::size_t(neu) % kSchritt == 0) weiter(std::size_t(neu));
+                TEintrag e = eintraege[i];
+                e.AnsatzId = ansatzId;
+                e.Schluessel.clear();
+                BindeEintrag(s, e);
+                BindeSchluessel(s, e);
+                s.exec();
+                s.reset();
+                ++neu;
+            }
+            weiter(neue.size());
+            // One transaction: where its last row is, all of them are.
+            if (neu > 0) letzter = Eintrag(db_->getLastInsertRowid());
+            return neu;
+        },
+        [&]() -> std::optional<int> {
+            if (!letzter) return 0;
+            if (Eintrag(letzter->Id) == letzter) return static_cast<int>(anzahl);
+            return std::nullopt;
+        });
 }
 
 bool TGaerprotokoll::VonAussenGeaendert() {
@@ -1551,7 +1579,8 @@ void TGaerprotokoll::UhrPruefen(TZeit jetzt) {
     uhrZurueck_ = true;
     const std::string text =
         "Die Uhr des Rechners geht hinter der neuesten Sicherung vom " +
-        Angezeigt(std::chrono::time_point_cast<std::chrono::system_clock::duration>(fs::file_time_type::clock::to_sys(*neueste))) +
+        Angezeigt(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+            fs::file_time_type::clock::to_sys(*neueste))) +
         " zurück (sie zeigt " + Angezeigt(jetzt) +
         "). Bitte Datum und Uhrzeit des Rechners prüfen; bis dahin werden keine Sicherungen "
         "gelöscht.";
@@ -1579,8 +1608,7 @@ bool TGaerprotokoll::WalSichern() {
     const fs::path wal = Daneben(datei_, "-wal");
     std::error_code fehler;
     // A -wal shorter than its header holds nothing SQLite would take in.
-    if (!fs::is_regular_file(wal, fehler) || fs::file_size(wal, fehler) < 32 || fehler)
-        return true;
+    if (!fs::is_regular_file(wal, fehler) || fs::file_size(wal, fehler) < 32 || fehler) return true;
     // Written by a copy that has the journal open: its own changes.
     if (InGebrauch(datei_)) return true;
     // Left by a program that ended, perhaps of another journal: SQLite would
@@ -1610,7 +1638,8 @@ bool TGaerprotokoll::WalSichern() {
     return true;
 }
 
-void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung, const std::string& jetzt) {
+void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung,
+                                               const std::string& jetzt) {
     Schreibbar();
     const auto keine = [&](const std::string& grund) {
         return JournalFailure("Die Datei „" + sicherung.string() +
@@ -1630,8 +1659,8 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung, const 
     try {
         // A backup is a single file: read as it lies, with nothing created beside it.
         quelle = HatBegleiter(sicherung)
-                     ? std::make_unique<SQLite::Database>(sicherung.string(),
-                                                          SQLite::OPEN_READONLY, wartezeitMs_)
+                     ? std::make_unique<SQLite::Database>(sicherung.string(), SQLite::OPEN_READONLY,
+                                                          wartezeitMs_)
                      : std::make_unique<SQLite::Database>(Uri(sicherung) + "?immutable=1",
                                                           SQLite::OPEN_READONLY | SQLite::OPEN_URI);
         const int version = quelle->execAndGet("PRAGMA user_version").getInt();
@@ -1664,11 +1693,13 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung, const 
     const auto zaehlerHoch = [&] {
         SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
         for (const auto& [tabelle, seq] : vergeben) {
-            SQLite::Statement hoch(*db_, "UPDATE sqlite_sequence SET seq = max(seq, :seq) WHERE name = :name");
+            SQLite::Statement hoch(
+                *db_, "UPDATE sqlite_sequence SET seq = max(seq, :seq) WHERE name = :name");
             hoch.bind(":seq", seq);
             hoch.bind(":name", tabelle);
             if (hoch.exec() == 0) {
-                SQLite::Statement neu(*db_, "INSERT INTO sqlite_sequence (name, seq) VALUES (:name, :seq)");
+                SQLite::Statement neu(
+                    *db_, "INSERT INTO sqlite_sequence (name, seq) VALUES (:name, :seq)");
                 neu.bind(":name", tabelle);
                 neu.bind(":seq", seq);
                 neu.exec();
@@ -1679,7 +1710,8 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung, const 
     try {
         {
             SQLite::Statement s(*db_, "SELECT name, seq FROM sqlite_sequence");
-            while (s.executeStep()) vergeben[s.getColumn(0).getString()] = s.getColumn(1).getInt64();
+            while (s.executeStep())
+                vergeben[s.getColumn(0).getString()] = s.getColumn(1).getInt64();
         }
         // One write transaction on the journal: the other copies see the old
         // or the restored state, never a mixture.
@@ -1718,9 +1750,10 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung, const 
         } catch (const std::exception&) {
         }
         if (!zurueckgeholt)
-            throw JournalFailure(anfang +
-                                 " Ob die Sicherung zurückgeholt ist, lässt sich nicht sagen: bitte "
-                                 "Zarnikel schließen, neu starten und nachsehen.");
+            throw JournalFailure(
+                anfang +
+                " Ob die Sicherung zurückgeholt ist, lässt sich nicht sagen: bitte "
+                "Zarnikel schließen, neu starten und nachsehen.");
     } catch (const std::exception& e) {
         Fehler(e);
     }

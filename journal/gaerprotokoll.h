@@ -74,9 +74,9 @@ enum class TMassnahme {
     Sonstiges
 };
 inline constexpr TMassnahme kAlleMassnahmen[] = {
-    TMassnahme::Zucker,       TMassnahme::Saeure, TMassnahme::Kalk,    TMassnahme::Kaliumpyrosulfit,
-    TMassnahme::Kaliumsorbat, TMassnahme::Wasser, TMassnahme::Abstich, TMassnahme::Abfuellung,
-    TMassnahme::Sonstiges};
+    TMassnahme::Zucker,           TMassnahme::Saeure,       TMassnahme::Kalk,
+    TMassnahme::Kaliumpyrosulfit, TMassnahme::Kaliumsorbat, TMassnahme::Wasser,
+    TMassnahme::Abstich,          TMassnahme::Abfuellung,   TMassnahme::Sonstiges};
 
 // The stored name ("Zucker", "Säure", …; empty for Keine), and how the kind
 // is shown with its unit ("Zucker g", "Abstich").
@@ -110,7 +110,7 @@ struct TAnsatz {
 struct TEintrag {
     std::int64_t Id = 0;
     std::int64_t AnsatzId = 0;
-    std::string Zeitpunkt;  // YYYY-MM-DD HH:MM, local time
+    std::string Zeitpunkt;              // YYYY-MM-DD HH:MM, local time
     std::optional<double> Mostgewicht;  // °Oe
     std::optional<double> Temperatur;   // °C
     std::optional<double> Saeure;       // g/l
@@ -129,9 +129,9 @@ struct TEintrag {
 
 // What an entry tells about its batch; computed for display, never stored.
 struct TAbgeleitet {
-    std::optional<int> Tage;                 // since the batch was set up
-    std::optional<double> Alkohol;           // % vol formed so far
-    std::optional<double> Vergaerungsgrad;   // % of the starting weight fermented
+    std::optional<int> Tage;                // since the batch was set up
+    std::optional<double> Alkohol;          // % vol formed so far
+    std::optional<double> Vergaerungsgrad;  // % of the starting weight fermented
 };
 TAbgeleitet Ableiten(const TAnsatz&, const TEintrag&);
 
@@ -183,8 +183,8 @@ public:
 
     static constexpr int kSchemaVersion = 3;
     static constexpr std::int32_t kApplicationId = 0x5a61724b;  // "ZarK"
-    static constexpr int kSicherungenBehalten = 14;       // daily copies
-    static constexpr int kVorWiederherstellungBehalten = 5;  // copies made before a restore
+    static constexpr int kSicherungenBehalten = 14;             // daily copies
+    static constexpr int kVorWiederherstellungBehalten = 5;     // copies made before a restore
     // Copies made before a leftover -wal was taken in, one after each crash:
     // the newest hold the journal's own state, the daily copies the rest.
     static constexpr int kVorWalBehalten = 5;
@@ -262,7 +262,8 @@ private:
     friend class TGeraete;
     // As Transaktion: `geschrieben` tells, after a failed commit, whether the
     // change is in the file nevertheless.
-    void InTransaktion(const std::function<void()>& aenderung, const std::function<bool()>& geschrieben);
+    void InTransaktion(const std::function<void()>& aenderung,
+                       const std::function<bool()>& geschrieben);
 
     void Oeffnen(const std::string& heute);
     bool WalSichern();

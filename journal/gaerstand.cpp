@@ -11,12 +11,15 @@ namespace {
 using TZeit = TGaerprotokoll::TZeit;
 using namespace gaerstand;
 
-double Stunden(TZeit::duration d) { return std::chrono::duration<double, std::ratio<3600>>(d).count(); }
+double Stunden(TZeit::duration d) {
+    return std::chrono::duration<double, std::ratio<3600>>(d).count();
+}
 
 // Least squares over the readings from `ab` on; °Oe per day.
 std::optional<double> Steigung(const std::vector<TVerlaufPunkt>& verlauf, TZeit ab) {
-    const auto erster = std::lower_bound(verlauf.begin(), verlauf.end(), ab,
-                                         [](const TVerlaufPunkt& p, TZeit t) { return p.Zeit < t; });
+    const auto erster =
+        std::lower_bound(verlauf.begin(), verlauf.end(), ab,
+                         [](const TVerlaufPunkt& p, TZeit t) { return p.Zeit < t; });
     if (std::distance(erster, verlauf.end()) < 2) return std::nullopt;
     if (verlauf.back().Zeit - erster->Zeit < kRateMindestens) return std::nullopt;
     // Hours from the first, so that the sums stay small.
@@ -67,7 +70,8 @@ TGaerstand GaerstandErmitteln(const std::vector<TVerlaufPunkt>& verlauf,
         if (g.Batterie && *g.Batterie < kBatterieSchwach) stand.BatterieSchwach = true;
         if (!g.Zuletzt) continue;
         const auto still = jetzt - *g.Zuletzt;
-        const auto intervall = std::chrono::duration<double>(g.Intervall.value_or(0) * kStummFaktor);
+        const auto intervall =
+            std::chrono::duration<double>(g.Intervall.value_or(0) * kStummFaktor);
         if (still >= kStummMindestens && still > intervall) {
             const auto minuten = std::chrono::floor<std::chrono::minutes>(still);
             if (!stand.Stumm || minuten > *stand.Stumm) stand.Stumm = minuten;
@@ -88,15 +92,18 @@ std::string GaerstandText(const TGaerstand& stand) {
         // What the readings said is old news once the device is silent.
         const long tage = std::chrono::floor<std::chrono::days>(*stand.Stumm).count();
         const long stunden = std::chrono::floor<std::chrono::hours>(*stand.Stumm).count();
-        teile.push_back("keine Messung seit " + (tage > 0 ? mehrzahl(tage, "Tag", "Tagen")
-                                                          : mehrzahl(stunden, "Stunde", "Stunden")));
+        teile.push_back("keine Messung seit " + (tage > 0
+                                                     ? mehrzahl(tage, "Tag", "Tagen")
+                                                     : mehrzahl(stunden, "Stunde", "Stunden")));
     } else if (stand.RuhigTage) {
         teile.push_back("ruhig seit " + mehrzahl(*stand.RuhigTage, "Tag", "Tagen"));
     } else if (stand.ProTag) {
         const double gerundet = std::round(*stand.ProTag * 10) / 10;
         std::string zahl = FormatDecimals(std::fabs(gerundet), 1, kGermanSeparators);
-        if (gerundet < 0) zahl = "\u2212" + zahl;
-        else if (gerundet > 0) zahl = "+" + zahl;
+        if (gerundet < 0)
+            zahl = "\u2212" + zahl;
+        else if (gerundet > 0)
+            zahl = "+" + zahl;
         teile.push_back("Gärung läuft (" + zahl + " °Oe/Tag)");
     }
     if (stand.BatterieSchwach) teile.push_back("Batterie schwach");

@@ -45,8 +45,8 @@ inline constexpr double kBatterieSchwach = 3.5;  // V
 
 // What the fermentation of one batch is doing, from its readings.
 struct TGaerstand {
-    std::optional<double> ProTag;  // °Oe per day, negative while it ferments
-    std::optional<int> RuhigTage;  // quiet for so many whole days
+    std::optional<double> ProTag;               // °Oe per day, negative while it ferments
+    std::optional<int> RuhigTage;               // quiet for so many whole days
     std::optional<std::chrono::minutes> Stumm;  // a device has sent nothing for so long
     bool BatterieSchwach = false;
 
@@ -55,7 +55,8 @@ struct TGaerstand {
 
 // `verlauf` oldest first; `geraete` the devices feeding the batch.
 TGaerstand GaerstandErmitteln(const std::vector<TVerlaufPunkt>& verlauf,
-                              const std::vector<TStandGeraet>& geraete, TGaerprotokoll::TZeit jetzt);
+                              const std::vector<TStandGeraet>& geraete,
+                              TGaerprotokoll::TZeit jetzt);
 
 // "Gärung läuft (−4,2 °Oe/Tag)", "ruhig seit 3 Tagen", "keine Messung seit
 // 2 Tagen", "Batterie schwach", joined by " · "; empty when there is

@@ -37,7 +37,8 @@ std::optional<std::int64_t> Ganzzahl(const SQLite::Column& c) {
 }
 
 void Pruefe(const TMessung& m) {
-    if (m.GeraetId.empty()) throw JournalFailure("Einer Messung fehlt die Kennung ihres Messgeräts.");
+    if (m.GeraetId.empty())
+        throw JournalFailure("Einer Messung fehlt die Kennung ihres Messgeräts.");
     if (m.Name.find_first_not_of(' ') == std::string::npos)
         throw JournalFailure("Einer Messung fehlt der Name ihres Messgeräts.");
     const auto imBereich = [](const TBereich& b, double wert) {
@@ -52,7 +53,8 @@ void Pruefe(const TMessung& m) {
     imBereich(bereich::Temperatur, m.Temperatur);
     if (m.Batterie) imBereich(bereich::Batterie, *m.Batterie);
     for (const auto& wert : {m.Winkel, m.Rssi, m.Intervall})
-        if (wert && !std::isfinite(*wert)) throw JournalFailure("Eine Zahl der Messung ist ungültig.");
+        if (wert && !std::isfinite(*wert))
+            throw JournalFailure("Eine Zahl der Messung ist ungültig.");
 }
 
 // The batch entry of a reading; nothing is added when the key is there.
@@ -60,10 +62,11 @@ void EintragAusMessung(SQLite::Database& db, std::int64_t messungId, std::int64_
                        const std::string& geraetId, const std::string& name, std::int64_t ms,
                        double mostgewicht, double temperatur) {
     const TZeit zeit = AusMillisekunden(ms);
-    SQLite::Statement e(db,
-                        "INSERT INTO eintrag (ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, "
-                        "notiz, schluessel) VALUES (:ansatz, :zeitpunkt, :mostgewicht, :temperatur, "
-                        ":notiz, :schluessel) ON CONFLICT (schluessel) DO NOTHING");
+    SQLite::Statement e(
+        db,
+        "INSERT INTO eintrag (ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, "
+        "notiz, schluessel) VALUES (:ansatz, :zeitpunkt, :mostgewicht, :temperatur, "
+        ":notiz, :schluessel) ON CONFLICT (schluessel) DO NOTHING");
     e.bind(":ansatz", ansatzId);
     e.bind(":zeitpunkt", Zeitpunkt(zeit));
     e.bind(":mostgewicht", mostgewicht);
@@ -77,8 +80,7 @@ void EintragAusMessung(SQLite::Database& db, std::int64_t messungId, std::int64_
     m.exec();
 }
 
-constexpr const char* kGeraetSpalten =
-    "id, name, zuletzt_ms, batterie_v, ansatz_id, ansatz_ab_ms";
+constexpr const char* kGeraetSpalten = "id, name, zuletzt_ms, batterie_v, ansatz_id, ansatz_ab_ms";
 
 TGeraet GeraetAus(const SQLite::Statement& s) {
     TGeraet g;
@@ -131,8 +133,8 @@ std::string GeraeteSchluessel(const std::string& geraetId, TZeit zeit) {
 }
 
 std::string Zeitpunkt(TZeit zeit) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(
-        std::chrono::floor<std::chrono::seconds>(zeit));
+    const std::time_t t =
+        std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(zeit));
     std::tm lokal{};
     localtime_r(&t, &lokal);
     char text[32];
@@ -145,61 +147,67 @@ TGeraete::TAnnahme TGeraete::Speichern(const TMessung& messung, std::chrono::mil
     Pruefe(messung);
     const std::int64_t ms = Millisekunden(messung.Zeit);
     TAnnahme annahme = TAnnahme::Gespeichert;
-    journal_.InTransaktion([&] {
-        SQLite::Database& db = *journal_.db_;
-        SQLite::Statement geraet(db, "SELECT zuletzt_ms, ansatz_id, ansatz_ab_ms FROM geraet WHERE id = :id");
-        geraet.bind(":id", messung.GeraetId);
-        const bool bekannt = geraet.executeStep();
-        std::optional<std::int64_t> ansatz, ab;
-        if (bekannt) {
-            const auto zuletzt = Ganzzahl(geraet.getColumn(0));
-            // A clock set back lets the device through rather than lock it out.
-            if (zuletzt && ms >= *zuletzt && ms - *zuletzt < abstand.count()) {
-                annahme = TAnnahme::ZuFrueh;
-                return;
+    journal_.InTransaktion(
+        [&] {
+            SQLite::Database& db = *journal_.db_;
+            SQLite::Statement geraet(
+                db, "SELECT zuletzt_ms, ansatz_id, ansatz_ab_ms FROM geraet WHERE id = :id");
+            geraet.bind(":id", messung.GeraetId);
+            const bool bekannt = geraet.executeStep();
+            std::optional<std::int64_t> ansatz, ab;
+            if (bekannt) {
+                const auto zuletzt = Ganzzahl(geraet.getColumn(0));
+                // A clock set back lets the device through rather than lock it out.
+                if (zuletzt && ms >= *zuletzt && ms - *zuletzt < abstand.count()) {
+                    annahme = TAnnahme::ZuFrueh;
+                    return;
+                }
+                ansatz = Ganzzahl(geraet.getColumn(1));
+                ab = Ganzzahl(geraet.getColumn(2));
             }
-            ansatz = Ganzzahl(geraet.getColumn(1));
-            ab = Ganzzahl(geraet.getColumn(2));
-        }
-        geraet.reset();
-        SQLite::Statement g(db,
-                            "INSERT INTO geraet (id, name, zuletzt_ms, batterie_v) "
-                            "VALUES (:id, :name, :zeit, :batterie) ON CONFLICT (id) DO UPDATE SET "
-                            "name = excluded.name, zuletzt_ms = excluded.zuletzt_ms, "
-                            "batterie_v = excluded.batterie_v");
-        g.bind(":id", messung.GeraetId);
-        g.bind(":name", messung.Name);
-        g.bind(":zeit", ms);
-        Binde(g, ":batterie", messung.Batterie);
-        g.exec();
+            geraet.reset();
+            SQLite::Statement g(
+                db,
+                "INSERT INTO geraet (id, name, zuletzt_ms, batterie_v) "
+                "VALUES (:id, :name, :zeit, :batterie) ON CONFLICT (id) DO UPDATE SET "
+                "name = excluded.name, zuletzt_ms = excluded.zuletzt_ms, "
+                "batterie_v = excluded.batterie_v");
+            g.bind(":id", messung.GeraetId);
+            g.bind(":name", messung.Name);
+            g.bind(":zeit", ms);
+            Binde(g, ":batterie", messung.Batterie);
+            g.exec();
 
-        SQLite::Statement m(db,
-                            "INSERT INTO messung (geraet_id, zeit_ms, name, mostgewicht_oe, "
-                            "temperatur_c, batterie_v, winkel, rssi_dbm, intervall_s, roh) VALUES "
-                            "(:geraet, :zeit, :name, :mostgewicht, :temperatur, :batterie, :winkel, "
-                            ":rssi, :intervall, :roh) ON CONFLICT (geraet_id, zeit_ms) DO NOTHING");
-        m.bind(":geraet", messung.GeraetId);
-        m.bind(":zeit", ms);
-        m.bind(":name", messung.Name);
-        m.bind(":mostgewicht", messung.Mostgewicht);
-        m.bind(":temperatur", messung.Temperatur);
-        Binde(m, ":batterie", messung.Batterie);
-        Binde(m, ":winkel", messung.Winkel);
-        Binde(m, ":rssi", messung.Rssi);
-        Binde(m, ":intervall", messung.Intervall);
-        m.bind(":roh", messung.Roh);
-        if (m.exec() == 0) return;  // this very reading is stored already
-        if (ansatz && ab && ms >= *ab)
-            EintragAusMessung(db, db.getLastInsertRowid(), *ansatz, messung.GeraetId, messung.Name,
-                              ms, messung.Mostgewicht, messung.Temperatur);
-    }, [&] {
-        // The reading and the entry made from it are written together.
-        SQLite::Statement da(*journal_.db_,
-                             "SELECT 1 FROM messung WHERE geraet_id = :geraet AND zeit_ms = :zeit");
-        da.bind(":geraet", messung.GeraetId);
-        da.bind(":zeit", ms);
-        return annahme == TAnnahme::Gespeichert && da.executeStep();
-    });
+            SQLite::Statement m(
+                db,
+                "INSERT INTO messung (geraet_id, zeit_ms, name, mostgewicht_oe, "
+                "temperatur_c, batterie_v, winkel, rssi_dbm, intervall_s, roh) VALUES "
+                "(:geraet, :zeit, :name, :mostgewicht, :temperatur, :batterie, :winkel, "
+                ":rssi, :intervall, :roh) ON CONFLICT (geraet_id, zeit_ms) DO NOTHING");
+            m.bind(":geraet", messung.GeraetId);
+            m.bind(":zeit", ms);
+            m.bind(":name", messung.Name);
+            m.bind(":mostgewicht", messung.Mostgewicht);
+            m.bind(":temperatur", messung.Temperatur);
+            Binde(m, ":batterie", messung.Batterie);
+            Binde(m, ":winkel", messung.Winkel);
+            Binde(m, ":rssi", messung.Rssi);
+            Binde(m, ":intervall", messung.Intervall);
+            m.bind(":roh", messung.Roh);
+            if (m.exec() == 0) return;  // this very reading is stored already
+            if (ansatz && ab && ms >= *ab)
+                EintragAusMessung(db, db.getLastInsertRowid(), *ansatz, messung.GeraetId,
+                                  messung.Name, ms, messung.Mostgewicht, messung.Temperatur);
+        },
+        [&] {
+            // The reading and the entry made from it are written together.
+            SQLite::Statement da(
+                *journal_.db_,
+                "SELECT 1 FROM messung WHERE geraet_id = :geraet AND zeit_ms = :zeit");
+            da.bind(":geraet", messung.GeraetId);
+            da.bind(":zeit", ms);
+            return annahme == TAnnahme::Gespeichert && da.executeStep();
+        });
     return annahme;
 }
 
@@ -249,8 +257,9 @@ TMessung MessungAus(const SQLite::Statement& s) {
 std::vector<TMessung> TGeraete::Messungen(const std::string& geraetId) const {
     std::vector<TMessung> messungen;
     if (!journal_.db_) return messungen;
-    SQLite::Statement s(*journal_.db_, std::string("SELECT ") + kMessungSpalten +
-                                           " FROM messung WHERE geraet_id = :geraet ORDER BY zeit_ms, id");
+    SQLite::Statement s(*journal_.db_,
+                        std::string("SELECT ") + kMessungSpalten +
+                            " FROM messung WHERE geraet_id = :geraet ORDER BY zeit_ms, id");
     s.bind(":geraet", geraetId);
     while (s.executeStep()) messungen.push_back(MessungAus(s));
     return messungen;
@@ -274,7 +283,8 @@ std::vector<TVerlaufPunkt> TGeraete::Verlauf(std::int64_t ansatzId) const {
                         "ORDER BY zeit_ms, id");
     s.bind(":ansatz", ansatzId);
     while (s.executeStep())
-        verlauf.push_back({AusMillisekunden(s.getColumn(0).getInt64()), s.getColumn(1).getDouble()});
+        verlauf.push_back(
+            {AusMillisekunden(s.getColumn(0).getInt64()), s.getColumn(1).getDouble()});
     return verlauf;
 }
 
@@ -285,70 +295,80 @@ std::map<std::int64_t, TGaerstand> TGeraete::Gaerstaende(TZeit jetzt) const {
     for (const TGeraet& g : Geraete()) {
         if (!g.AnsatzId) continue;
         const auto letzte = LetzteMessung(g.Id);
-        geraete[*g.AnsatzId].push_back({g.Zuletzt, letzte ? letzte->Intervall : std::nullopt, g.Batterie});
+        geraete[*g.AnsatzId].push_back(
+            {g.Zuletzt, letzte ? letzte->Intervall : std::nullopt, g.Batterie});
     }
     std::vector<std::int64_t> ansaetze;
-    SQLite::Statement s(*journal_.db_, "SELECT DISTINCT ansatz_id FROM messung WHERE ansatz_id IS NOT NULL");
+    SQLite::Statement s(*journal_.db_,
+                        "SELECT DISTINCT ansatz_id FROM messung WHERE ansatz_id IS NOT NULL");
     while (s.executeStep()) ansaetze.push_back(s.getColumn(0).getInt64());
     for (const auto& [id, _] : geraete) ansaetze.push_back(id);
     for (const std::int64_t id : ansaetze)
-        if (!staende.contains(id)) staende[id] = GaerstandErmitteln(Verlauf(id), geraete[id], jetzt);
+        if (!staende.contains(id))
+            staende[id] = GaerstandErmitteln(Verlauf(id), geraete[id], jetzt);
     return staende;
 }
 
-int TGeraete::Zuordnen(const std::string& geraetId, std::optional<std::int64_t> ansatzId, TZeit ab) {
+int TGeraete::Zuordnen(const std::string& geraetId, std::optional<std::int64_t> ansatzId,
+                       TZeit ab) {
     journal_.Schreibbar();
     const std::int64_t abMs = Millisekunden(ab);
     int gegeben = 0;
-    journal_.InTransaktion([&] {
-        SQLite::Database& db = *journal_.db_;
-        SQLite::Statement g(db, "UPDATE geraet SET ansatz_id = :ansatz, ansatz_ab_ms = :ab WHERE id = :id");
-        if (ansatzId) {
-            journal_.AnsatzVorhanden(*ansatzId);
-            g.bind(":ansatz", *ansatzId);
-            g.bind(":ab", abMs);
-        } else {
-            g.bind(":ansatz");
-            g.bind(":ab");
-        }
-        g.bind(":id", geraetId);
-        if (g.exec() == 0)
-            throw JournalFailure("Das Messgerät „" + geraetId + "“ kennt das Gärprotokoll " +
-                                 journal_.Genannt() + " nicht.");
-        if (!ansatzId) return;
-        SQLite::Statement frei(db,
-                               "SELECT id, name, zeit_ms, mostgewicht_oe, temperatur_c FROM messung "
-                               "WHERE geraet_id = :geraet AND zeit_ms >= :ab AND ansatz_id IS NULL "
-                               "ORDER BY zeit_ms");
-        frei.bind(":geraet", geraetId);
-        frei.bind(":ab", abMs);
-        // Read first and written after, so that the scan never sees its own changes.
-        struct TFrei {
-            std::int64_t id, ms;
-            std::string name;
-            double mostgewicht, temperatur;
-        };
-        std::vector<TFrei> freie;
-        while (frei.executeStep())
-            freie.push_back({frei.getColumn(0).getInt64(), frei.getColumn(2).getInt64(),
-                             frei.getColumn(1).getString(), frei.getColumn(3).getDouble(),
-                             frei.getColumn(4).getDouble()});
-        for (const TFrei& f : freie)
-            EintragAusMessung(db, f.id, *ansatzId, geraetId, f.name, f.ms, f.mostgewicht, f.temperatur);
-        gegeben = int(freie.size());
-    }, [&] {
-        SQLite::Statement g(*journal_.db_,
-                            "SELECT ansatz_id IS :ansatz AND ansatz_ab_ms IS :ab FROM geraet WHERE id = :id");
-        if (ansatzId) {
-            g.bind(":ansatz", *ansatzId);
-            g.bind(":ab", abMs);
-        } else {
-            g.bind(":ansatz");
-            g.bind(":ab");
-        }
-        g.bind(":id", geraetId);
-        return g.executeStep() && g.getColumn(0).getInt() == 1;
-    });
+    journal_.InTransaktion(
+        [&] {
+            SQLite::Database& db = *journal_.db_;
+            SQLite::Statement g(
+                db, "UPDATE geraet SET ansatz_id = :ansatz, ansatz_ab_ms = :ab WHERE id = :id");
+            if (ansatzId) {
+                journal_.AnsatzVorhanden(*ansatzId);
+                g.bind(":ansatz", *ansatzId);
+                g.bind(":ab", abMs);
+            } else {
+                g.bind(":ansatz");
+                g.bind(":ab");
+            }
+            g.bind(":id", geraetId);
+            if (g.exec() == 0)
+                throw JournalFailure("Das Messgerät „" + geraetId + "“ kennt das Gärprotokoll " +
+                                     journal_.Genannt() + " nicht.");
+            if (!ansatzId) return;
+            SQLite::Statement frei(
+                db,
+                "SELECT id, name, zeit_ms, mostgewicht_oe, temperatur_c FROM messung "
+                "WHERE geraet_id = :geraet AND zeit_ms >= :ab AND ansatz_id IS NULL "
+                "ORDER BY zeit_ms");
+            frei.bind(":geraet", geraetId);
+            frei.bind(":ab", abMs);
+            // Read first and written after, so that the scan never sees its own changes.
+            struct TFrei {
+                std::int64_t id, ms;
+                std::string name;
+                double mostgewicht, temperatur;
+            };
+            std::vector<TFrei> freie;
+            while (frei.executeStep())
+                freie.push_back({frei.getColumn(0).getInt64(), frei.getColumn(2).getInt64(),
+                                 frei.getColumn(1).getString(), frei.getColumn(3).getDouble(),
+                                 frei.getColumn(4).getDouble()});
+            for (const TFrei& f : freie)
+                EintragAusMessung(db, f.id, *ansatzId, geraetId, f.name, f.ms, f.mostgewicht,
+                                  f.temperatur);
+            gegeben = int(freie.size());
+        },
+        [&] {
+            SQLite::Statement g(
+                *journal_.db_,
+                "SELECT ansatz_id IS :ansatz AND ansatz_ab_ms IS :ab FROM geraet WHERE id = :id");
+            if (ansatzId) {
+                g.bind(":ansatz", *ansatzId);
+                g.bind(":ab", abMs);
+            } else {
+                g.bind(":ansatz");
+                g.bind(":ab");
+            }
+            g.bind(":id", geraetId);
+            return g.executeStep() && g.getColumn(0).getInt() == 1;
+        });
     return gegeben;
 }
 

@@ -20,9 +20,9 @@ namespace zarnikel {
 struct TGeraet {
     std::string Id;  // as the device names itself (its chip ID)
     std::string Name;
-    std::optional<TGaerprotokoll::TZeit> Zuletzt;  // the last reading received
-    std::optional<double> Batterie;                // V, of that reading
-    std::optional<std::int64_t> AnsatzId;          // the batch it feeds, if any
+    std::optional<TGaerprotokoll::TZeit> Zuletzt;   // the last reading received
+    std::optional<double> Batterie;                 // V, of that reading
+    std::optional<std::int64_t> AnsatzId;           // the batch it feeds, if any
     std::optional<TGaerprotokoll::TZeit> AnsatzAb;  // since when
 
     bool operator==(const TGeraet&) const = default;
@@ -32,15 +32,15 @@ struct TGeraet {
 struct TMessung {
     std::int64_t Id = 0;
     std::string GeraetId;
-    std::string Name;  // what the device called itself then
-    TGaerprotokoll::TZeit Zeit;  // when it was received, to the millisecond
-    double Mostgewicht = 0;  // °Oe
-    double Temperatur = 0;   // °C
-    std::optional<double> Batterie;   // V
-    std::optional<double> Winkel;     // degrees
-    std::optional<double> Rssi;       // dBm
-    std::optional<double> Intervall;  // s
-    std::string Roh;  // the JSON as sent
+    std::string Name;                      // what the device called itself then
+    TGaerprotokoll::TZeit Zeit;            // when it was received, to the millisecond
+    double Mostgewicht = 0;                // °Oe
+    double Temperatur = 0;                 // °C
+    std::optional<double> Batterie;        // V
+    std::optional<double> Winkel;          // degrees
+    std::optional<double> Rssi;            // dBm
+    std::optional<double> Intervall;       // s
+    std::string Roh;                       // the JSON as sent
     std::optional<std::int64_t> AnsatzId;  // the batch it was given to
 
     bool operator==(const TMessung&) const = default;

@@ -83,22 +83,38 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, AcidTable,
     ::testing::Values(
         AcidCase{"StartValuesNoDifference", "10", "0", "0", false, {"0", "0", "0", "0", "0", "0"}},
-        AcidCase{"EqualAcidsInNegativeVolumeShowNoSignedZero", "-10", "5", "5", false,
+        AcidCase{"EqualAcidsInNegativeVolumeShowNoSignedZero",
+                 "-10",
+                 "5",
+                 "5",
+                 false,
                  {"0", "0", "0", "0", "0", "0"}},
         AcidCase{"RaiseByOne", "10", "5", "6", false, {"1", "10", "12,5", "0", "10", "0"}},
-        AcidCase{"RaiseByOneIn25Litres", "25", "6,5", "7,5", false,
+        AcidCase{"RaiseByOneIn25Litres",
+                 "25",
+                 "6,5",
+                 "7,5",
+                 false,
                  {"1", "25", "31,25", "0", "25", "0"}},
         AcidCase{"ExactlyTheLimit", "10", "4", "6,8", false, {"2,8", "28", "35", "0", "28", "0"}},
-        AcidCase{"LimitAsTheSubtractionGivesIt", "10", "5", "7,8", false,
+        AcidCase{"LimitAsTheSubtractionGivesIt",
+                 "10",
+                 "5",
+                 "7,8",
+                 false,
                  {"2,8", "28", "35", "0", "28", "0"}},
         AcidCase{"OverTheLimit", "10", "4", "8", true, {"4", "40", "35", "12", "40", "0"}},
-        AcidCase{"OverTheLimitIn5Litres", "5", "4,5", "8,5", true,
-                 {"4", "20", "17,5", "6", "20", "0"}},
+        AcidCase{
+            "OverTheLimitIn5Litres", "5", "4,5", "8,5", true, {"4", "20", "17,5", "6", "20", "0"}},
         AcidCase{"NoVolume", "0", "5", "6", false, {"1", "0", "0", "0", "0", "0"}},
         AcidCase{"Lower", "10", "7", "6", false, {"-1", "-10", "0", "0", "0", "6,7"}},
-        AcidCase{"LowerIn25Litres", "25", "8", "5,5", false,
-                 {"-2,5", "-62,5", "0", "0", "0", "41,875"}},
-        AcidCase{"NegativeVolumeShowsNoSign", "-10", "7", "6", false,
+        AcidCase{
+            "LowerIn25Litres", "25", "8", "5,5", false, {"-2,5", "-62,5", "0", "0", "0", "41,875"}},
+        AcidCase{"NegativeVolumeShowsNoSign",
+                 "-10",
+                 "7",
+                 "6",
+                 false,
                  {"-1", "10", "0", "0", "0", "6,7"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -145,8 +161,8 @@ TEST_P(AcidFailures, ErrorBoxThenNothingElse) {
     Click();
     page.boxes.clear();
     page.texts_at_box.clear();
-    const auto differences = std::make_pair(page.Text("EditSauereDifferenz"),
-                                            page.Text("EditSauereDiffIns"));
+    const auto differences =
+        std::make_pair(page.Text("EditSauereDifferenz"), page.Text("EditSauereDiffIns"));
 
     Type(c.volume, c.measured, c.wanted);
     Click();

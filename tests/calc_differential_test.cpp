@@ -165,9 +165,14 @@ std::string Localize(std::string_view pattern, Separators s) {
     std::string out;
     for (char c : pattern) {
         switch (c) {
-            case '.': out += EncodeUtf8(s.decimal); break;
-            case 'T': out += EncodeUtf8(s.thousands); break;
-            default: out += c;
+            case '.':
+                out += EncodeUtf8(s.decimal);
+                break;
+            case 'T':
+                out += EncodeUtf8(s.thousands);
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -1528,8 +1533,8 @@ bool ModelAcidClick(TSaeureWerte& w, const std::array<std::string, 3>& in, Separ
     const Ext k1_25(1.25);
     const Ext k2_8Double(2.8);  // the nearest double, for the lactic acid grams
 
-    for (const char* field : {"EditMilchSaeure80", "EditZitSaeure", "EditAndereSaeure",
-                              "EditCalziumcarbonat"})
+    for (const char* field :
+         {"EditMilchSaeure80", "EditZitSaeure", "EditAndereSaeure", "EditCalziumcarbonat"})
         events.push_back(TextEvent(field, "0"));
     try {
         w.SaeureGewuenscht = Dbl(ModelParse(in[2], s));
@@ -1570,8 +1575,7 @@ bool ModelAcidClick(TSaeureWerte& w, const std::array<std::string, 3>& in, Separ
     events.push_back(TextEvent("EditSauereDiffIns", ModelFormatNumber(w.SaeureDiffIns, s)));
     if (mpfr_sgn(difference.get()) < 0) {
         try {
-            w.Calziumcarbonat =
-                Dbl(difference * Ext(w.SaeureAnsatzMenge) * k0_67);
+            w.Calziumcarbonat = Dbl(difference * Ext(w.SaeureAnsatzMenge) * k0_67);
         } catch (const ModelFailure&) {
             return true;
         }
@@ -1583,9 +1587,9 @@ bool ModelAcidClick(TSaeureWerte& w, const std::array<std::string, 3>& in, Separ
 
 bool SameAcidState(const TSaeureWerte& a, const TSaeureWerte& b) {
     const double TSaeureWerte::*fields[] = {
-        &TSaeureWerte::SaeureDifferenz, &TSaeureWerte::SaeureDiffIns,
+        &TSaeureWerte::SaeureDifferenz,   &TSaeureWerte::SaeureDiffIns,
         &TSaeureWerte::SaeureAnsatzMenge, &TSaeureWerte::SaeureGewuenscht,
-        &TSaeureWerte::SaeureVorhanden, &TSaeureWerte::MilchSaeure80,
+        &TSaeureWerte::SaeureVorhanden,   &TSaeureWerte::MilchSaeure80,
         &TSaeureWerte::Calziumcarbonat};
     return std::all_of(std::begin(fields), std::end(fields),
                        [&](auto f) { return Bits(a.*f) == Bits(b.*f); });
@@ -1642,24 +1646,20 @@ TEST(CalcDifferential, AcidClicksMatchModel) {
                     overflowed = true;
                 }
                 ++compared;
-                mismatches.Expect(page.events == expected && overflowed == modelOverflows &&
-                                      SameAcidState(state, modelState),
-                                  [&] {
-                                      std::string d = "acid click, volume " + Quote(in[0]) +
-                                                      ", measured " + Quote(in[1]) +
-                                                      ", wanted " + Quote(in[2]) + " (" + Show(s) +
-                                                      ")\n";
-                                      for (size_t i = 0;
-                                           i < std::max(expected.size(), page.events.size()); ++i)
-                                          d += "  expected " +
-                                               (i < expected.size() ? expected[i] : "(nothing)") +
-                                               "\n  got      " +
-                                               (i < page.events.size() ? page.events[i]
-                                                                       : "(nothing)") +
-                                               "\n";
-                                      if (!SameAcidState(state, modelState)) d += "  states differ\n";
-                                      return d;
-                                  });
+                mismatches.Expect(
+                    page.events == expected && overflowed == modelOverflows &&
+                        SameAcidState(state, modelState),
+                    [&] {
+                        std::string d = "acid click, volume " + Quote(in[0]) + ", measured " +
+                                        Quote(in[1]) + ", wanted " + Quote(in[2]) + " (" + Show(s) +
+                                        ")\n";
+                        for (size_t i = 0; i < std::max(expected.size(), page.events.size()); ++i)
+                            d += "  expected " + (i < expected.size() ? expected[i] : "(nothing)") +
+                                 "\n  got      " +
+                                 (i < page.events.size() ? page.events[i] : "(nothing)") + "\n";
+                        if (!SameAcidState(state, modelState)) d += "  states differ\n";
+                        return d;
+                    });
                 state = modelState;  // keep comparing from the same state
             }
         }

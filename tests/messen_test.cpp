@@ -22,8 +22,8 @@ constexpr Separators kEnglish{U'.', U','};
 // A must weight as the page shows it: FormatAmount, the density to three
 // decimals; in the order Oechsle, Brix, KMW, Baumé, Dichte, Alkohol.
 std::vector<std::string> Gezeigt(const TMostgewichte& m) {
-    return {FormatAmount(m.Oechsle, kGerman), FormatAmount(m.Brix, kGerman),
-            FormatAmount(m.KMW, kGerman),     FormatAmount(m.Baume, kGerman),
+    return {FormatAmount(m.Oechsle, kGerman),     FormatAmount(m.Brix, kGerman),
+            FormatAmount(m.KMW, kGerman),         FormatAmount(m.Baume, kGerman),
             FormatDecimals(m.Dichte, 3, kGerman), FormatAmount(m.Alkohol, kGerman)};
 }
 
@@ -47,24 +47,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 80 °Oe is 19.33 °Brix, 25 °KMW 127.25 °Oe and 60 °Oe 12.46 °KMW; the
         // other figures worked out apart from the program, in 60-digit decimals.
-        SkalaCase{"Oechsle80", Skala::Oechsle, 80,
+        SkalaCase{"Oechsle80",
+                  Skala::Oechsle,
+                  80,
                   {"80,00", "19,33", "16,33", "10,74", "1,080", "10,13"}},
         SkalaCase{"KMW25", Skala::KMW, 25, {"127,25", "29,61", "25,00", "16,37", "1,127", "16,11"}},
-        SkalaCase{"Oechsle60", Skala::Oechsle, 60,
-                  {"60,00", "14,74", "12,46", "8,21", "1,060", "7,59"}},
-        SkalaCase{"Density1095", Skala::Dichte, 1.095,
+        SkalaCase{
+            "Oechsle60", Skala::Oechsle, 60, {"60,00", "14,74", "12,46", "8,21", "1,060", "7,59"}},
+        SkalaCase{"Density1095",
+                  Skala::Dichte,
+                  1.095,
                   {"95,00", "22,68", "19,15", "12,58", "1,095", "12,03"}},
-        SkalaCase{"Brix20", Skala::Brix, 20, {"82,97", "20,00", "16,89", "11,11", "1,083", "10,50"}},
+        SkalaCase{
+            "Brix20", Skala::Brix, 20, {"82,97", "20,00", "16,89", "11,11", "1,083", "10,50"}},
         SkalaCase{"KMW16", Skala::KMW, 16, {"78,27", "18,94", "16,00", "10,53", "1,078", "9,91"}},
-        SkalaCase{"Baume12", Skala::Baume, 12,
-                  {"90,23", "21,62", "18,26", "12,00", "1,090", "11,42"}},
-        SkalaCase{"PotentialAlcohol12", Skala::Alkohol, 12,
+        SkalaCase{
+            "Baume12", Skala::Baume, 12, {"90,23", "21,62", "18,26", "12,00", "1,090", "11,42"}},
+        SkalaCase{"PotentialAlcohol12",
+                  Skala::Alkohol,
+                  12,
                   {"94,80", "22,63", "19,11", "12,56", "1,095", "12,00"}},
-        SkalaCase{"DryWineBelowZero", Skala::Dichte, 0.995,
+        SkalaCase{"DryWineBelowZero",
+                  Skala::Dichte,
+                  0.995,
                   {"-5,00", "-1,30", "-1,11", "-0,73", "0,995", "-0,63"}},
-        SkalaCase{"LowestOechsle", Skala::Oechsle, -50,
+        SkalaCase{"LowestOechsle",
+                  Skala::Oechsle,
+                  -50,
                   {"-50,00", "-13,54", "-11,67", "-7,63", "0,950", "-6,33"}},
-        SkalaCase{"HighestOechsle", Skala::Oechsle, 400,
+        SkalaCase{"HighestOechsle",
+                  Skala::Oechsle,
+                  400,
                   {"400,00", "78,66", "66,61", "41,43", "1,400", "50,63"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -91,17 +104,20 @@ TEST(Scales, BrixAgreesWithPublishedTables) {
     // (USDA sucrose conversion table): their rounding alone is 0.0013 °Bx.
     const struct {
         double dichte, brix;
-    } zuckertabelle[] = {{1.01490, 3.80}, {1.01569, 4.00}, {1.03017, 7.60},
-                         {1.03098, 7.80}, {1.03139, 7.90}};
+    } zuckertabelle[] = {
+        {1.01490, 3.80}, {1.01569, 4.00}, {1.03017, 7.60}, {1.03098, 7.80}, {1.03139, 7.90}};
     for (const auto& z : zuckertabelle)
-        EXPECT_NEAR(MostgewichtAus(Skala::Dichte, z.dichte, kGerman).Brix, z.brix, 0.005) << z.dichte;
+        EXPECT_NEAR(MostgewichtAus(Skala::Dichte, z.dichte, kGerman).Brix, z.brix, 0.005)
+            << z.dichte;
     // Refractometer charts: a Brix reading and its gravity to three decimals.
     const struct {
         double brix;
         const char* dichte;
-    } karte[] = {{10, "1,040"}, {15, "1,061"}, {20, "1,083"}, {23.7, "1,100"}, {25, "1,106"}, {40, "1,179"}};
+    } karte[] = {{10, "1,040"},   {15, "1,061"}, {20, "1,083"},
+                 {23.7, "1,100"}, {25, "1,106"}, {40, "1,179"}};
     for (const auto& k : karte)
-        EXPECT_EQ(FormatDecimals(MostgewichtAus(Skala::Brix, k.brix, kGerman).Dichte, 3, kGerman), k.dichte)
+        EXPECT_EQ(FormatDecimals(MostgewichtAus(Skala::Brix, k.brix, kGerman).Dichte, 3, kGerman),
+                  k.dichte)
             << k.brix;
     EXPECT_NEAR(MostgewichtAus(Skala::Dichte, 1.040, kGerman).Brix, 10.0, 0.05);
 }
@@ -113,7 +129,8 @@ TEST(Scales, BrixIsTheTablesCubicInTheDensity) {
     };
     for (int i = 0; i <= 900; ++i) {
         const double o = -50 + i * 0.5;
-        EXPECT_NEAR(MostgewichtAus(Skala::Oechsle, o, kGerman).Brix, inD(1 + o / 1000.0L), 1e-12) << o;
+        EXPECT_NEAR(MostgewichtAus(Skala::Oechsle, o, kGerman).Brix, inD(1 + o / 1000.0L), 1e-12)
+            << o;
     }
 }
 
@@ -121,14 +138,17 @@ TEST(Scales, BrixIsTheTablesCubicInTheDensity) {
 ::testing::AssertionResult Gleich(double hin, double zurueck) {
     const double grenze = 4 * DBL_EPSILON * std::max({std::fabs(hin), std::fabs(zurueck), 1.0});
     if (std::fabs(hin - zurueck) <= grenze) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << std::setprecision(17) << hin << " came back as " << zurueck;
+    return ::testing::AssertionFailure()
+           << std::setprecision(17) << hin << " came back as " << zurueck;
 }
 
 TEST(Scales, RoundTripsAgreeToDoublePrecision) {
     const auto aus = [](Skala skala, double wert) { return MostgewichtAus(skala, wert, kGerman); };
     // The whole range in 4000 steps that are no binary fractions, its ends included.
     constexpr int kSchritte = 4000;
-    const auto raster = [](double von, double bis, int i) { return von + (bis - von) * i / kSchritte; };
+    const auto raster = [](double von, double bis, int i) {
+        return von + (bis - von) * i / kSchritte;
+    };
     int fehler = 0;
     const auto pruefe = [&fehler](::testing::AssertionResult r, const char* weg) {
         if (!r && ++fehler <= 5) ADD_FAILURE() << weg << ": " << r.message();
@@ -183,26 +203,31 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"BrixJustOverTheTop", [] { MostgewichtAus(Skala::Brix, 78.67, kGerman); }, "wert",
                   "Brix 78,67 °Bx entspricht 400,05 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
         RangeCase{"BrixJustBelowTheBottom", [] { MostgewichtAus(Skala::Brix, -13.54, kGerman); },
-                  "wert", "Brix -13,54 °Bx entspricht -50,01 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
+                  "wert",
+                  "Brix -13,54 °Bx entspricht -50,01 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
         RangeCase{"KMWJustOverTheTop", [] { MostgewichtAus(Skala::KMW, 66.61, kGerman); }, "wert",
                   "KMW 66,61 °KMW entspricht 400,02 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
         RangeCase{"KMWJustBelowTheBottom", [] { MostgewichtAus(Skala::KMW, -11.68, kGerman); },
-                  "wert", "KMW -11,68 °KMW entspricht -50,03 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
+                  "wert",
+                  "KMW -11,68 °KMW entspricht -50,03 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
         // Babo's parabola turns back below -103.18 °KMW: -200 would come out as -28 °Oe.
-        RangeCase{"KMWPastTheVertexOfItsParabola", [] { MostgewichtAus(Skala::KMW, -200, kGerman); },
-                  "wert", "KMW -200 °KMW liegt außerhalb von -50 bis 400 °Oe"},
+        RangeCase{"KMWPastTheVertexOfItsParabola",
+                  [] { MostgewichtAus(Skala::KMW, -200, kGerman); }, "wert",
+                  "KMW -200 °KMW liegt außerhalb von -50 bis 400 °Oe"},
         RangeCase{"DensityBelowTheRange", [] { MostgewichtAus(Skala::Dichte, 0.9, kGerman); },
-                  "wert", "Dichte 0,9 g/ml entspricht -100,00 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
+                  "wert",
+                  "Dichte 0,9 g/ml entspricht -100,00 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
         RangeCase{"BaumeAt145DividesByZero", [] { MostgewichtAus(Skala::Baume, 145, kGerman); },
                   "wert", "Baumé 145 °Bé liegt außerhalb von -50 bis 400 °Oe"},
         RangeCase{"BaumeBeyond145", [] { MostgewichtAus(Skala::Baume, 200, kGerman); }, "wert",
                   "Baumé 200 °Bé entspricht -3.636,36 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
         // The cubic rises without end: every finite reading has its Oechsle value.
-        RangeCase{"HugeBrixIsNoOverflow", [] { MostgewichtAus(Skala::Brix, 1e308, kGerman); },
-                  "wert",
-                  "Brix 1E308 °Bx entspricht 8,1835932E104 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
+        RangeCase{
+            "HugeBrixIsNoOverflow", [] { MostgewichtAus(Skala::Brix, 1e308, kGerman); }, "wert",
+            "Brix 1E308 °Bx entspricht 8,1835932E104 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
         RangeCase{"HugeNegativeBrix", [] { MostgewichtAus(Skala::Brix, -1e308, kGerman); }, "wert",
-                  "Brix -1E308 °Bx entspricht -8,1835932E104 °Oe und liegt außerhalb von -50 bis 400 °Oe"},
+                  "Brix -1E308 °Bx entspricht -8,1835932E104 °Oe und liegt außerhalb von -50 bis "
+                  "400 °Oe"},
         RangeCase{"BrixNotANumber", [] { MostgewichtAus(Skala::Brix, NAN, kGerman); }, "wert",
                   "Brix NAN °Bx liegt außerhalb von -50 bis 400 °Oe"},
         RangeCase{"AlcoholNotANumber", [] { MostgewichtAus(Skala::Alkohol, NAN, kGerman); }, "wert",
@@ -225,8 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "freiGemessen", "freies SO2 gemessen 401 mg/l darf höchstens 400 mg/l sein"},
         RangeCase{"MoreThanAnyWineMayTake", [] { SchwefelNachPh(20, 4.5, 3, 0, kGerman); }, "ph",
                   "Bei pH-Wert 4,5 wären 1.472,34 mg/l SO2 zuzugeben, mehr als 400 mg/l"},
-        RangeCase{"InTheGivenSeparators", [] { SchwefelNachPh(20, 4.55, 0.8, 10, kEnglish); },
-                  "ph", "pH-Wert 4.55 liegt außerhalb von 2.5 bis 4.5"},
+        RangeCase{"InTheGivenSeparators", [] { SchwefelNachPh(20, 4.55, 0.8, 10, kEnglish); }, "ph",
+                  "pH-Wert 4.55 liegt außerhalb von 2.5 bis 4.5"},
         RangeCase{"NoWineA", [] { Verschnitt(0, 9, 5, 7, kGerman); }, "mengeA",
                   "Wein A 0 l muss größer als 0 l sein"},
         RangeCase{"ValueABelowTheRange", [] { Verschnitt(50, -101, 5, 7, kGerman); }, "wertA",
@@ -310,35 +335,36 @@ TEST_P(FieldText, ANumberOrAReasonInPlainGerman) {
 
 INSTANTIATE_TEST_SUITE_P(
     Felder, FieldText,
-    ::testing::Values(FeldCase{"Comma", "2,5", kGerman, "", 2.5},
-                      FeldCase{"Spaces", " 20 ", kGerman, "", 20},
-                      FeldCase{"Negative", "-5", kGerman, "", -5},
-                      FeldCase{"Empty", "", kGerman, "Bitte eine Zahl eingeben.", 0},
-                      FeldCase{"OnlySpaces", "   ", kGerman, "Bitte eine Zahl eingeben.", 0},
-                      FeldCase{"Letters", "abc", kGerman, "„abc“ ist keine Zahl.", 0},
-                      FeldCase{"PointInAGermanSetting", "2.5", kGerman,
-                               "Bitte mit Komma schreiben: 2,5", 0},
-                      FeldCase{"PointBeforeTheDigits", "-.5", kGerman,
-                               "Bitte mit Komma schreiben: -,5", 0},
-                      FeldCase{"PointBeforeThreeDigitsMayBeAThousand", "1.000", kGerman,
-                               "Bitte ohne Punkt schreiben: 1000 oder 1,000", 0},
-                      FeldCase{"TwoPoints", "1.2.5", kGerman, "„1.2.5“ ist keine Zahl.", 0},
-                      FeldCase{"PointAndComma", "1.2,5", kGerman, "„1.2,5“ ist keine Zahl.", 0},
-                      FeldCase{"PointWithLetters", "a.5", kGerman, "„a.5“ ist keine Zahl.", 0},
-                      FeldCase{"PointInAnEnglishSetting", "2.5", kEnglish, "", 2.5},
-                      FeldCase{"CommaInAnEnglishSetting", "2,5", kEnglish, "„2,5“ ist keine Zahl.", 0},
-                      FeldCase{"BeyondTheDoubleRange", "1e400", kGerman, "„1e400“ ist zu groß.", 0},
-                      // What the program shows and a user pastes back.
-                      FeldCase{"AmountAsShown", "1.562,50", kGerman, "", 1562.5},
-                      FeldCase{"NegativeAmountAsShown", "-12.345,67", kGerman, "", -12345.67},
-                      FeldCase{"MillionsWithoutDecimals", "1.000.000", kGerman, "", 1e6},
-                      FeldCase{"EnglishAmountAsShown", "1,562.50", kEnglish, "", 1562.5},
-                      FeldCase{"PastedWithTabsAndBreaks", "\t 1.562,50\r\n", kGerman, "", 1562.5},
-                      FeldCase{"PastedWithNoBreakSpaces", "\xC2\xA0" "17,5\xC2\xA0", kGerman, "", 17.5},
-                      FeldCase{"GroupOfTwo", "1.56,50", kGerman, "„1.56,50“ ist keine Zahl.", 0},
-                      FeldCase{"GroupOfFour", "1.5625,0", kGerman, "„1.5625,0“ ist keine Zahl.", 0},
-                      FeldCase{"EmptyDecimals", "1.562,", kGerman, "„1.562,“ ist keine Zahl.", 0},
-                      FeldCase{"OnlyBlanksAndBreaks", " \t\n", kGerman, "Bitte eine Zahl eingeben.", 0}),
+    ::testing::Values(
+        FeldCase{"Comma", "2,5", kGerman, "", 2.5}, FeldCase{"Spaces", " 20 ", kGerman, "", 20},
+        FeldCase{"Negative", "-5", kGerman, "", -5},
+        FeldCase{"Empty", "", kGerman, "Bitte eine Zahl eingeben.", 0},
+        FeldCase{"OnlySpaces", "   ", kGerman, "Bitte eine Zahl eingeben.", 0},
+        FeldCase{"Letters", "abc", kGerman, "„abc“ ist keine Zahl.", 0},
+        FeldCase{"PointInAGermanSetting", "2.5", kGerman, "Bitte mit Komma schreiben: 2,5", 0},
+        FeldCase{"PointBeforeTheDigits", "-.5", kGerman, "Bitte mit Komma schreiben: -,5", 0},
+        FeldCase{"PointBeforeThreeDigitsMayBeAThousand", "1.000", kGerman,
+                 "Bitte ohne Punkt schreiben: 1000 oder 1,000", 0},
+        FeldCase{"TwoPoints", "1.2.5", kGerman, "„1.2.5“ ist keine Zahl.", 0},
+        FeldCase{"PointAndComma", "1.2,5", kGerman, "„1.2,5“ ist keine Zahl.", 0},
+        FeldCase{"PointWithLetters", "a.5", kGerman, "„a.5“ ist keine Zahl.", 0},
+        FeldCase{"PointInAnEnglishSetting", "2.5", kEnglish, "", 2.5},
+        FeldCase{"CommaInAnEnglishSetting", "2,5", kEnglish, "„2,5“ ist keine Zahl.", 0},
+        FeldCase{"BeyondTheDoubleRange", "1e400", kGerman, "„1e400“ ist zu groß.", 0},
+        // What the program shows and a user pastes back.
+        FeldCase{"AmountAsShown", "1.562,50", kGerman, "", 1562.5},
+        FeldCase{"NegativeAmountAsShown", "-12.345,67", kGerman, "", -12345.67},
+        FeldCase{"MillionsWithoutDecimals", "1.000.000", kGerman, "", 1e6},
+        FeldCase{"EnglishAmountAsShown", "1,562.50", kEnglish, "", 1562.5},
+        FeldCase{"PastedWithTabsAndBreaks", "\t 1.562,50\r\n", kGerman, "", 1562.5},
+        FeldCase{"PastedWithNoBreakSpaces",
+                 "\xC2\xA0"
+                 "17,5\xC2\xA0",
+                 kGerman, "", 17.5},
+        FeldCase{"GroupOfTwo", "1.56,50", kGerman, "„1.56,50“ ist keine Zahl.", 0},
+        FeldCase{"GroupOfFour", "1.5625,0", kGerman, "„1.5625,0“ ist keine Zahl.", 0},
+        FeldCase{"EmptyDecimals", "1.562,", kGerman, "„1.562,“ ist keine Zahl.", 0},
+        FeldCase{"OnlyBlanksAndBreaks", " \t\n", kGerman, "Bitte eine Zahl eingeben.", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

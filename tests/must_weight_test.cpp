@@ -29,19 +29,18 @@ TEST_P(Conversions, ReferenceValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scales, Conversions,
-    ::testing::Values(
-        ConversionCase{"Oe2BrixOf50", Oe2Brix, 50, "12,1020166073547"},
-        ConversionCase{"Brix2OeOf12", Brix2Oe, 12, "49,5356"},
-        ConversionCase{"Brix2OeOf0", Brix2Oe, 0, "-5,0908"},
-        ConversionCase{"KMW2OeOf10", KMW2Oe, 10, "48,6"},
-        ConversionCase{"Oe2KMWOf97_2", Oe2KMW, 97.2, "20"},
-        ConversionCase{"KMW2BrixHasNoOffset", KMW2Brix, 10, "11,4352941176471"},
-        ConversionCase{"Brix2KMWOf20", Brix2KMW, 20, "17,4897119341564"},
-        ConversionCase{"Brix2KMWBack", Brix2KMW, 11.4352941176471, "10"},
-        ConversionCase{"Oe2glOf0", Oe2gl, 0, "11,2363160278494"},
-        ConversionCase{"Oe2glOf50", Oe2gl, 50, "127,244665327046"},
-        ConversionCase{"Oe2glOf60", Oe2gl, 60, "151,676880219254"},
-        ConversionCase{"Oe2glOf100", Oe2gl, 100, "253,507556562649"}),
+    ::testing::Values(ConversionCase{"Oe2BrixOf50", Oe2Brix, 50, "12,1020166073547"},
+                      ConversionCase{"Brix2OeOf12", Brix2Oe, 12, "49,5356"},
+                      ConversionCase{"Brix2OeOf0", Brix2Oe, 0, "-5,0908"},
+                      ConversionCase{"KMW2OeOf10", KMW2Oe, 10, "48,6"},
+                      ConversionCase{"Oe2KMWOf97_2", Oe2KMW, 97.2, "20"},
+                      ConversionCase{"KMW2BrixHasNoOffset", KMW2Brix, 10, "11,4352941176471"},
+                      ConversionCase{"Brix2KMWOf20", Brix2KMW, 20, "17,4897119341564"},
+                      ConversionCase{"Brix2KMWBack", Brix2KMW, 11.4352941176471, "10"},
+                      ConversionCase{"Oe2glOf0", Oe2gl, 0, "11,2363160278494"},
+                      ConversionCase{"Oe2glOf50", Oe2gl, 50, "127,244665327046"},
+                      ConversionCase{"Oe2glOf60", Oe2gl, 60, "151,676880219254"},
+                      ConversionCase{"Oe2glOf100", Oe2gl, 100, "253,507556562649"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Conversions, OverflowBeyondTheDoubleRange) {

@@ -36,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ParseCase{"SpacesAround", "  12,5 ", kGerman, 12.5L},
         ParseCase{"CommaWithoutLeadingDigit", "-,5", kGerman, -0.5L},
-        ParseCase{"LoneComma", ",", kGerman, 0.0L},
-        ParseCase{"TrailingComma", "7,", kGerman, 7.0L},
+        ParseCase{"LoneComma", ",", kGerman, 0.0L}, ParseCase{"TrailingComma", "7,", kGerman, 7.0L},
         ParseCase{"Exponent", "1,5e3", kGerman, 1500.0L},
         ParseCase{"ExponentWithoutDigits", "1e", kGerman, 1.0L},
         ParseCase{"ExponentSignWithoutDigits", "2E-", kGerman, 2.0L},
@@ -73,23 +72,17 @@ TEST_P(ParseRejects, WithTheConversionMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseRejects,
-    ::testing::Values(RejectCase{"Empty", "", kGerman},
-                      RejectCase{"OnlySpaces", "   ", kGerman},
-                      RejectCase{"PointInGerman", "12.5", kGerman},
-                      RejectCase{"ThousandsSeparator", "1.000", kGerman},
-                      RejectCase{"CommaInEnglish", "1,5", kEnglish},
-                      RejectCase{"Tab", "\t5", kGerman},
-                      RejectCase{"SignAlone", "-", kGerman},
-                      RejectCase{"ExponentAlone", "e5", kGerman},
-                      RejectCase{"TwoSeparators", "1,2,3", kGerman},
-                      RejectCase{"TwoSigns", "--1", kGerman},
-                      RejectCase{"SpaceAfterSign", "- 1", kGerman},
-                      RejectCase{"Letters", "abc", kGerman},
-                      RejectCase{"Unit", "12g", kGerman},
-                      RejectCase{"Infinity", "inf", kGerman},
-                      RejectCase{"Hex", "0x10", kGerman},
-                      RejectCase{"BeyondExtended", "1e5000", kGerman},
-                      RejectCase{"NegativeBeyondExtended", "-2e4932", kGerman}),
+    ::testing::Values(
+        RejectCase{"Empty", "", kGerman}, RejectCase{"OnlySpaces", "   ", kGerman},
+        RejectCase{"PointInGerman", "12.5", kGerman},
+        RejectCase{"ThousandsSeparator", "1.000", kGerman},
+        RejectCase{"CommaInEnglish", "1,5", kEnglish}, RejectCase{"Tab", "\t5", kGerman},
+        RejectCase{"SignAlone", "-", kGerman}, RejectCase{"ExponentAlone", "e5", kGerman},
+        RejectCase{"TwoSeparators", "1,2,3", kGerman}, RejectCase{"TwoSigns", "--1", kGerman},
+        RejectCase{"SpaceAfterSign", "- 1", kGerman}, RejectCase{"Letters", "abc", kGerman},
+        RejectCase{"Unit", "12g", kGerman}, RejectCase{"Infinity", "inf", kGerman},
+        RejectCase{"Hex", "0x10", kGerman}, RejectCase{"BeyondExtended", "1e5000", kGerman},
+        RejectCase{"NegativeBeyondExtended", "-2e4932", kGerman}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FormatCase {
@@ -126,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"FifteenDigitsStayFixed", 123456789012345.0, "123456789012345", "1,2345679E14"},
         FormatCase{"EightNinesRoundIntoExponent", 999999999999999.0, "999999999999999", "1E15"},
         FormatCase{"CarryIntoExponentForm", 999999999999999.9, "1E15", "1E15"},
-        FormatCase{"Zero", 0.0, "0", "0,00"},
-        FormatCase{"NegativeZero", -0.0, "0", "0,00"},
+        FormatCase{"Zero", 0.0, "0", "0,00"}, FormatCase{"NegativeZero", -0.0, "0", "0,00"},
         FormatCase{"LargestDouble", DBL_MAX, "1,79769313486232E308", "1,7976931E308"},
         FormatCase{"SmallestSubnormal", 4.9406564584124654e-324, "4,94065645841247E-324", "0,00"},
         // 1.005 is 1.00499999999999989...: its third digit stays.

@@ -98,20 +98,30 @@ TEST_P(HefestammInhalt, GivesTheRecordOrRejectsTheNumber) {
 const std::string k64Stellen = "1" + std::string(63, '0');  // 10^63
 
 // Windows-1252: 0xE4 is "ä", 0xFC is "ü".
-const std::string kPortweinText = "Kr\xE4" "ftige Hefe f\xFC" "r schwere Rotweine.";
+const std::string kPortweinText =
+    "Kr\xE4"
+    "ftige Hefe f\xFC"
+    "r schwere Rotweine.";
 
 INSTANTIATE_TEST_SUITE_P(
     Dateien, HefestammInhalt,
     ::testing::Values(
         Fall{"PortweinWithCrLf",
-             "Portwein\r\n15.5\r\n18\r\nKr\xE4" "ftige Hefe f\xFC" "r \r\nschwere Rotweine.\r\n",
+             "Portwein\r\n15.5\r\n18\r\nKr\xE4"
+             "ftige Hefe f\xFC"
+             "r \r\nschwere Rotweine.\r\n",
              Hefe("Portwein", 15.5, 18, kPortweinText)},
         Fall{"PortweinWithCrAlone",
-             "Portwein\r15.5\r18\rKr\xE4" "ftige Hefe f\xFC" "r \rschwere Rotweine.",
+             "Portwein\r15.5\r18\rKr\xE4"
+             "ftige Hefe f\xFC"
+             "r \rschwere Rotweine.",
              Hefe("Portwein", 15.5, 18, kPortweinText)},
         Fall{"LinesWithoutTrailingBlankRunTogether",
-             "Portwein\r\n15.5\r\n18\r\nHefe f\xFC" "r\r\nschwere",
-             Hefe("Portwein", 15.5, 18, "Hefe f\xFC" "rschwere")},
+             "Portwein\r\n15.5\r\n18\r\nHefe f\xFC"
+             "r\r\nschwere",
+             Hefe("Portwein", 15.5, 18,
+                  "Hefe f\xFC"
+                  "rschwere")},
         Fall{"NameLineOnly", "Portwein", Hefe("Portwein", 0, 0, "")},
         Fall{"FileEndingBeforeMaximumGivesZero", "Portwein\r\n\r\n12 \r\n \t",
              Hefe("Portwein", 12, 0, "")},
@@ -131,20 +141,35 @@ INSTANTIATE_TEST_SUITE_P(
              Hefe("Hefe", 1, 2, "Eins\nZwei Drei")},
         // Without any CR the file was saved with Linux line ends.
         Fall{"PortweinWithLfAlone",
-             "Portwein\n15.5\n18\nKr\xE4" "ftige Hefe f\xFC" "r \nschwere Rotweine.\n",
+             "Portwein\n15.5\n18\nKr\xE4"
+             "ftige Hefe f\xFC"
+             "r \nschwere Rotweine.\n",
              Hefe("Portwein", 15.5, 18, kPortweinText)},
         Fall{"LfFileWithEmptyLinesAndUnit", "Hefe\n\n\n12.5 % vol\n\n14\n\nText",
              Hefe("Hefe", 12.5, 14, "Text")},
-        Fall{"LfFileCtrlZOnLine3EndsTheFile", "Hefe\n12\n\x1a" "14\nText\n", Hefe("Hefe", 12, 0, "")},
-        Fall{"CrBehindCtrlZDoesNotCount", "Hefe\n12\n14\nText\x1a\r\n", Hefe("Hefe", 12, 14, "Text")},
+        Fall{"LfFileCtrlZOnLine3EndsTheFile",
+             "Hefe\n12\n\x1a"
+             "14\nText\n",
+             Hefe("Hefe", 12, 0, "")},
+        Fall{"CrBehindCtrlZDoesNotCount", "Hefe\n12\n14\nText\x1a\r\n",
+             Hefe("Hefe", 12, 14, "Text")},
         Fall{"LfFileDecimalCommaFails", "Hefe\n12,5\n14\n", std::nullopt},
-        Fall{"CtrlZAtStartOfLine4EndsTheFile", "Hefe\r\n12\r\n14\r\n\x1a" "Text\r\n",
+        Fall{"CtrlZAtStartOfLine4EndsTheFile",
+             "Hefe\r\n12\r\n14\r\n\x1a"
+             "Text\r\n",
              Hefe("Hefe", 12, 14, "")},
-        Fall{"CtrlZInsideNameCutsIt", "Port\x1a" "wein\r\n12\r\n14", Hefe("Port", 0, 0, "")},
+        Fall{"CtrlZInsideNameCutsIt",
+             "Port\x1a"
+             "wein\r\n12\r\n14",
+             Hefe("Port", 0, 0, "")},
         Fall{"LongNameIsReadWhole", std::string(1000, 'N') + "\r\n12\r\n14",
              Hefe(std::string(1000, 'N'), 12, 14, "")},
-        Fall{"ByteOrderMarkStaysInName", "\xEF\xBB\xBF" "Hefe\r\n1\r\n2",
-             Hefe("\xEF\xBB\xBF" "Hefe", 1, 2, "")},
+        Fall{"ByteOrderMarkStaysInName",
+             "\xEF\xBB\xBF"
+             "Hefe\r\n1\r\n2",
+             Hefe("\xEF\xBB\xBF"
+                  "Hefe",
+                  1, 2, "")},
         Fall{"TokenCountsWithFirst64Digits", "Hefe\r\n" + k64Stellen + "999999\r\n14",
              Hefe("Hefe", 1e63, 14, "")},
         Fall{"UnitBehind64thCharacterIsSkipped", "Hefe\r\n" + k64Stellen + "%\r\n14",
@@ -278,7 +303,8 @@ TEST_F(HefestammDatei, FileGrowingAndShrinkingWhileReadGivesItsStartAndAPrefixOf
     // half zeroed under the reader: every byte behind the numbers is an 'x'.
     constexpr std::size_t kKuerzen = 65536;
     const std::string kopf = "Portwein\r\n15.5\r\n18\r\n";
-    const fs::path path = Schreiben("wachsend.yea", kopf + std::string(kKuerzen - kopf.size(), 'x'));
+    const fs::path path =
+        Schreiben("wachsend.yea", kopf + std::string(kKuerzen - kopf.size(), 'x'));
 
     // Stopped and joined however the test body ends.
     const std::jthread schreiber([&](std::stop_token halt) {

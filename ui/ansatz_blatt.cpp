@@ -64,7 +64,8 @@ int AnsatzBlattMalen(QPagedPaintDevice& geraet, const TAnsatz& ansatz,
         const QFontMetricsF tm(tabellenSchrift, &geraet), km(kopfSchrift, &geraet);
         double fest = 0;
         for (int s = 0; s < spalten; ++s) {
-            breite[s] = km.horizontalAdvance(tabelle.headerData(s, Qt::Horizontal, Qt::DisplayRole).toString());
+            breite[s] = km.horizontalAdvance(
+                tabelle.headerData(s, Qt::Horizontal, Qt::DisplayRole).toString());
             if (s == TEintragTabelle::Notiz) continue;
             for (int z = 0; z < tabelle.rowCount(); ++z)
                 breite[s] = std::max(breite[s], tm.horizontalAdvance(text(z, s)));
@@ -80,8 +81,9 @@ int AnsatzBlattMalen(QPagedPaintDevice& geraet, const TAnsatz& ansatz,
     // A row never runs over a page: a note longer than that is cut there.
     const double hoechsteZeile = seite.height() - fussHoehe - kopfHoehe;
     const auto zeilenHoehe = [&](int z) {
-        const QRectF notiz = tm.boundingRect(QRectF(0, 0, breite[TEintragTabelle::Notiz] - 2 * abstand, 1e6),
-                                             Qt::TextWordWrap | Qt::AlignLeft, text(z, TEintragTabelle::Notiz));
+        const QRectF notiz =
+            tm.boundingRect(QRectF(0, 0, breite[TEintragTabelle::Notiz] - 2 * abstand, 1e6),
+                            Qt::TextWordWrap | Qt::AlignLeft, text(z, TEintragTabelle::Notiz));
         return std::min(std::max(tm.height(), notiz.height()) + abstand, hoechsteZeile);
     };
     const double kurvenHoehe = 85 * mm;
@@ -94,7 +96,8 @@ int AnsatzBlattMalen(QPagedPaintDevice& geraet, const TAnsatz& ansatz,
                                            Qt::TextWordWrap | Qt::AlignLeft, datenText);
     // A very long batch note is cut so that the curve still fits page 1.
     datenRect.setHeight(std::min(datenRect.height(), seite.height() / 4));
-    const double tabelleAnfang1 = titelM.height() + 2 * mm + datenRect.height() + 4 * mm + kurvenHoehe + 6 * mm;
+    const double tabelleAnfang1 =
+        titelM.height() + 2 * mm + datenRect.height() + 4 * mm + kurvenHoehe + 6 * mm;
 
     // Which rows go on which page.
     std::vector<std::pair<int, int>> seiten;  // first row, end row
@@ -152,14 +155,14 @@ int AnsatzBlattMalen(QPagedPaintDevice& geraet, const TAnsatz& ansatz,
         if (nummer == 1) {
             maler.setFont(titel);
             maler.setPen(Qt::black);
-            maler.drawText(QRectF(0, 0, seite.width(), titelM.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                           AusUtf8(ansatz.Name));
+            maler.drawText(QRectF(0, 0, seite.width(), titelM.height()),
+                           Qt::AlignLeft | Qt::AlignVCenter, AusUtf8(ansatz.Name));
             y = titelM.height() + 2 * mm;
             maler.setFont(daten);
             maler.save();
             maler.setClipRect(QRectF(0, y, seite.width(), datenRect.height()));
-            maler.drawText(QRectF(0, y, seite.width(), datenRect.height()), Qt::TextWordWrap | Qt::AlignLeft,
-                           datenText);
+            maler.drawText(QRectF(0, y, seite.width(), datenRect.height()),
+                           Qt::TextWordWrap | Qt::AlignLeft, datenText);
             maler.restore();
             y += datenRect.height() + 4 * mm;
             TGaerkurve kurve;
@@ -172,7 +175,8 @@ int AnsatzBlattMalen(QPagedPaintDevice& geraet, const TAnsatz& ansatz,
         if (tabelle.rowCount() == 0) {
             maler.setFont(daten);
             maler.setPen(Qt::black);
-            maler.drawText(QRectF(0, y, seite.width(), datenM.height()), Qt::AlignLeft, "Noch keine Einträge.");
+            maler.drawText(QRectF(0, y, seite.width(), datenM.height()), Qt::AlignLeft,
+                           "Noch keine Einträge.");
         } else if (const auto [von, bis] = seiten[std::size_t(nummer - 1)]; von < bis) {
             y = tabellenKopf(y);
             maler.setFont(tabellenSchrift);
@@ -182,8 +186,10 @@ int AnsatzBlattMalen(QPagedPaintDevice& geraet, const TAnsatz& ansatz,
                 maler.setPen(Qt::black);
                 for (int s = 0; s < spalten; ++s) {
                     // Only the note wraps; a figure or a time is never split.
-                    const int umbruch = s == TEintragTabelle::Notiz ? Qt::TextWordWrap : Qt::TextSingleLine;
-                    const QRectF zelle(x + abstand, y + abstand / 2, breite[s] - 2 * abstand, h - abstand);
+                    const int umbruch =
+                        s == TEintragTabelle::Notiz ? Qt::TextWordWrap : Qt::TextSingleLine;
+                    const QRectF zelle(x + abstand, y + abstand / 2, breite[s] - 2 * abstand,
+                                       h - abstand);
                     maler.save();
                     maler.setClipRect(QRectF(x, y, breite[s], h));
                     maler.drawText(zelle, waagrecht(s) | Qt::AlignTop | umbruch, text(z, s));

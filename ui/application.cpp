@@ -83,7 +83,8 @@ TZarnikelApplication::TZarnikelApplication(int& argc, char** argv)
     // Qt's own texts (file dialog, context menus) are German like everything
     // else, whatever the user's language; without the file they stay English.
     auto* deutsch = new QTranslator(this);
-    if (deutsch->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (deutsch->load(QStringLiteral("qtbase_de"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(deutsch);
 }
 
@@ -158,7 +159,8 @@ private:
 
 void EingabetasteDrueckt(QWidget* fenster) {
     auto* filter = new Eingabetaste(fenster);
-    for (QPushButton* knopf : fenster->findChildren<QPushButton*>()) knopf->installEventFilter(filter);
+    for (QPushButton* knopf : fenster->findChildren<QPushButton*>())
+        knopf->installEventFilter(filter);
 }
 
 void ZeigeMeldung(QWidget* parent, const QString& text, const QString& caption,
@@ -190,9 +192,7 @@ QChar OwnKey(const QString& caption) {
     return {};
 }
 
-bool Eligible(QChar c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-}
+bool Eligible(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); }
 
 }  // namespace
 

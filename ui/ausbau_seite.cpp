@@ -51,15 +51,15 @@ void TAusbauSeite::TemperaturBerechnen() {
 }
 
 void TAusbauSeite::VerduennungBerechnen() {
-    const auto ergebnis = Abschnitt(
-        {{EditSaftmenge, &bereich::SaftLiter},
-         {EditSaftSaeure, &bereich::SaftSaeure},
-         {EditZielSaeure, &bereich::ZielSaeure},
-         {EditSaftOe, &bereich::SaftOe}},
-        {EditWasser, EditGesamtmenge, EditOeDanach}, [](const std::vector<double>& w) {
-            const TVerduennung v = Verduennen(w[0], w[1], w[2], w[3]);
-            return std::vector{v.Wasser, v.Gesamtmenge, v.Mostgewicht};
-        });
+    const auto ergebnis =
+        Abschnitt({{EditSaftmenge, &bereich::SaftLiter},
+                   {EditSaftSaeure, &bereich::SaftSaeure},
+                   {EditZielSaeure, &bereich::ZielSaeure},
+                   {EditSaftOe, &bereich::SaftOe}},
+                  {EditWasser, EditGesamtmenge, EditOeDanach}, [](const std::vector<double>& w) {
+                      const TVerduennung v = Verduennen(w[0], w[1], w[2], w[3]);
+                      return std::vector{v.Wasser, v.Gesamtmenge, v.Mostgewicht};
+                  });
     verduennung_.reset();
     if (ergebnis) verduennung_ = TVerduennung{(*ergebnis)[0], (*ergebnis)[1], (*ergebnis)[2]};
     btUebernehmen->setEnabled(verduennung_.has_value());
@@ -68,7 +68,9 @@ void TAusbauSeite::VerduennungBerechnen() {
 }
 
 void TAusbauSeite::SchwefelnBerechnen() {
-    Abschnitt({{EditWeinmenge, &bereich::Liter}, {EditSo2, &bereich::So2}, {EditSorbatDosis, &bereich::Sorbat}},
+    Abschnitt({{EditWeinmenge, &bereich::Liter},
+               {EditSo2, &bereich::So2},
+               {EditSorbatDosis, &bereich::Sorbat}},
               {EditKaliumpyrosulfit, EditKaliumsorbat}, [](const std::vector<double>& w) {
                   return std::vector{Kaliumpyrosulfit(w[0], w[1]), Kaliumsorbat(w[0], w[2])};
               });

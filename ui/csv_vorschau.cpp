@@ -12,7 +12,10 @@ namespace zarnikel {
 TCsvVorschau::TCsvVorschau(QWidget* parent, const QString& dateiName, const TCsvLesung& lesung,
                            int neu, std::function<void(const TCsvLesung&)> uebernehmen,
                            TCsvNeuLesen neuLesen)
-    : QDialog(parent), lesung_(lesung), uebernehmen_(std::move(uebernehmen)), neuLesen_(std::move(neuLesen)) {
+    : QDialog(parent),
+      lesung_(lesung),
+      uebernehmen_(std::move(uebernehmen)),
+      neuLesen_(std::move(neuLesen)) {
     setupUi(this);
     LabelDatei->setText(dateiName);
     // A choice per column that may be read in another unit; the columns
@@ -45,8 +48,10 @@ TCsvVorschau::TCsvVorschau(QWidget* parent, const QString& dateiName, const TCsv
     LabelDatumsfolge->setVisible(fragen);
     WahlDatumsfolge->setVisible(fragen);
     connect(WahlDatumsfolge, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index == 0) wahl_.Datumsfolge.reset();
-        else wahl_.Datumsfolge = index == 1 ? TDatumsfolge::TagZuerst : TDatumsfolge::MonatZuerst;
+        if (index == 0)
+            wahl_.Datumsfolge.reset();
+        else
+            wahl_.Datumsfolge = index == 1 ? TDatumsfolge::TagZuerst : TDatumsfolge::MonatZuerst;
         NeuLesen();
     });
     QPushButton* ok = Knoepfe->button(QDialogButtonBox::Ok);
@@ -80,7 +85,8 @@ void TCsvVorschau::Zeigen(int neu) {
     for (const TCsvSpalte& spalte : lesung.Spalten) ListeSpalten->addItem(AusUtf8(spalte.Text()));
     for (const auto& [s, wahl] : einheiten_) {
         const QSignalBlocker still(wahl);
-        if (s < lesung.Spalten.size()) wahl->setCurrentIndex(wahl->findData(int(lesung.Spalten[s].Einheit)));
+        if (s < lesung.Spalten.size())
+            wahl->setCurrentIndex(wahl->findData(int(lesung.Spalten[s].Einheit)));
     }
     const int zeilen = int(lesung.Eintraege.size());
     LabelFehler->setVisible(lesung.FehlerZeile.has_value());
@@ -97,9 +103,10 @@ void TCsvVorschau::Zeigen(int neu) {
         const int schonDa = zeilen - neu;
         LabelZeilen->setText(
             schonDa == 0 ? gefunden + "; alle kommen in den Ansatz."
-            : neu == 0   ? gefunden + "; alle stehen schon im Ansatz, es kommt nichts hinzu."
-                         : gefunden + "; " + QString::number(schonDa) + " davon stehen schon im Ansatz, " +
-                             QString::number(neu) + " kommen hinzu.");
+            : neu == 0
+                ? gefunden + "; alle stehen schon im Ansatz, es kommt nichts hinzu."
+                : gefunden + "; " + QString::number(schonDa) + " davon stehen schon im Ansatz, " +
+                      QString::number(neu) + " kommen hinzu.");
     }
     Knoepfe->button(QDialogButtonBox::Ok)->setEnabled(!lesung.FehlerZeile && neu > 0);
 }

@@ -38,11 +38,13 @@ private:
     // the field already passed: swallowed.
     bool Trenner(const QKeyEvent* taste) const {
         const QString text = taste->text();
-        if (text.size() != 1 || text[0].isLetterOrNumber() || taste->modifiers() & ~Qt::ShiftModifier)
+        if (text.size() != 1 || text[0].isLetterOrNumber() ||
+            taste->modifiers() & ~Qt::ShiftModifier)
             return false;
         const QLineEdit* zeile = feld_->findChild<QLineEdit*>();
         if (!zeile) return false;
-        const int anfang = zeile->hasSelectedText() ? zeile->selectionStart() : zeile->cursorPosition();
+        const int anfang =
+            zeile->hasSelectedText() ? zeile->selectionStart() : zeile->cursorPosition();
         return anfang > 0 && zeile->text().at(anfang - 1) == text[0];
     }
 

@@ -11,7 +11,8 @@ namespace zarnikel {
 
 using namespace zarnikel::empfang;
 
-TEmpfangDialog::TEmpfangDialog(QWidget* parent, QString datei) : QDialog(parent), datei_(std::move(datei)) {
+TEmpfangDialog::TEmpfangDialog(QWidget* parent, QString datei)
+    : QDialog(parent), datei_(std::move(datei)) {
     setupUi(this);
     Knoepfe->button(QDialogButtonBox::Ok)->setText("&Speichern");
     connect(Knoepfe, &QDialogButtonBox::accepted, this, &TEmpfangDialog::accept);

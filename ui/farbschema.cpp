@@ -37,7 +37,6 @@ double Leuchtdichte(const QColor& farbe) {
     return 0.2126 * kanal(rgb.redF()) + 0.7152 * kanal(rgb.greenF()) + 0.0722 * kanal(rgb.blueF());
 }
 
-
 // The colours the form gives a control: a palette in which only the designed
 // roles are set. Recorded once, before the scheme changes anything on it.
 QPalette Entwurf(QWidget* w) {
@@ -75,7 +74,8 @@ QPalette Farben(const QWidget* w, const QPalette& entwurf) {
                     farbe = Lesbar(palette.color(QPalette::Text), feldGrund, kTextKontrast);
                     break;
                 default:  // coloured headings keep their hue
-                    farbe = Lesbar(entworfen, palette.color(QPalette::Window), kUeberschriftKontrast);
+                    farbe =
+                        Lesbar(entworfen, palette.color(QPalette::Window), kUeberschriftKontrast);
                     break;
             }
         }
@@ -84,25 +84,29 @@ QPalette Farben(const QWidget* w, const QPalette& entwurf) {
     // The theme's text on the derived field colour, where the form sets none.
     if (dunkel && farben.isBrushSet(QPalette::Active, QPalette::Base) &&
         !farben.isBrushSet(QPalette::Active, QPalette::Text))
-        farben.setColor(QPalette::Text, Lesbar(palette.color(QPalette::Text), feldGrund, kTextKontrast));
+        farben.setColor(QPalette::Text,
+                        Lesbar(palette.color(QPalette::Text), feldGrund, kTextKontrast));
     switch (static_cast<Markierung>(w->property(kMarkierung).toInt())) {
         case Markierung::Rot:
-            farben.setColor(QPalette::Text, dunkel ? Lesbar(QColor(255, 0, 0), feldGrund, kTextKontrast)
-                                                   : QColor(255, 0, 0));
+            farben.setColor(
+                QPalette::Text,
+                dunkel ? Lesbar(QColor(255, 0, 0), feldGrund, kTextKontrast) : QColor(255, 0, 0));
             break;
         case Markierung::Fenstertext:
             farben.setColor(QPalette::Text, dunkel ? Lesbar(palette.color(QPalette::WindowText),
-                                                             feldGrund, kTextKontrast)
+                                                            feldGrund, kTextKontrast)
                                                    : palette.color(QPalette::WindowText));
             break;
         case Markierung::Fehler:
             // Pure red reaches only 4:1 on white; darkened a little it reads in any palette.
             farben.setColor(QPalette::Text, Lesbar(QColor(255, 0, 0), feldGrund, kFehlerKontrast));
             // A label in error stands on the window.
-            farben.setColor(QPalette::WindowText,
-                            Lesbar(QColor(255, 0, 0), palette.color(QPalette::Window), kFehlerKontrast));
+            farben.setColor(
+                QPalette::WindowText,
+                Lesbar(QColor(255, 0, 0), palette.color(QPalette::Window), kFehlerKontrast));
             break;
-        case Markierung::Keine: break;
+        case Markierung::Keine:
+            break;
     }
     return farben;
 }

@@ -132,7 +132,8 @@ struct TRoh {
 // axis the first, the last and the extremes of must weight and temperature,
 // and every measure. A curve is a few hundred pixels wide; more points only
 // cost time.
-std::vector<std::size_t> Auswahl(const std::vector<TRoh>& roh, const std::vector<TEintrag>& eintraege) {
+std::vector<std::size_t> Auswahl(const std::vector<TRoh>& roh,
+                                 const std::vector<TEintrag>& eintraege) {
     std::vector<std::size_t> behalten;
     if (roh.size() <= TGaerkurve::kHoechstensPunkte) {
         for (const TRoh& r : roh) behalten.push_back(r.Index);
@@ -211,7 +212,9 @@ QString TGaerkurve::ReiheBeschreibung(std::size_t reihe) const {
     // As the axis counts them: the day an entry falls on.
     const auto tag = [](double t) { return "Tag " + QString::number(std::floor(t), 'f', 0); };
     // A minus sign, which speech reads as "minus" where it might skip a hyphen.
-    const auto zahl = [](const std::string& text) { return AusUtf8(text).replace(u'-', QChar(0x2212)); };
+    const auto zahl = [](const std::string& text) {
+        return AusUtf8(text).replace(u'-', QChar(0x2212));
+    };
     const TPunkt* erster = nullptr;
     const TPunkt* letzter = nullptr;
     const TPunkt* alkohol = nullptr;
@@ -249,7 +252,7 @@ QString TGaerkurve::Beschreibung() const {
 void TGaerkurve::Beschreiben() { setAccessibleDescription(Beschreibung()); }
 
 std::vector<TGaerkurve::TPunkt> TGaerkurve::Punkte(const TAnsatz& ansatz,
-                                                  const std::vector<TEintrag>& eintraege) const {
+                                                   const std::vector<TEintrag>& eintraege) const {
     // Once per change of the data, not on every paint: dates are parsed and
     // hints written here, for the points drawn only.
     const auto angesetzt = TagAus(ansatz.AngesetztAm);
@@ -353,8 +356,9 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
     }
     if (!daten) {
         maler.setPen(Lesbar(text, grund, kTextKontrast));
-        maler.drawText(flaeche, Qt::AlignCenter,
-                       ansaetze_.empty() ? QString("Kein Ansatz gewählt") : QString("Noch keine Einträge"));
+        maler.drawText(
+            flaeche, Qt::AlignCenter,
+            ansaetze_.empty() ? QString("Kein Ansatz gewählt") : QString("Noch keine Einträge"));
         maler.restore();
         return;
     }
@@ -371,9 +375,10 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
     const QRectF feld(flaeche.left() + links, flaeche.top() + oben,
                       std::max(10.0, flaeche.width() - links - rechtsRand),
                       std::max(10.0, flaeche.height() - oben - unten));
-    const double tagSchritt = TagSchritt(tage.bis - tage.von, std::max(2, int(feld.width() / (6 * zeile))));
+    const double tagSchritt =
+        TagSchritt(tage.bis - tage.von, std::max(2, int(feld.width() / (6 * zeile))));
     const TSpanne tagAchse{std::floor(tage.von / tagSchritt) * tagSchritt,
-                            std::max(std::ceil(tage.bis / tagSchritt) * tagSchritt, tagSchritt)};
+                           std::max(std::ceil(tage.bis / tagSchritt) * tagSchritt, tagSchritt)};
     const auto x = [&](double tag) {
         return feld.left() + (tag - tagAchse.von) / (tagAchse.bis - tagAchse.von) * feld.width();
     };
@@ -381,7 +386,8 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
         return feld.bottom() - (oe - oeAchse.von) / (oeAchse.bis - oeAchse.von) * feld.height();
     };
     const auto yRechts = [&](double w) {
-        return feld.bottom() - (w - rechtsAchse.von) / (rechtsAchse.bis - rechtsAchse.von) * feld.height();
+        return feld.bottom() -
+               (w - rechtsAchse.von) / (rechtsAchse.bis - rechtsAchse.von) * feld.height();
     };
 
     const QColor schrift1 = Lesbar(text, grund, kTextKontrast);
@@ -400,20 +406,23 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
     for (const double w : Marken(oeAchse.von, oeAchse.bis, oeSchritt))
         maler.drawText(QRectF(flaeche.left(), yOe(w) - zeile / 2, links - zeile / 3, zeile),
                        Qt::AlignRight | Qt::AlignVCenter, Zahl(w, oeStellen));
-    maler.drawText(QRectF(flaeche.left(), flaeche.top(), links + 5 * zeile, zeile), Qt::AlignLeft | Qt::AlignVCenter,
-                   "°Oe");
+    maler.drawText(QRectF(flaeche.left(), flaeche.top(), links + 5 * zeile, zeile),
+                   Qt::AlignLeft | Qt::AlignVCenter, "°Oe");
     if (!vergleich_ && rechtsDa) {
         maler.setPen(Lesbar(kAlkoholFarbe, grund, kTextKontrast));
         const int stellen = rechtsSchritt < 1 ? 1 : 0;
         for (const double w : Marken(rechtsAchse.von, rechtsAchse.bis, rechtsSchritt))
-            maler.drawText(QRectF(feld.right() + zeile / 3, yRechts(w) - zeile / 2, rechtsRand, zeile),
-                           Qt::AlignLeft | Qt::AlignVCenter, Zahl(w, stellen));
-        maler.drawText(QRectF(feld.right() - 20 * zeile, flaeche.top(), 20 * zeile + rechtsRand, zeile),
-                       Qt::AlignRight | Qt::AlignVCenter, rechtsEinheit);
+            maler.drawText(
+                QRectF(feld.right() + zeile / 3, yRechts(w) - zeile / 2, rechtsRand, zeile),
+                Qt::AlignLeft | Qt::AlignVCenter, Zahl(w, stellen));
+        maler.drawText(
+            QRectF(feld.right() - 20 * zeile, flaeche.top(), 20 * zeile + rechtsRand, zeile),
+            Qt::AlignRight | Qt::AlignVCenter, rechtsEinheit);
     }
     // Days below, with the date where one batch is shown.
     maler.setPen(schrift1);
-    const QDate tag0 = vergleich_ ? QDate() : QDate::fromString(AusUtf8(ansaetze_[0].AngesetztAm), Qt::ISODate);
+    const QDate tag0 =
+        vergleich_ ? QDate() : QDate::fromString(AusUtf8(ansaetze_[0].AngesetztAm), Qt::ISODate);
     for (const double t : Marken(tagAchse.von, tagAchse.bis, tagSchritt)) {
         QString beschriftung = "Tag " + QString::number(qRound(t));
         if (tag0.isValid()) beschriftung += '\n' + tag0.addDays(qRound(t)).toString("dd.MM.");
@@ -422,8 +431,8 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
     }
 
     maler.setClipRect(feld.adjusted(-4 * px, -4 * px, 4 * px, 4 * px));
-    const auto kurve = [&](const std::vector<QPointF>& stellen, const QColor& farbe, Qt::PenStyle stil,
-                           bool punkteZeigen) {
+    const auto kurve = [&](const std::vector<QPointF>& stellen, const QColor& farbe,
+                           Qt::PenStyle stil, bool punkteZeigen) {
         if (stellen.empty()) return;
         maler.setPen(QPen(farbe, 2 * px, stil, Qt::RoundCap, Qt::RoundJoin));
         maler.setBrush(Qt::NoBrush);
@@ -453,7 +462,8 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
             kurve(alkohol, linie(kAlkoholFarbe), Qt::DashLine, false);
             kurve(grad, linie(kTemperaturFarbe), Qt::DotLine, false);
         }
-        for (std::size_t i = 0; i < oe.size(); ++i) treffer_.push_back({oe[i], &oePunkte[i]->Hinweis});
+        for (std::size_t i = 0; i < oe.size(); ++i)
+            treffer_.push_back({oe[i], &oePunkte[i]->Hinweis});
 
         // Measures: a marker on the curve at their time, with their name.
         if (vergleich_) continue;
@@ -467,13 +477,17 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
                 y = yOe(*p.Oechsle);
             } else if (!oe.empty()) {
                 // Between the neighbouring readings, on the line drawn.
-                auto danach = std::lower_bound(oe.begin(), oe.end(), px0,
-                                               [](const QPointF& a, double wert) { return a.x() < wert; });
-                if (danach == oe.begin()) y = danach->y();
-                else if (danach == oe.end()) y = oe.back().y();
+                auto danach =
+                    std::lower_bound(oe.begin(), oe.end(), px0,
+                                     [](const QPointF& a, double wert) { return a.x() < wert; });
+                if (danach == oe.begin())
+                    y = danach->y();
+                else if (danach == oe.end())
+                    y = oe.back().y();
                 else {
                     const QPointF a = *std::prev(danach), b = *danach;
-                    y = b.x() > a.x() ? a.y() + (b.y() - a.y()) * (px0 - a.x()) / (b.x() - a.x()) : a.y();
+                    y = b.x() > a.x() ? a.y() + (b.y() - a.y()) * (px0 - a.x()) / (b.x() - a.x())
+                                      : a.y();
                 }
             }
             const QPointF spitze(px0, y);
@@ -488,11 +502,13 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
             int reihe = 0;
             while (reihe < 2 && frei[reihe] > spitze.x() - breite / 2) ++reihe;
             frei[reihe] = spitze.x() + breite / 2 + 4 * px;
-            QRectF schild(spitze.x() - breite / 2, spitze.y() - 10 * px - (reihe + 1) * zeile, breite, zeile);
+            QRectF schild(spitze.x() - breite / 2, spitze.y() - 10 * px - (reihe + 1) * zeile,
+                          breite, zeile);
             // Near the top the name goes under the curve instead.
             if (schild.top() < feld.top()) schild.moveTop(spitze.y() + 2 * px + reihe * zeile);
             // Inside the field at its sides.
-            schild.moveLeft(std::clamp(schild.left(), feld.left() + px, std::max(feld.left() + px, feld.right() - breite - px)));
+            schild.moveLeft(std::clamp(schild.left(), feld.left() + px,
+                                       std::max(feld.left() + px, feld.right() - breite - px)));
             maler.setPen(markeFarbe);
             maler.drawText(schild, Qt::AlignCenter, p.Massnahme);
             treffer_.push_back({spitze + QPointF(0, -5 * px), &p.Hinweis});
@@ -509,11 +525,13 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
     std::vector<TSchild> schilder;
     if (vergleich_) {
         for (std::size_t r = 0; r < ansaetze_.size(); ++r)
-            schilder.push_back({AusUtf8(ansaetze_[r].Name), linie(kVergleichFarben[r]), Qt::SolidLine});
+            schilder.push_back(
+                {AusUtf8(ansaetze_[r].Name), linie(kVergleichFarben[r]), Qt::SolidLine});
     } else {
         schilder.push_back({"Mostgewicht °Oe", linie(kOechsleFarbe), Qt::SolidLine});
         schilder.push_back({"Alkohol Vol%", linie(kAlkoholFarbe), Qt::DashLine});
-        if (temperatur_) schilder.push_back({"Temperatur °C", linie(kTemperaturFarbe), Qt::DotLine});
+        if (temperatur_)
+            schilder.push_back({"Temperatur °C", linie(kTemperaturFarbe), Qt::DotLine});
     }
     double lx = feld.left() + schrift.horizontalAdvance("°Oe") + zeile;
     for (const TSchild& s : schilder) {

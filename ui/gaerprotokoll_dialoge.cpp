@@ -78,7 +78,9 @@ std::optional<double> EingegebeneZahl(const QString& text) {
     }
 }
 
-QString ZahlText(const std::optional<double>& zahl) { return QString::fromStdString(Messwert(zahl)); }
+QString ZahlText(const std::optional<double>& zahl) {
+    return QString::fromStdString(Messwert(zahl));
+}
 
 std::optional<double> TZahlenLeser::Feld(QLineEdit* feld, const TBereich& bereich, bool noetig) {
     if (!noetig && FeldText(feld).empty()) {
@@ -180,9 +182,10 @@ void TAnsatzDialog::accept() {
     ansatz.Notiz = FeldText(EditNotiz);
     if (!leser.Gelesen()) return;
     const QDate datum = DateAngesetzt->date();
-    const QString zukunft = datum > QDate::currentDate()
-                                ? "Das Datum " + datum.toString("dd.MM.yyyy") + " liegt in der Zukunft."
-                                : QString();
+    const QString zukunft =
+        datum > QDate::currentDate()
+            ? "Das Datum " + datum.toString("dd.MM.yyyy") + " liegt in der Zukunft."
+            : QString();
     if (!rueckfrage_.Bestaetigt(DateAngesetzt, datum.toString(Qt::ISODate), zukunft)) return;
     Sichern(ansatz);
 }
@@ -196,7 +199,8 @@ void TAnsatzDialog::Sichern(TAnsatz ansatz) {
         const bool geloescht = failure.Art() != TGeaendertFailure::TArt::Geaendert;
         // Nobody to ask: the reason is shown, and nothing is written.
         if (!Konflikt) return ZeigeMeldung(this, QString::fromUtf8(failure.what()), "Fehler");
-        const TKonfliktWahl wahl = Konflikt(KonfliktText("Dieser Ansatz", "neuen Ansatz", geloescht), !geloescht);
+        const TKonfliktWahl wahl =
+            Konflikt(KonfliktText("Dieser Ansatz", "neuen Ansatz", geloescht), !geloescht);
         if (wahl == TKonfliktWahl::AlsNeu) {
             // The other window's row stays as it is; ours is added beside it.
             ansatz_.Id = ansatz.Id = 0;
@@ -223,8 +227,11 @@ void TAnsatzDialog::Sichern(TAnsatz ansatz) {
 TEintragDialog::TEintragDialog(QWidget* parent, const TEintrag& eintrag, bool neu,
                                std::vector<TRechnerAngebot> angebote,
                                TSpeichern<TEintrag> speichern, const std::string& angesetztAm)
-    : QDialog(parent), eintrag_(eintrag), angebote_(std::move(angebote)),
-      speichern_(std::move(speichern)), neu_(neu),
+    : QDialog(parent),
+      eintrag_(eintrag),
+      angebote_(std::move(angebote)),
+      speichern_(std::move(speichern)),
+      neu_(neu),
       angesetzt_(QDate::fromString(AusUtf8(angesetztAm), Qt::ISODate)) {
     setupUi(this);
     setWindowTitle(neu ? "Neuer Eintrag" : "Eintrag bearbeiten");
@@ -307,7 +314,8 @@ void TEintragDialog::accept() {
     // A time the user left alone keeps its stored text, even one the
     // field could only show moved out of the skipped hour.
     if (neu_ || DateTimeZeitpunkt->dateTime() != gezeigterZeitpunkt_)
-        eintrag.Zeitpunkt = DateTimeZeitpunkt->dateTime().toString("yyyy-MM-dd HH:mm").toStdString();
+        eintrag.Zeitpunkt =
+            DateTimeZeitpunkt->dateTime().toString("yyyy-MM-dd HH:mm").toStdString();
     eintrag.Mostgewicht = leser.Feld(EditMostgewicht, bereich::Mostgewicht);
     eintrag.Temperatur = leser.Feld(EditTemperatur, bereich::Temperatur);
     eintrag.Notiz = Notiz().toStdString();
@@ -316,10 +324,11 @@ void TEintragDialog::accept() {
     eintrag.So2Frei = leser.Feld(EditSo2, bereich::So2Frei);
     eintrag.Massnahme = TMassnahme(ComboMassnahme->currentData().toInt());
     if (HatMenge(eintrag.Massnahme))
-        eintrag.Menge = leser.Feld(EditMenge,
-                                   eintrag.Massnahme == TMassnahme::Wasser ? bereich::MassnahmeLiter
-                                                                           : bereich::MassnahmeGramm,
-                                   true);
+        eintrag.Menge =
+            leser.Feld(EditMenge,
+                       eintrag.Massnahme == TMassnahme::Wasser ? bereich::MassnahmeLiter
+                                                               : bereich::MassnahmeGramm,
+                       true);
     else
         eintrag.Menge.reset();
     if (!leser.Gelesen()) return;
@@ -339,7 +348,8 @@ void TEintragDialog::Sichern(TEintrag eintrag) {
         const bool geloescht = failure.Art() == TGeaendertFailure::TArt::Geloescht;
         // Nobody to ask: the reason is shown, and nothing is written.
         if (!Konflikt) return ZeigeMeldung(this, QString::fromUtf8(failure.what()), "Fehler");
-        const TKonfliktWahl wahl = Konflikt(KonfliktText("Dieser Eintrag", "neuen Eintrag", geloescht), !geloescht);
+        const TKonfliktWahl wahl =
+            Konflikt(KonfliktText("Dieser Eintrag", "neuen Eintrag", geloescht), !geloescht);
         if (wahl == TKonfliktWahl::AlsNeu) {
             // The other window's row stays as it is; ours is added beside it,
             // with a key of its own so that a second OK adds it once.
@@ -375,9 +385,10 @@ QString TEintragDialog::Zweifel() const {
     return {};
 }
 
-TVergleichDialog::TVergleichDialog(QWidget* parent, const std::vector<TAnsatz>& ansaetze,
-                                   const std::vector<std::int64_t>& gewaehlt,
-                                   std::function<void(const std::vector<std::int64_t>&)> vergleichen)
+TVergleichDialog::TVergleichDialog(
+    QWidget* parent, const std::vector<TAnsatz>& ansaetze,
+    const std::vector<std::int64_t>& gewaehlt,
+    std::function<void(const std::vector<std::int64_t>&)> vergleichen)
     : QDialog(parent), vergleichen_(std::move(vergleichen)) {
     setupUi(this);
     int erster = -1;

@@ -76,7 +76,8 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
             case TWarteStand::Beginnt:
                 QApplication::setOverrideCursor(Qt::WaitCursor);
                 statusBar()->showMessage(
-                    "Das Gärprotokoll ist gerade von einem anderen Programm gesperrt; Zarnikel wartet …");
+                    "Das Gärprotokoll ist gerade von einem anderen Programm gesperrt; Zarnikel "
+                    "wartet …");
                 [[fallthrough]];
             case TWarteStand::Dauert:
                 // Painted while waiting; no input reaches the window meanwhile.
@@ -125,7 +126,8 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
                 gewaehlt_ = jetzt.data(TAnsatzListe::IdRolle).toLongLong();
                 AnsatzZeigen();
             });
-    connect(ListeAnsaetze, &QListView::doubleClicked, this, &TGaerprotokollFenster::AnsatzBearbeiten);
+    connect(ListeAnsaetze, &QListView::doubleClicked, this,
+            &TGaerprotokollFenster::AnsatzBearbeiten);
     connect(TabelleEintraege, &QTableView::doubleClicked, this,
             &TGaerprotokollFenster::EintragBearbeiten);
     // Every control, for the menu's keys; the two lists also for Enter and Delete.
@@ -141,7 +143,8 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
     TeilerKurve->setStretchFactor(1, 1);
     connect(CheckTemperatur, &QCheckBox::toggled, KurveGaerung, &TGaerkurve::TemperaturZeigen);
     connect(btVergleichen, &QPushButton::clicked, this, &TGaerprotokollFenster::btVergleichenClick);
-    connect(btVergleichEnde, &QPushButton::clicked, this, &TGaerprotokollFenster::btVergleichEndeClick);
+    connect(btVergleichEnde, &QPushButton::clicked, this,
+            &TGaerprotokollFenster::btVergleichEndeClick);
     connect(AlsPdf, &QAction::triggered, this, &TGaerprotokollFenster::AlsPdfClick);
     connect(Drucken, &QAction::triggered, this, &TGaerprotokollFenster::DruckenClick);
     connect(CsvImportieren, &QAction::triggered, this, &TGaerprotokollFenster::CsvImportierenClick);
@@ -159,11 +162,11 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
         return frage.exec() == QMessageBox::Yes;
     };
     Entscheiden = [this](const QString& text, bool neuladen) {
-        QMessageBox frage(QMessageBox::Warning, "Gärprotokoll", text,
-                          QMessageBox::Ok | (neuladen ? QMessageBox::Reset : QMessageBox::NoButton) |
-                              QMessageBox::Cancel,
-                          QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                            : this);
+        QMessageBox frage(
+            QMessageBox::Warning, "Gärprotokoll", text,
+            QMessageBox::Ok | (neuladen ? QMessageBox::Reset : QMessageBox::NoButton) |
+                QMessageBox::Cancel,
+            QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this);
         frage.setObjectName("Konflikt");
         frage.button(QMessageBox::Ok)->setText("Als &neu speichern");
         if (neuladen) frage.button(QMessageBox::Reset)->setText("Neu &laden");
@@ -307,18 +310,21 @@ QString Meldung(const std::exception& fehler, const QString& datei) {
     // with what to do, its own words only as the cause.
     return "Das Gärprotokoll „" + datei +
            "“ lässt sich gerade nicht lesen. Bitte das Fenster schließen und neu öffnen; hilft das "
-           "nicht, die Datei prüfen (Ursache: " + QString::fromUtf8(fehler.what()) + ").";
+           "nicht, die Datei prüfen (Ursache: " +
+           QString::fromUtf8(fehler.what()) + ").";
 }
 
 void TGaerprotokollFenster::Fehler(const std::exception& failure) {
-    const QString datei = protokoll_ ? QString::fromStdString(protokoll_->Datei().string()) : QString();
+    const QString datei =
+        protokoll_ ? QString::fromStdString(protokoll_->Datei().string()) : QString();
     ZeigeMeldung(this, Meldung(failure, datei), "Fehler");
 }
 
 bool TGaerprotokollFenster::DialogOffen() const {
     if (QApplication::activeModalWidget()) return true;
     const QList<QDialog*> dialoge = findChildren<QDialog*>();
-    return std::any_of(dialoge.begin(), dialoge.end(), [](const QDialog* d) { return d->isVisible(); });
+    return std::any_of(dialoge.begin(), dialoge.end(),
+                       [](const QDialog* d) { return d->isVisible(); });
 }
 
 void TGaerprotokollFenster::Nachsehen() {
@@ -348,7 +354,8 @@ void TGaerprotokollFenster::NeuladenBehalten() {
     for (std::size_t z = 0; eintrag && z < eintraege.size(); ++z)
         if (eintraege[z].Id == *eintrag)
             TabelleEintraege->selectionModel()->setCurrentIndex(
-                eintraege_.index(int(z), spalte), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                eintraege_.index(int(z), spalte),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (unten)
         TabelleEintraege->scrollToBottom();
     else
@@ -358,7 +365,8 @@ void TGaerprotokollFenster::NeuladenBehalten() {
 void TGaerprotokollFenster::StaendeLesen() {
     staende_.clear();
     try {
-        for (const auto& [id, stand] : TGeraete(*protokoll_).Gaerstaende(std::chrono::system_clock::now()))
+        for (const auto& [id, stand] :
+             TGeraete(*protokoll_).Gaerstaende(std::chrono::system_clock::now()))
             staende_[id] = AusUtf8(GaerstandText(stand));
     } catch (const std::exception&) {
         // Only told, never needed: a file that cannot be read says so with the batches.
@@ -408,8 +416,9 @@ void TGaerprotokollFenster::AnsatzZeigen() {
     for (const TAnsatz& a : ansaetze_.Ansaetze())
         if (gewaehlt_ && a.Id == *gewaehlt_) ansatz = &a;
     if (!ansatz) {
-        LabelAnsatzName->setText(ansaetze_.Ansaetze().empty() ? "Noch kein Ansatz – Strg+N legt einen an"
-                                                              : "Kein Ansatz gewählt");
+        LabelAnsatzName->setText(ansaetze_.Ansaetze().empty()
+                                     ? "Noch kein Ansatz – Strg+N legt einen an"
+                                     : "Kein Ansatz gewählt");
         LabelAnsatzDaten->clear();
         StandZeigen();
         eintraege_.Leeren();
@@ -442,7 +451,8 @@ void TGaerprotokollFenster::KurveZeigen(const TAnsatz* ansatz) {
         std::vector<TGaerkurve::TReihe> reihen;
         try {
             for (const std::int64_t id : verglichen_)
-                if (const auto a = protokoll_->Ansatz(id)) reihen.push_back({*a, protokoll_->Eintraege(id)});
+                if (const auto a = protokoll_->Ansatz(id))
+                    reihen.push_back({*a, protokoll_->Eintraege(id)});
         } catch (const std::exception& failure) {
             reihen.clear();
             Fehler(failure);
@@ -489,8 +499,9 @@ void TGaerprotokollFenster::EmpfangClick() {
     auto* dialog = new TEmpfangDialog(this, QSettings().fileName());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
-        statusBar()->showMessage("Einstellungen des Empfangs gespeichert; sie gelten, sobald "
-                                 "zarnikel-empfang neu gestartet ist.");
+        statusBar()->showMessage(
+            "Einstellungen des Empfangs gespeichert; sie gelten, sobald "
+            "zarnikel-empfang neu gestartet ist.");
     });
     dialog->open();
 }
@@ -499,7 +510,9 @@ bool TGaerprotokollFenster::Schreibbar() const {
     return protokoll_->Zugang() == TGaerprotokoll::TZugang::Schreiben;
 }
 
-TRechnerStand TGaerprotokollFenster::Rechner() const { return rechner_ ? rechner_() : TRechnerStand{}; }
+TRechnerStand TGaerprotokollFenster::Rechner() const {
+    return rechner_ ? rechner_() : TRechnerStand{};
+}
 
 template <class Dialog>
 void TGaerprotokollFenster::Zeigen(Dialog* dialog) {
@@ -548,8 +561,8 @@ void TGaerprotokollFenster::EintragSpeichern(const TEintrag& eintrag) {
 void TGaerprotokollFenster::AnsatzNeuClick() {
     if (!AnsatzNeu->isEnabled()) return;
     const TAnsatz ansatz = TAnsatzDialog::AusRechner(Rechner());
-    auto* dialog = new TAnsatzDialog(this, ansatz, true,
-                                     [this](const TAnsatz& neu) { AnsatzSpeichern(neu); });
+    auto* dialog =
+        new TAnsatzDialog(this, ansatz, true, [this](const TAnsatz& neu) { AnsatzSpeichern(neu); });
     dialog->Laden = [this](std::int64_t id) { return protokoll_->Ansatz(id); };
     Zeigen(dialog);
 }
@@ -563,8 +576,8 @@ void TGaerprotokollFenster::AnsatzBearbeiten() {
         return Fehler(failure);
     }
     if (!ansatz) return Neuladen();
-    auto* dialog = new TAnsatzDialog(this, *ansatz, false,
-                                     [this](const TAnsatz& geaendert) { AnsatzSpeichern(geaendert); });
+    auto* dialog = new TAnsatzDialog(
+        this, *ansatz, false, [this](const TAnsatz& geaendert) { AnsatzSpeichern(geaendert); });
     dialog->Laden = [this](std::int64_t id) { return protokoll_->Ansatz(id); };
     Zeigen(dialog);
 }
@@ -605,9 +618,10 @@ void TGaerprotokollFenster::EintragLoeschen() {
     const TEintrag* eintrag = GewaehlterEintrag();
     if (!eintrag || !Schreibbar()) return;
     const std::int64_t id = eintrag->Id;
-    const QString wann = eintraege_.data(eintraege_.index(TabelleEintraege->currentIndex().row(),
-                                                          TEintragTabelle::Zeitpunkt),
-                                         Qt::DisplayRole)
+    const QString wann = eintraege_
+                             .data(eintraege_.index(TabelleEintraege->currentIndex().row(),
+                                                    TEintragTabelle::Zeitpunkt),
+                                   Qt::DisplayRole)
                              .toString();
     if (!Fragen("Den Eintrag vom " + wann + " löschen?")) return;
     try {
@@ -630,11 +644,11 @@ void TGaerprotokollFenster::AnsatzLoeschenClick() {
     }
     if (!ansatz) return Neuladen();
     const QString name = "„" + AusUtf8(ansatz->Name) + "“";
-    const QString frage =
-        anzahl == 0 ? "Den Ansatz " + name + " löschen? Er hat keine Einträge."
-        : anzahl == 1
-            ? "Den Ansatz " + name + " mit seinem einen Eintrag löschen?"
-            : "Den Ansatz " + name + " mit allen " + QString::number(anzahl) + " Einträgen löschen?";
+    const QString frage = anzahl == 0 ? "Den Ansatz " + name + " löschen? Er hat keine Einträge."
+                          : anzahl == 1
+                              ? "Den Ansatz " + name + " mit seinem einen Eintrag löschen?"
+                              : "Den Ansatz " + name + " mit allen " + QString::number(anzahl) +
+                                    " Einträgen löschen?";
     if (!Fragen(frage)) return;
     try {
         protokoll_->AnsatzLoeschen(ansatz->Id);
@@ -668,9 +682,9 @@ void TGaerprotokollFenster::SicherungWiederherstellenClick() {
 }
 
 std::optional<QString> TGaerprotokollFenster::Datei(const QString& titel,
-                                                   QFileDialog::AcceptMode modus,
-                                                   const QString& filter, const QString& endung,
-                                                   const QString& vorschlag) {
+                                                    QFileDialog::AcceptMode modus,
+                                                    const QString& filter, const QString& endung,
+                                                    const QString& vorschlag) {
     THefeDialog dialog(this, titel);
     dialog.setAcceptMode(modus);
     dialog.setFileMode(modus == QFileDialog::AcceptSave ? QFileDialog::AnyFile
@@ -716,8 +730,9 @@ void TGaerprotokollFenster::AlsPdfClick() {
     const auto gewaehlt = GewaehlterAnsatzMitEintraegen();
     if (!gewaehlt) return;
     const auto& [ansatz, eintraege] = *gewaehlt;
-    const std::optional<QString> ziel = Datei("Als PDF speichern", QFileDialog::AcceptSave,
-                                              "PDF-Dokument (*.pdf)", "pdf", DateiName(ansatz, "pdf"));
+    const std::optional<QString> ziel =
+        Datei("Als PDF speichern", QFileDialog::AcceptSave, "PDF-Dokument (*.pdf)", "pdf",
+              DateiName(ansatz, "pdf"));
     if (!ziel) return;
     QSaveFile datei(*ziel);
     bool gemalt = false;
@@ -728,12 +743,15 @@ void TGaerprotokollFenster::AlsPdfClick() {
         pdf.setCreator("Zarnikel");
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                       QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter));
-        gemalt = AnsatzBlattMalen(pdf, ansatz, eintraege, QDate::currentDate().toString("dd.MM.yyyy")) > 0;
+        gemalt = AnsatzBlattMalen(pdf, ansatz, eintraege,
+                                  QDate::currentDate().toString("dd.MM.yyyy")) > 0;
     }
     if (!gemalt) datei.cancelWriting();
     if (!datei.commit())
-        return ZeigeMeldung(this, "Die Datei „" + *ziel + "“ konnte nicht geschrieben werden: " +
-                                      datei.errorString(), "Fehler");
+        return ZeigeMeldung(
+            this,
+            "Die Datei „" + *ziel + "“ konnte nicht geschrieben werden: " + datei.errorString(),
+            "Fehler");
     statusBar()->showMessage("„" + QFileInfo(*ziel).fileName() + "“ gespeichert.");
 }
 
@@ -752,17 +770,21 @@ void TGaerprotokollFenster::CsvExportierenClick() {
     if (!gewaehlt) return;
     const std::optional<TAnsatz> ansatz = gewaehlt->first;
     const std::vector<TEintrag>& eintraege = gewaehlt->second;
-    const std::optional<QString> ziel = Datei("CSV exportieren", QFileDialog::AcceptSave,
-                                              "CSV-Datei (*.csv)", "csv", DateiName(*ansatz, "csv"));
+    const std::optional<QString> ziel =
+        Datei("CSV exportieren", QFileDialog::AcceptSave, "CSV-Datei (*.csv)", "csv",
+              DateiName(*ansatz, "csv"));
     if (!ziel) return;
     const std::string inhalt = CsvAusgabe(*ansatz, eintraege);
     // Written beside the target and renamed over it: an old file stays whole
     // when the disk is full or the program dies.
     QSaveFile datei(*ziel);
     if (!datei.open(QIODevice::WriteOnly) ||
-        datei.write(inhalt.data(), qint64(inhalt.size())) != qint64(inhalt.size()) || !datei.commit())
-        return ZeigeMeldung(this, "Die Datei „" + *ziel + "“ konnte nicht geschrieben werden: " +
-                                      datei.errorString(), "Fehler");
+        datei.write(inhalt.data(), qint64(inhalt.size())) != qint64(inhalt.size()) ||
+        !datei.commit())
+        return ZeigeMeldung(
+            this,
+            "Die Datei „" + *ziel + "“ konnte nicht geschrieben werden: " + datei.errorString(),
+            "Fehler");
     statusBar()->showMessage(QString::number(eintraege.size()) + " Einträge nach „" +
                              QFileInfo(*ziel).fileName() + "“ exportiert.");
 }
@@ -780,18 +802,21 @@ void TGaerprotokollFenster::CsvImportierenClick() {
     // Far beyond any batch's readings; a file that large is no CSV of ours.
     constexpr qint64 kHoechstens = 64 * 1024 * 1024;
     if (!datei.open(QIODevice::ReadOnly))
-        return ZeigeMeldung(this, "Die Datei „" + *quelle + "“ lässt sich nicht lesen: " +
-                                      datei.errorString(), "Fehler");
+        return ZeigeMeldung(
+            this, "Die Datei „" + *quelle + "“ lässt sich nicht lesen: " + datei.errorString(),
+            "Fehler");
     // Read straight into the text the reader takes, once: a logger's file
     // is tens of megabytes. One byte more than allowed tells a file too big.
     auto text = std::make_shared<std::string>();
     text->resize(std::size_t(std::min(datei.size(), kHoechstens) + 1));
     const qint64 gelesen = datei.read(text->data(), qint64(text->size()));
     if (gelesen < 0)
-        return ZeigeMeldung(this, "Die Datei „" + *quelle + "“ lässt sich nicht lesen: " +
-                                      datei.errorString(), "Fehler");
+        return ZeigeMeldung(
+            this, "Die Datei „" + *quelle + "“ lässt sich nicht lesen: " + datei.errorString(),
+            "Fehler");
     if (gelesen > kHoechstens)
-        return ZeigeMeldung(this, "Die Datei „" + *quelle + "“ ist mit über 64 MB zu groß.", "Fehler");
+        return ZeigeMeldung(this, "Die Datei „" + *quelle + "“ ist mit über 64 MB zu groß.",
+                            "Fehler");
     text->resize(std::size_t(gelesen));
     // Read again whenever a unit or the order of day and month is chosen.
     std::shared_ptr<const std::string> inhalt = std::move(text);
@@ -811,10 +836,9 @@ void TGaerprotokollFenster::CsvImportierenClick() {
     auto* vorschau = new TCsvVorschau(
         this, QFileInfo(*quelle).fileName(), erste.first, erste.second,
         [this, id](const TCsvLesung& lesung) {
-            QProgressDialog fortschritt("Die Einträge werden übernommen …", "Abbrechen", 0,
-                                        int(lesung.Eintraege.size()),
-                                        QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                                          : this);
+            QProgressDialog fortschritt(
+                "Die Einträge werden übernommen …", "Abbrechen", 0, int(lesung.Eintraege.size()),
+                QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this);
             fortschritt.setWindowTitle("CSV importieren");
             fortschritt.setWindowModality(Qt::WindowModal);
             fortschritt.setMinimumDuration(400);

@@ -16,7 +16,9 @@ QString Datum(const std::string& iso) {
     return QDate::fromString(AusUtf8(iso), Qt::ISODate).toString("dd.MM.yyyy");
 }
 
-QString Betrag(const std::optional<double>& zahl) { return QString::fromStdString(Berechnet(zahl)); }
+QString Betrag(const std::optional<double>& zahl) {
+    return QString::fromStdString(Berechnet(zahl));
+}
 
 QString MitEinheit(const char* name, const std::optional<double>& zahl, const char* einheit) {
     return zahl ? QString::fromUtf8(name) + ' ' + ZahlText(zahl) + ' ' + QString::fromUtf8(einheit)
@@ -27,13 +29,14 @@ QString MitEinheit(const char* name, const std::optional<double>& zahl, const ch
 
 QString AnsatzDaten(const TAnsatz& a) {
     QStringList zeilen;
-    zeilen << "Angesetzt am " + QDate::fromString(AusUtf8(a.AngesetztAm), Qt::ISODate).toString("dd.MM.yyyy") +
+    zeilen << "Angesetzt am " +
+                  QDate::fromString(AusUtf8(a.AngesetztAm), Qt::ISODate).toString("dd.MM.yyyy") +
                   " · " + AusUtf8(StandText(a.Stand));
     if (!a.Obst.empty()) zeilen << "Obst/Sorte: " + AusUtf8(a.Obst);
     QStringList werte;
-    for (const QString& wert : {MitEinheit("Menge", a.Menge, "l"),
-                                MitEinheit("Mostgewicht", a.Mostgewicht, "°Oe"),
-                                MitEinheit("Säure", a.Saeure, "g/l")})
+    for (const QString& wert :
+         {MitEinheit("Menge", a.Menge, "l"), MitEinheit("Mostgewicht", a.Mostgewicht, "°Oe"),
+          MitEinheit("Säure", a.Saeure, "g/l")})
         if (!wert.isEmpty()) werte << wert;
     if (!werte.isEmpty()) zeilen << werte.join(" · ");
     if (!a.HefeName.empty() || a.HefeAlkMin || a.HefeAlkMax) {
@@ -73,7 +76,8 @@ void TAnsatzListe::Setzen(std::vector<TAnsatz> ansaetze) {
 void TAnsatzListe::StaendeSetzen(std::map<std::int64_t, QString> staende) {
     staende_ = std::move(staende);
     // Changed in place, so that the choice and the scroll position stay.
-    if (!ansaetze_.empty()) emit dataChanged(index(0), index(int(ansaetze_.size()) - 1), {Qt::DisplayRole});
+    if (!ansaetze_.empty())
+        emit dataChanged(index(0), index(int(ansaetze_.size()) - 1), {Qt::DisplayRole});
 }
 
 int TAnsatzListe::rowCount(const QModelIndex& parent) const {
@@ -84,21 +88,21 @@ QVariant TAnsatzListe::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(ansaetze_.size())) return {};
     const TAnsatz& a = ansaetze_[std::size_t(index.row())];
     switch (role) {
-    case Qt::DisplayRole: {
-        QString zweite = Datum(a.AngesetztAm) + " · " + AusUtf8(StandText(a.Stand));
-        if (!a.Obst.empty()) zweite += " · " + AusUtf8(a.Obst);
-        const auto stand = staende_.find(a.Id);
-        if (stand != staende_.end() && !stand->second.isEmpty()) zweite += '\n' + stand->second;
-        return AusUtf8(a.Name) + '\n' + zweite;
-    }
-    case Qt::AccessibleTextRole:
-        return AusUtf8(a.Name);
-    case IdRolle:
-        return qint64(a.Id);
-    case FilterRolle:
-        return AusUtf8(a.Name) + '\n' + AusUtf8(a.Obst);
-    default:
-        return {};
+        case Qt::DisplayRole: {
+            QString zweite = Datum(a.AngesetztAm) + " · " + AusUtf8(StandText(a.Stand));
+            if (!a.Obst.empty()) zweite += " · " + AusUtf8(a.Obst);
+            const auto stand = staende_.find(a.Id);
+            if (stand != staende_.end() && !stand->second.isEmpty()) zweite += '\n' + stand->second;
+            return AusUtf8(a.Name) + '\n' + zweite;
+        }
+        case Qt::AccessibleTextRole:
+            return AusUtf8(a.Name);
+        case IdRolle:
+            return qint64(a.Id);
+        case FilterRolle:
+            return AusUtf8(a.Name) + '\n' + AusUtf8(a.Obst);
+        default:
+            return {};
     }
 }
 
@@ -136,45 +140,54 @@ QVariant TEintragTabelle::data(const QModelIndex& index, int role) const {
     if (role == Qt::ToolTipRole && spalte == Notiz) return AusUtf8(e.Notiz);
     if (role != Qt::DisplayRole) return {};
     switch (spalte) {
-    case Zeitpunkt:
-        return ZeitText(e.Zeitpunkt);
-    case Tag:
-        return a.Tage ? QString::number(*a.Tage) : QString();
-    case Mostgewicht:
-        return ZahlText(e.Mostgewicht);
-    case Alkohol:
-        return Betrag(a.Alkohol);
-    case Vergaerungsgrad:
-        return Betrag(a.Vergaerungsgrad);
-    case Temperatur:
-        return ZahlText(e.Temperatur);
-    case Saeure:
-        return ZahlText(e.Saeure);
-    case Ph:
-        return ZahlText(e.Ph);
-    case So2:
-        return ZahlText(e.So2Frei);
-    case Massnahme:
-        return MassnahmeMitMenge(e);
-    case Notiz:
-        // One line in the table; the whole note is the hint.
-        return AusUtf8(e.Notiz).section('\n', 0, 0);
-    default:
-        return {};
+        case Zeitpunkt:
+            return ZeitText(e.Zeitpunkt);
+        case Tag:
+            return a.Tage ? QString::number(*a.Tage) : QString();
+        case Mostgewicht:
+            return ZahlText(e.Mostgewicht);
+        case Alkohol:
+            return Betrag(a.Alkohol);
+        case Vergaerungsgrad:
+            return Betrag(a.Vergaerungsgrad);
+        case Temperatur:
+            return ZahlText(e.Temperatur);
+        case Saeure:
+            return ZahlText(e.Saeure);
+        case Ph:
+            return ZahlText(e.Ph);
+        case So2:
+            return ZahlText(e.So2Frei);
+        case Massnahme:
+            return MassnahmeMitMenge(e);
+        case Notiz:
+            // One line in the table; the whole note is the hint.
+            return AusUtf8(e.Notiz).section('\n', 0, 0);
+        default:
+            return {};
     }
 }
 
 QVariant TEintragTabelle::headerData(int section, Qt::Orientation orientation, int role) const {
     static const char* const kHinweise[Spalten] = {
-        "", "Tage seit dem Ansetzen", "Mostgewicht", "Alkohol bisher, Vol%",
-        "Vergärungsgrad: Anteil des Mostgewichts vor der Gärung, der vergoren ist", "Temperatur",
-        "Säure", "pH-Wert", "freies SO2", "", ""};
-    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section >= 0 && section < Spalten)
+        "",
+        "Tage seit dem Ansetzen",
+        "Mostgewicht",
+        "Alkohol bisher, Vol%",
+        "Vergärungsgrad: Anteil des Mostgewichts vor der Gärung, der vergoren ist",
+        "Temperatur",
+        "Säure",
+        "pH-Wert",
+        "freies SO2",
+        "",
+        ""};
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section >= 0 &&
+        section < Spalten)
         return QString::fromUtf8(kHinweise[section]);
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* const kKoepfe[Spalten] = {
-        "Zeitpunkt", "Tag", "°Oe", "Vol%", "vergoren %", "°C",
-        "Säure g/l", "pH",  "SO2 mg/l", "Maßnahme", "Notiz"};
+    static const char* const kKoepfe[Spalten] = {"Zeitpunkt",  "Tag",      "°Oe",       "Vol%",
+                                                 "vergoren %", "°C",       "Säure g/l", "pH",
+                                                 "SO2 mg/l",   "Maßnahme", "Notiz"};
     return section >= 0 && section < Spalten ? QString::fromUtf8(kKoepfe[section]) : QVariant();
 }
 

@@ -34,7 +34,8 @@ QTableWidgetItem* Zelle(const QString& text, bool zahl) {
 
 }  // namespace
 
-TGeraeteDialog::TGeraeteDialog(QWidget* parent, TGaerprotokoll& journal, std::function<void()> geaendert)
+TGeraeteDialog::TGeraeteDialog(QWidget* parent, TGaerprotokoll& journal,
+                               std::function<void()> geaendert)
     : QDialog(parent), journal_(journal), geraete_(journal), geaendert_(std::move(geaendert)) {
     setupUi(this);
     TabelleGeraete->setColumnCount(Spalten);
@@ -47,18 +48,23 @@ TGeraeteDialog::TGeraeteDialog(QWidget* parent, TGaerprotokoll& journal, std::fu
     connect(TabelleGeraete->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TGeraeteDialog::GeraetGewaehlt);
     connect(ComboAnsatz, &QComboBox::currentIndexChanged, this, [this] {
-        btZuordnen->setEnabled(Schreibbar() && GewaehltesGeraet() && ComboAnsatz->currentIndex() >= 0);
+        btZuordnen->setEnabled(Schreibbar() && GewaehltesGeraet() &&
+                               ComboAnsatz->currentIndex() >= 0);
     });
     connect(btZuordnen, &QPushButton::clicked, this, &TGeraeteDialog::ZuordnenClick);
     connect(btLoesen, &QPushButton::clicked, this, &TGeraeteDialog::LoesenClick);
     connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
     EingabetasteDrueckt(this);
-    if (!Schreibbar()) LabelErgebnis->setText("Das Gärprotokoll wird nur gelesen; Geräte lassen sich hier nicht zuordnen.");
+    if (!Schreibbar())
+        LabelErgebnis->setText(
+            "Das Gärprotokoll wird nur gelesen; Geräte lassen sich hier nicht zuordnen.");
     Laden();
     TabelleGeraete->setFocus();
 }
 
-bool TGeraeteDialog::Schreibbar() const { return journal_.Zugang() == TGaerprotokoll::TZugang::Schreiben; }
+bool TGeraeteDialog::Schreibbar() const {
+    return journal_.Zugang() == TGaerprotokoll::TZugang::Schreiben;
+}
 
 std::optional<std::string> TGeraeteDialog::GewaehltesGeraet() const {
     const int zeile = TabelleGeraete->currentRow();
@@ -69,7 +75,8 @@ std::optional<std::string> TGeraeteDialog::GewaehltesGeraet() const {
 void TGeraeteDialog::Laden() {
     const std::optional<std::string> vorher = GewaehltesGeraet();
     const std::optional<std::int64_t> ansatzVorher =
-        ComboAnsatz->currentIndex() >= 0 ? std::optional(ComboAnsatz->currentData().toLongLong()) : std::nullopt;
+        ComboAnsatz->currentIndex() >= 0 ? std::optional(ComboAnsatz->currentData().toLongLong())
+                                         : std::nullopt;
     std::vector<std::optional<TMessung>> letzte;
     try {
         liste_ = geraete_.Geraete();
@@ -96,10 +103,12 @@ void TGeraeteDialog::Laden() {
             TabelleGeraete->setItem(zeile, Name, Zelle(AusUtf8(g.Name), false));
             TabelleGeraete->setItem(
                 zeile, Zuletzt,
-                Zelle(g.Zuletzt ? AlsDatumZeit(*g.Zuletzt).toString("dd.MM.yyyy HH:mm") : QString(), false));
+                Zelle(g.Zuletzt ? AlsDatumZeit(*g.Zuletzt).toString("dd.MM.yyyy HH:mm") : QString(),
+                      false));
             TabelleGeraete->setItem(zeile, Mostgewicht,
                                     Zelle(m ? Zahl(m->Mostgewicht, 1) : QString(), true));
-            TabelleGeraete->setItem(zeile, Temperatur, Zelle(m ? Zahl(m->Temperatur, 1) : QString(), true));
+            TabelleGeraete->setItem(zeile, Temperatur,
+                                    Zelle(m ? Zahl(m->Temperatur, 1) : QString(), true));
             TabelleGeraete->setItem(zeile, Batterie, Zelle(Zahl(g.Batterie, 2), true));
             QString ansatz = ansatzName(g.AnsatzId);
             if (g.AnsatzId && g.AnsatzAb)
@@ -109,7 +118,8 @@ void TGeraeteDialog::Laden() {
         const QSignalBlocker auswahl(ComboAnsatz);
         ComboAnsatz->clear();
         for (const TAnsatz& a : ansaetze_) ComboAnsatz->addItem(AusUtf8(a.Name), qint64(a.Id));
-        if (ansatzVorher) ComboAnsatz->setCurrentIndex(ComboAnsatz->findData(qint64(*ansatzVorher)));
+        if (ansatzVorher)
+            ComboAnsatz->setCurrentIndex(ComboAnsatz->findData(qint64(*ansatzVorher)));
     }
     LabelKeine->setVisible(liste_.empty());
     int zeile = liste_.empty() ? -1 : 0;
@@ -149,10 +159,11 @@ void TGeraeteDialog::ZuordnenClick() {
     const QString name = TabelleGeraete->item(TabelleGeraete->currentRow(), Name)->text();
     int gegeben = 0;
     if (!Gespeichert(this, [&] { gegeben = geraete_.Zuordnen(*id, ansatz, AlsZeit(ab)); })) return;
-    LabelErgebnis->setText("„" + name + "“ speist ab " + ab.toString("dd.MM.yyyy HH:mm") + " den Ansatz „" +
-                           ComboAnsatz->currentText() + "“; " +
-                           (gegeben == 1 ? QString("1 schon empfangener Messwert wurde")
-                                         : QString::number(gegeben) + " schon empfangene Messwerte wurden") +
+    LabelErgebnis->setText("„" + name + "“ speist ab " + ab.toString("dd.MM.yyyy HH:mm") +
+                           " den Ansatz „" + ComboAnsatz->currentText() + "“; " +
+                           (gegeben == 1
+                                ? QString("1 schon empfangener Messwert wurde")
+                                : QString::number(gegeben) + " schon empfangene Messwerte wurden") +
                            " zu Einträgen.");
     if (geaendert_) geaendert_();
     Laden();
@@ -166,9 +177,10 @@ void TGeraeteDialog::LoesenClick() {
             geraete_.Zuordnen(*id, std::nullopt, AlsZeit(QDateTime::currentDateTime()));
         }))
         return;
-    LabelErgebnis->setText("„" + name +
-                           "“ speist keinen Ansatz mehr; seine Messwerte werden aufbewahrt, die Einträge "
-                           "bleiben im Ansatz.");
+    LabelErgebnis->setText(
+        "„" + name +
+        "“ speist keinen Ansatz mehr; seine Messwerte werden aufbewahrt, die Einträge "
+        "bleiben im Ansatz.");
     if (geaendert_) geaendert_();
     Laden();
 }

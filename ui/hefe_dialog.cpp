@@ -23,17 +23,19 @@ THefeDialog::THefeDialog(QWidget* parent, const QString& caption) : QFileDialog(
     const int rand = 3 * schrift.averageCharWidth();
     const auto breite = [&](const QString& beispiel, int spalte, const QHeaderView* kopf) {
         const QString ueberschrift = kopf->model()->headerData(spalte, Qt::Horizontal).toString();
-        return std::max(schrift.horizontalAdvance(beispiel), schrift.horizontalAdvance(ueberschrift)) +
+        return std::max(schrift.horizontalAdvance(beispiel),
+                        schrift.horizontalAdvance(ueberschrift)) +
                2 * rand;
     };
     int listenbreite = 0;
     if (auto* liste = findChild<QTreeView*>("treeView")) {
         QHeaderView* kopf = liste->header();
-        const QString datum = QLocale().toString(QDateTime(QDate(2026, 12, 31), QTime(23, 59)),
-                                                 QLocale::ShortFormat);
-        const int spalten[] = {breite("burgunder-spaetlese.yea", 0, kopf) + liste->iconSize().width(),
-                               breite("1.023,9 KiB", 1, kopf),
-                               breite("einfaches Textdokument", 2, kopf), breite(datum, 3, kopf)};
+        const QString datum =
+            QLocale().toString(QDateTime(QDate(2026, 12, 31), QTime(23, 59)), QLocale::ShortFormat);
+        const int spalten[] = {
+            breite("burgunder-spaetlese.yea", 0, kopf) + liste->iconSize().width(),
+            breite("1.023,9 KiB", 1, kopf), breite("einfaches Textdokument", 2, kopf),
+            breite(datum, 3, kopf)};
         for (int spalte = 0; spalte < 4; ++spalte) {
             kopf->resizeSection(spalte, spalten[spalte]);
             listenbreite += spalten[spalte];
@@ -86,7 +88,8 @@ bool THefeDialog::eventFilter(QObject* watched, QEvent* event) {
     // Hidden while it is being shown, Qt would still map it and keep it as
     // the active popup; hidden right after, it is gone for good.
     if (event->type() == QEvent::Show && !isVisible())
-        QMetaObject::invokeMethod(static_cast<QWidget*>(watched), &QWidget::hide, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(static_cast<QWidget*>(watched), &QWidget::hide,
+                                  Qt::QueuedConnection);
     return QFileDialog::eventFilter(watched, event);
 }
 

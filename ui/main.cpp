@@ -189,7 +189,8 @@ void THauptForm::btOechsleClick() {
 void THauptForm::btHefeLadenClick() { Hefe_laden(); }
 
 void THauptForm::btSaeureWenigerBerechnenClick() {
-    if (zarnikel::btSaeureWenigerBerechnenClick(saeureWerte_, *saeureSeite_)) SaeureZusammenfassen();
+    if (zarnikel::btSaeureWenigerBerechnenClick(saeureWerte_, *saeureSeite_))
+        SaeureZusammenfassen();
 }
 
 void THauptForm::btUebernehmenClick() {
@@ -246,8 +247,8 @@ void THauptForm::Hefe_laden() {
     letzteHefeDatei_ = QFileInfo(*datei).absoluteFilePath();
 
     try {
-        const THefestamm hefe =
-            Hefestamm_lesen(std::filesystem::path(QFile::encodeName(letzteHefeDatei_).toStdString()));
+        const THefestamm hefe = Hefestamm_lesen(
+            std::filesystem::path(QFile::encodeName(letzteHefeDatei_).toStdString()));
         LabelHefe->setText(StammText(hefe.Hefename));
         LabelHefe->adjustSize();
         AlkTolMinEdit->setText(QString::fromStdString(FormatNumber(hefe.AlkTolMin)));
@@ -271,7 +272,8 @@ THauptForm::~THauptForm() { delete gaerprotokoll_; }
 void THauptForm::Gaerprotokoll1Click() {
     // The journal file is opened only now, never at start-up.
     if (!gaerprotokoll_)
-        gaerprotokoll_ = new TGaerprotokollFenster(StandardPfad(), [this] { return RechnerStand(); });
+        gaerprotokoll_ =
+            new TGaerprotokollFenster(StandardPfad(), [this] { return RechnerStand(); });
     gaerprotokoll_->show();
     gaerprotokoll_->raise();
     gaerprotokoll_->activateWindow();
@@ -293,9 +295,10 @@ TRechnerStand THauptForm::RechnerStand() const {
         const std::optional<double> gezeigt = AngezeigteZahl(feld->text());
         if (!gezeigt || !(*gezeigt > 0)) return;
         const double menge = AufStellen(*gezeigt, 2);
-        const QString text = TabbedNotebook1->tabText(TabbedNotebook1->indexOf(seite)).replace("&&", "&") +
-                             ": " + was + ' ' + QString::fromStdString(FormatAmount(menge)) + ' ' +
-                             QString::fromUtf8(einheit);
+        const QString text =
+            TabbedNotebook1->tabText(TabbedNotebook1->indexOf(seite)).replace("&&", "&") + ": " +
+            was + ' ' + QString::fromStdString(FormatAmount(menge)) + ' ' +
+            QString::fromUtf8(einheit);
         // A dose no Maßnahme can hold goes into the note as it stands.
         if (art == TMassnahme::Sonstiges)
             stand.Angebote.push_back({text, art, std::nullopt, text});
@@ -320,7 +323,8 @@ TRechnerStand THauptForm::RechnerStand() const {
     // results while an input is bad: what they show is current.
     angebot(SeiteAusbau, "Kaliumpyrosulfit", SeiteAusbau->EditKaliumpyrosulfit, "g",
             TMassnahme::Kaliumpyrosulfit);
-    angebot(SeiteAusbau, "Kaliumsorbat", SeiteAusbau->EditKaliumsorbat, "g", TMassnahme::Kaliumsorbat);
+    angebot(SeiteAusbau, "Kaliumsorbat", SeiteAusbau->EditKaliumsorbat, "g",
+            TMassnahme::Kaliumsorbat);
     angebot(SeiteAusbau, "Wasser zum Verdünnen", SeiteAusbau->EditWasser, "l", TMassnahme::Wasser);
     angebot(SeiteMessen, "Kaliumpyrosulfit nach pH", SeiteMessen->EditPhPyrosulfit, "g",
             TMassnahme::Kaliumpyrosulfit);

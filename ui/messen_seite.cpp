@@ -34,12 +34,18 @@ TMessenSeite::TMessenSeite(QWidget* parent) : QWidget(parent) {
 
 QLineEdit* TMessenSeite::Skalenfeld(Skala skala) const {
     switch (skala) {
-        case Skala::Oechsle: return EditSkalaOechsle;
-        case Skala::Brix: return EditSkalaBrix;
-        case Skala::KMW: return EditSkalaKMW;
-        case Skala::Baume: return EditSkalaBaume;
-        case Skala::Dichte: return EditSkalaDichte;
-        case Skala::Alkohol: return EditSkalaAlkohol;
+        case Skala::Oechsle:
+            return EditSkalaOechsle;
+        case Skala::Brix:
+            return EditSkalaBrix;
+        case Skala::KMW:
+            return EditSkalaKMW;
+        case Skala::Baume:
+            return EditSkalaBaume;
+        case Skala::Dichte:
+            return EditSkalaDichte;
+        case Skala::Alkohol:
+            return EditSkalaAlkohol;
     }
     return EditSkalaOechsle;
 }
@@ -61,7 +67,8 @@ void TMessenSeite::MostgewichtUmrechnen() {
     for (const Skala skala : kSkalen) MarkiereFeld(Skalenfeld(skala), {});
     std::optional<TMostgewichte> m;
     try {
-        m = MostgewichtAus(quelle_, FeldWert(eingabe->text().toStdString(), separators), separators);
+        m = MostgewichtAus(quelle_, FeldWert(eingabe->text().toStdString(), separators),
+                           separators);
     } catch (const CalcFailure& failure) {
         MarkiereFeld(eingabe, QString::fromUtf8(failure.what()));
     }

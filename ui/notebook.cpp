@@ -40,10 +40,16 @@ void TNotebookTabBar::keyPressEvent(QKeyEvent* event) {
     int step = 0;
     switch (event->key()) {
         case Qt::Key_Left:
-        case Qt::Key_Up: step = -1; break;
+        case Qt::Key_Up:
+            step = -1;
+            break;
         case Qt::Key_Right:
-        case Qt::Key_Down: step = 1; break;
-        default: QTabBar::keyPressEvent(event); return;
+        case Qt::Key_Down:
+            step = 1;
+            break;
+        default:
+            QTabBar::keyPressEvent(event);
+            return;
     }
     if (count() > 0) setCurrentIndex((currentIndex() + step + count()) % count());
     event->accept();

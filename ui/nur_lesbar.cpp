@@ -44,10 +44,14 @@ public:
     int selectionCount() const override { return Feld()->hasSelectedText() ? 1 : 0; }
     void addSelection(int anfang, int ende) override { setSelection(0, anfang, ende); }
     void removeSelection(int) override { Feld()->deselect(); }
-    void setSelection(int, int anfang, int ende) override { Feld()->setSelection(anfang, ende - anfang); }
+    void setSelection(int, int anfang, int ende) override {
+        Feld()->setSelection(anfang, ende - anfang);
+    }
     int cursorPosition() const override { return Feld()->cursorPosition(); }
     void setCursorPosition(int stelle) override { Feld()->setCursorPosition(stelle); }
-    QString text(int anfang, int ende) const override { return Feld()->text().mid(anfang, ende - anfang); }
+    QString text(int anfang, int ende) const override {
+        return Feld()->text().mid(anfang, ende - anfang);
+    }
     int characterCount() const override { return int(Feld()->text().size()); }
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint&) const override { return -1; }

@@ -10,7 +10,8 @@
 namespace zarnikel {
 
 TSeitenFelder::TSeitenFelder(QWidget* seite) : seite_(seite) {
-    for (QLineEdit* feld : seite->findChildren<QLineEdit*>()) felder_.insert(feld->objectName(), feld);
+    for (QLineEdit* feld : seite->findChildren<QLineEdit*>())
+        felder_.insert(feld->objectName(), feld);
 }
 
 QLineEdit* TSeitenFelder::Feld(std::string_view field) const {
@@ -35,8 +36,7 @@ void TZuckerSeiteFenster::SetFontColor(std::string_view field, FontColor color) 
 }
 
 void TSeitenFelder::ShowMessage(std::string_view text, std::string_view caption) {
-    ZeigeMeldung(seite_->window(), AusUtf8(text),
-                 AusUtf8(caption));
+    ZeigeMeldung(seite_->window(), AusUtf8(text), AusUtf8(caption));
 }
 
 QString StammText(const std::string& bytes) {
@@ -47,10 +47,9 @@ QString StammText(const std::string& bytes) {
     // Windows-1252 is Latin-1 but for 0x80 to 0x9F; the five codes it leaves
     // undefined keep their Latin-1 control characters.
     static constexpr char16_t kC1[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     QString out;
     out.reserve(qsizetype(bytes.size()));
     for (const char c : bytes) {

@@ -182,8 +182,10 @@ std::string Einlesen(const std::filesystem::path& path) {
     // shrink, so reading goes on until read() reports the end. The extra byte
     // lets that last read() happen without growing the buffer.
     std::string bytes;
-    bytes.reserve(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(std::max<off_t>(info.st_size, 0)),
-                                           kHefestammMaxBytes) + 1);
+    bytes.reserve(
+        std::min<std::uintmax_t>(static_cast<std::uintmax_t>(std::max<off_t>(info.st_size, 0)),
+                                 kHefestammMaxBytes) +
+        1);
     for (;;) {
         const std::size_t gelesen = bytes.size();
         if (gelesen > kHefestammMaxBytes) {
@@ -191,7 +193,8 @@ std::string Einlesen(const std::filesystem::path& path) {
         }
         // Bounded reads, so that an early Ctrl-Z in a huge file stops reading
         // soon; within the reserve while there is room, so that it is never copied.
-        const std::size_t platz = bytes.capacity() > gelesen ? bytes.capacity() - gelesen : kLeseblock;
+        const std::size_t platz =
+            bytes.capacity() > gelesen ? bytes.capacity() - gelesen : kLeseblock;
         bytes.resize(gelesen + std::min({platz, kLeseblock, kHefestammMaxBytes + 1 - gelesen}));
         const ssize_t n = ::read(datei.get(), bytes.data() + gelesen, bytes.size() - gelesen);
         const bool unterbrochen = n < 0 && errno == EINTR;

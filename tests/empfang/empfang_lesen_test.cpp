@@ -16,7 +16,9 @@ namespace {
 using TStand = TAnfrageLeser::TStand;
 
 // °Brix (°Plato alike) of a density, by the published cubic.
-double BrixAusDichte(double d) { return ((182.4601 * d - 775.6821) * d + 1262.7794) * d - 669.5622; }
+double BrixAusDichte(double d) {
+    return ((182.4601 * d - 775.6821) * d + 1262.7794) * d - 669.5622;
+}
 
 struct TGut {
     const char* name;
@@ -54,33 +56,79 @@ INSTANTIATE_TEST_SUITE_P(
         TGut{"iSpindelHttp",
              R"({"name":"iSpindel001","ID":1234567,"token":"","angle":43.21,"temperature":19.5,)"
              R"("temp_units":"C","battery":3.91,"gravity":1.0523,"interval":900,"RSSI":-63})",
-             "1234567", "iSpindel001", 52.3, {}, 19.5, 3.91},
+             "1234567",
+             "iSpindel001",
+             52.3,
+             {},
+             19.5,
+             3.91},
         TGut{"iSpindelPlatoWithoutUnit",
-             R"({"name":"Spindel","ID":42,"temperature":21,"battery":4.1,"gravity":12.5})", "42",
-             "Spindel", {}, 12.5, 21, 4.1},
+             R"({"name":"Spindel","ID":42,"temperature":21,"battery":4.1,"gravity":12.5})",
+             "42",
+             "Spindel",
+             {},
+             12.5,
+             21,
+             4.1},
         TGut{"GravityMonPlatoFahrenheit",
              R"({"name":"gravmon","ID":"E6E0F4","token":"gravmon","interval":900,"temperature":68,)"
              R"("temp_units":"F","gravity":12.5,"angle":45.34,"battery":3.67,"RSSI":-12,)"
              R"("corr-gravity":12.4,"gravity-unit":"P","run-time":6})",
-             "e6e0f4", "gravmon", {}, 12.5, 20, 3.67},
+             "e6e0f4",
+             "gravmon",
+             {},
+             12.5,
+             20,
+             3.67},
         TGut{"GravityMonKelvinUnitsSpelledOtherwise",
              R"({"name":"gm2","ID":"2e6753","temperature":293.65,"temp_units":"K",)"
              R"("gravity":1.09,"gravity-units":"G"})",
-             "2e6753", "gm2", 90, {}, 20.5, {}},
-        TGut{"UpperEdges",
-             R"({"name":"Rand","ID":1,"temperature":50,"battery":5,"gravity":1.2,"gravity-format":"G"})",
-             "1", "Rand", 200, {}, 50, 5.0},
+             "2e6753",
+             "gm2",
+             90,
+             {},
+             20.5,
+             {}},
+        TGut{
+            "UpperEdges",
+            R"({"name":"Rand","ID":1,"temperature":50,"battery":5,"gravity":1.2,"gravity-format":"G"})",
+            "1",
+            "Rand",
+            200,
+            {},
+            50,
+            5.0},
         TGut{"LowerEdges",
-             R"({"name":"Rand","ID":0,"temperature":-10,"battery":0,"gravity":0.98,"angle":0})", "0",
-             "Rand", -20, {}, -10, 0.0},
+             R"({"name":"Rand","ID":0,"temperature":-10,"battery":0,"gravity":0.98,"angle":0})",
+             "0",
+             "Rand",
+             -20,
+             {},
+             -10,
+             0.0},
         // The unit wins over what the value would suggest.
         TGut{"SmallPlatoNamedAsSuch",
-             R"({"name":"P","ID":7,"temperature":14.25,"gravity":1.0,"gravity-unit":"P"})", "7", "P",
-             {}, 1.0, 14.25, {}},
+             R"({"name":"P","ID":7,"temperature":14.25,"gravity":1.0,"gravity-unit":"P"})",
+             "7",
+             "P",
+             {},
+             1.0,
+             14.25,
+             {}},
         TGut{"EscapesAndUnknownFields",
              "{\"name\":\"Sp\\u00e4tlese \\\"1\\\" \xc3\xa4\",\"ID\":3,\"temperature\":18,"
-             "\"gravity\":1.05,\"battery\":null,\"angle\":1e-400,\"RSSI\":-0.00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001,\"extra\":{\"a\":[1,2,{\"b\":null}],\"c\":true}}",
-             "3", "Sp\xc3\xa4tlese \"1\" \xc3\xa4", 50, {}, 18, {}}),
+             "\"gravity\":1.05,\"battery\":null,\"angle\":1e-400,\"RSSI\":-0."
+             "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+             "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+             "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+             "00000000000000000000000000000000000000000000001,\"extra\":{\"a\":[1,2,{\"b\":null}],"
+             "\"c\":true}}",
+             "3",
+             "Sp\xc3\xa4tlese \"1\" \xc3\xa4",
+             50,
+             {},
+             18,
+             {}}),
     [](const auto& info) { return info.param.name; });
 
 struct TSchlecht {
@@ -123,17 +171,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TSchlecht{"NotJson", "hallo", "kein JSON-Objekt"},
         TSchlecht{"Array", "[1,2]", "kein JSON-Objekt"},
-        TSchlecht{"Truncated", R"({"name":"S","ID":1,"temperature":20,"gra)", "bricht vorzeitig ab"},
+        TSchlecht{"Truncated", R"({"name":"S","ID":1,"temperature":20,"gra)",
+                  "bricht vorzeitig ab"},
         TSchlecht{"TrailingBytes", Mit("") + " x", "weitere Zeichen"},
-        TSchlecht{"NaN", R"({"name":"S","ID":1,"temperature":NaN,"gravity":1.05})", "kein gültiges JSON"},
+        TSchlecht{"NaN", R"({"name":"S","ID":1,"temperature":NaN,"gravity":1.05})",
+                  "kein gültiges JSON"},
         TSchlecht{"Infinity", R"({"name":"S","ID":1,"temperature":20,"gravity":Infinity})",
                   "kein gültiges JSON"},
         TSchlecht{"BeyondDouble", R"({"name":"S","ID":1,"temperature":1e999,"gravity":1.05})",
                   "„temperature“ ist keine endliche Zahl"},
         TSchlecht{"BeyondDoubleWithoutExponent",
-                  R"({"name":"S","ID":1,"temperature":20,"gravity":1.05,"interval":)" + std::string(400, '9') + "}",
+                  R"({"name":"S","ID":1,"temperature":20,"gravity":1.05,"interval":)" +
+                      std::string(400, '9') + "}",
                   "„interval“ ist keine endliche Zahl"},
-        TSchlecht{"BeyondDoubleSmallMantissa", R"({"name":"S","ID":1,"temperature":20,"gravity":0.001e400})",
+        TSchlecht{"BeyondDoubleSmallMantissa",
+                  R"({"name":"S","ID":1,"temperature":20,"gravity":0.001e400})",
                   "„gravity“ ist keine endliche Zahl"},
         TSchlecht{"LeadingZero", R"({"name":"S","ID":01,"temperature":20,"gravity":1.05})",
                   "kein gültiges JSON"},
@@ -149,42 +201,59 @@ INSTANTIATE_TEST_SUITE_P(
         TSchlecht{"MissingTemperature", Ohne("temperature"), "„temperature“ fehlt"},
         TSchlecht{"MissingGravity", Ohne("gravity"), "„gravity“ fehlt"},
         TSchlecht{"BlankName", R"({"name":"  ","ID":1,"temperature":20,"gravity":1.05})", "leer"},
-        TSchlecht{"LongName", R"({"name":")" + std::string(65, 'a') + R"(","ID":1,"temperature":20,"gravity":1.05})",
-                  "länger als 64"},
+        TSchlecht{
+            "LongName",
+            R"({"name":")" + std::string(65, 'a') + R"(","ID":1,"temperature":20,"gravity":1.05})",
+            "länger als 64"},
         TSchlecht{"ControlInName", R"({"name":"a\u0007b","ID":1,"temperature":20,"gravity":1.05})",
                   "Steuerzeichen"},
-        TSchlecht{"BadUtf8", "{\"name\":\"a\xc3\x28\",\"ID\":1,\"temperature\":20,\"gravity\":1.05}", "UTF-8"},
-        TSchlecht{"Overlong", "{\"name\":\"a\xc0\xaf\",\"ID\":1,\"temperature\":20,\"gravity\":1.05}", "UTF-8"},
+        TSchlecht{"BadUtf8",
+                  "{\"name\":\"a\xc3\x28\",\"ID\":1,\"temperature\":20,\"gravity\":1.05}", "UTF-8"},
+        TSchlecht{"Overlong",
+                  "{\"name\":\"a\xc0\xaf\",\"ID\":1,\"temperature\":20,\"gravity\":1.05}", "UTF-8"},
         TSchlecht{"LoneSurrogate", R"({"name":"a\ud800","ID":1,"temperature":20,"gravity":1.05})",
                   "kein gültiges JSON"},
-        TSchlecht{"NegativeId", R"({"name":"S","ID":-1,"temperature":20,"gravity":1.05})", "ganze Zahl"},
-        TSchlecht{"FractionalId", R"({"name":"S","ID":1.5,"temperature":20,"gravity":1.05})", "ganze Zahl"},
-        TSchlecht{"IdWithSlash", R"({"name":"S","ID":"a/b","temperature":20,"gravity":1.05})", "„ID“ ist kein Text"},
-        TSchlecht{"DensityAbove", Mit(R"(,"gravity-unit":"G")").replace(Mit("").find("1.05"), 4, "1.2001"),
+        TSchlecht{"NegativeId", R"({"name":"S","ID":-1,"temperature":20,"gravity":1.05})",
+                  "ganze Zahl"},
+        TSchlecht{"FractionalId", R"({"name":"S","ID":1.5,"temperature":20,"gravity":1.05})",
+                  "ganze Zahl"},
+        TSchlecht{"IdWithSlash", R"({"name":"S","ID":"a/b","temperature":20,"gravity":1.05})",
+                  "„ID“ ist kein Text"},
+        TSchlecht{"DensityAbove",
+                  Mit(R"(,"gravity-unit":"G")").replace(Mit("").find("1.05"), 4, "1.2001"),
                   "Dichte 1,2001 liegt außerhalb"},
-        TSchlecht{"DensityBelow", R"({"name":"S","ID":1,"temperature":20,"gravity":0.9799,"gravity-unit":"G"})",
+        TSchlecht{"DensityBelow",
+                  R"({"name":"S","ID":1,"temperature":20,"gravity":0.9799,"gravity-unit":"G"})",
                   "Dichte 0,9799 liegt außerhalb"},
-        TSchlecht{"PlatoAbove", R"({"name":"S","ID":1,"temperature":20,"gravity":40.01,"gravity-unit":"P"})",
+        TSchlecht{"PlatoAbove",
+                  R"({"name":"S","ID":1,"temperature":20,"gravity":40.01,"gravity-unit":"P"})",
                   "Plato 40,01 °P liegt außerhalb"},
-        TSchlecht{"PlatoBelow", R"({"name":"S","ID":1,"temperature":20,"gravity":-5.01,"gravity-unit":"P"})",
+        TSchlecht{"PlatoBelow",
+                  R"({"name":"S","ID":1,"temperature":20,"gravity":-5.01,"gravity-unit":"P"})",
                   "Plato -5,01 °P liegt außerhalb"},
         TSchlecht{"GravityNeitherScale", R"({"name":"S","ID":1,"temperature":20,"gravity":50})",
                   "weder als Dichte"},
         TSchlecht{"UnitUnknown", Mit(R"(,"gravity-unit":"Brix")"), "weder G noch P"},
-        TSchlecht{"UnitsDisagree", Mit(R"(,"gravity-unit":"G","gravity-format":"P")"), "widersprechen sich"},
-        TSchlecht{"CorrectedGravityOut", Mit(R"(,"corr-gravity":1.3)"), "Dichte 1,3 liegt außerhalb"},
+        TSchlecht{"UnitsDisagree", Mit(R"(,"gravity-unit":"G","gravity-format":"P")"),
+                  "widersprechen sich"},
+        TSchlecht{"CorrectedGravityOut", Mit(R"(,"corr-gravity":1.3)"),
+                  "Dichte 1,3 liegt außerhalb"},
         TSchlecht{"TemperatureAbove", R"({"name":"S","ID":1,"temperature":50.01,"gravity":1.05})",
                   "Temperatur 50,01 °C liegt außerhalb"},
         TSchlecht{"TemperatureBelow", R"({"name":"S","ID":1,"temperature":-10.01,"gravity":1.05})",
                   "Temperatur -10,01 °C liegt außerhalb"},
-        TSchlecht{"FahrenheitAbove", Mit(R"(,"temp_units":"F")").replace(Mit("").find("20"), 2, "122.02"),
+        TSchlecht{"FahrenheitAbove",
+                  Mit(R"(,"temp_units":"F")").replace(Mit("").find("20"), 2, "122.02"),
                   "Temperatur 50,01 °C liegt außerhalb"},
         TSchlecht{"TemperatureUnitUnknown", Mit(R"(,"temp_units":"R")"), "weder C, F noch K"},
-        TSchlecht{"BatteryAbove", Mit(R"(,"battery":5.01)"), "Batteriespannung 5,01 V liegt außerhalb"},
-        TSchlecht{"BatteryBelow", Mit(R"(,"battery":-0.01)"), "Batteriespannung -0,01 V liegt außerhalb"},
+        TSchlecht{"BatteryAbove", Mit(R"(,"battery":5.01)"),
+                  "Batteriespannung 5,01 V liegt außerhalb"},
+        TSchlecht{"BatteryBelow", Mit(R"(,"battery":-0.01)"),
+                  "Batteriespannung -0,01 V liegt außerhalb"},
         TSchlecht{"AngleAbove", Mit(R"(,"angle":180.5)"), "Winkel"},
         TSchlecht{"RssiPositive", Mit(R"(,"RSSI":5)"), "Funkpegel"},
-        TSchlecht{"Duplicate", R"({"name":"S","ID":1,"temperature":20,"gravity":1.05,"gravity":1.06})",
+        TSchlecht{"Duplicate",
+                  R"({"name":"S","ID":1,"temperature":20,"gravity":1.05,"gravity":1.06})",
                   "„gravity“ kommt doppelt vor"},
         TSchlecht{"TooDeep", Mit(R"(,"x":[[[[[[[[[1]]]]]]]]])"), "zu tief verschachtelt"},
         TSchlecht{"TokenAsNumber", Mit(R"(,"token":5)"), "„token“ ist kein Text"}),
@@ -192,7 +261,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Payload, NameOfSixtyFourBytesIsTaken) {
     const std::string name(64, 'a');
-    EXPECT_EQ(MeldungLesen(R"({"name":")" + name + R"(","ID":1,"temperature":20,"gravity":1.05})").Name, name);
+    EXPECT_EQ(
+        MeldungLesen(R"({"name":")" + name + R"(","ID":1,"temperature":20,"gravity":1.05})").Name,
+        name);
 }
 
 TEST(Payload, TokenIsCheckedBeforeAnythingElse) {
@@ -212,8 +283,8 @@ TEST(Payload, TokenIsCheckedBeforeAnythingElse) {
 // --- framing
 
 std::string Http(const std::string& koerper, const std::string& kopf = "") {
-    return "POST /api/v1/json HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" + kopf +
-           "Content-Length: " + std::to_string(koerper.size()) + "\r\n\r\n" + koerper;
+    return "POST /api/v1/json HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
+           kopf + "Content-Length: " + std::to_string(koerper.size()) + "\r\n\r\n" + koerper;
 }
 
 const std::string kJson = R"({"name":"a}b{","ID":1,"temperature":20,"gravity":1.05})";
@@ -278,8 +349,8 @@ TEST(Framing, LimitsAtTheirEdges) {
         {"TCP line of 16 KiB", Gepolstert(kMaxAnfrage), TStand::Fertig, 0},
         {"TCP line one byte over", Gepolstert(kMaxAnfrage + 1), TStand::Fehler, 413},
         {"TCP line without end", "{" + std::string(kMaxAnfrage, ' '), TStand::Fehler, 413},
-        {"Content-Length alone too big", "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n",
-         TStand::Fehler, 413},
+        {"Content-Length alone too big",
+         "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", TStand::Fehler, 413},
     };
     for (const TFall& f : faelle) {
         TAnfrageLeser leser;
@@ -302,9 +373,10 @@ TEST(Framing, RequestsThatAreNoReadingAreRefusedWithTheirStatus) {
     } faelle[] = {
         {"GET", "GET / HTTP/1.1\r\nHost: x\r\n\r\n", 405, "nur POST"},
         {"no length", "POST / HTTP/1.1\r\nHost: x\r\n\r\n{}", 411, "Content-Length fehlt"},
-        {"chunked", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n", 501,
-         "Transfer-Encoding"},
-        {"length not a number", "POST / HTTP/1.1\r\nContent-Length: 2x\r\n\r\n{}", 400, "Content-Length"},
+        {"chunked", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n",
+         501, "Transfer-Encoding"},
+        {"length not a number", "POST / HTTP/1.1\r\nContent-Length: 2x\r\n\r\n{}", 400,
+         "Content-Length"},
         {"two lengths", "POST / HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}", 400,
          "Content-Length"},
         {"no HTTP version", "POST /\r\nContent-Length: 2\r\n\r\n{}", 400, "keine HTTP-Anfrage"},
@@ -316,15 +388,17 @@ TEST(Framing, RequestsThatAreNoReadingAreRefusedWithTheirStatus) {
         TAnfrageLeser leser;
         EXPECT_EQ(leser.Hinzu(f.bytes), TStand::Fehler) << f.name;
         EXPECT_EQ(leser.Status(), f.status) << f.name;
-        EXPECT_NE(leser.Grund().find(f.grund), std::string::npos) << f.name << ": " << leser.Grund();
+        EXPECT_NE(leser.Grund().find(f.grund), std::string::npos)
+            << f.name << ": " << leser.Grund();
         // Decided once: more bytes change nothing.
         EXPECT_EQ(leser.Hinzu(kJson), TStand::Fehler) << f.name;
     }
 }
 
 TEST(Framing, ConnectionEndingEarlyIsNoReading) {
-    for (const std::string& teil : {Http(kJson).substr(0, 30), Http(kJson).substr(0, Http(kJson).size() - 1),
-                                    kJson.substr(0, kJson.size() - 1)}) {
+    for (const std::string& teil :
+         {Http(kJson).substr(0, 30), Http(kJson).substr(0, Http(kJson).size() - 1),
+          kJson.substr(0, kJson.size() - 1)}) {
         TAnfrageLeser leser;
         EXPECT_EQ(leser.Hinzu(teil), TStand::Weiter);
         EXPECT_EQ(leser.Ende(), TStand::Fehler);

@@ -21,14 +21,16 @@ constexpr int kWarteMs = 5000;
 
 QByteArray Http(const QByteArray& json) {
     return "POST /api/v1/json HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-           "Content-Length: " + QByteArray::number(json.size()) + "\r\n\r\n" + json;
+           "Content-Length: " +
+           QByteArray::number(json.size()) + "\r\n\r\n" + json;
 }
 
 // A reading of its own device each, so that the interval between a
 // device's readings never holds one back.
 QByteArray Reading(int geraet, const QByteArray& token = "geheim") {
-    return Http(R"({"name":"Spindel )" + QByteArray::number(geraet) + R"(","ID":)" + QByteArray::number(geraet) +
-                R"(,"token":")" + token + R"(","angle":50.5,"temperature":18.25,"battery":3.9,"gravity":1.04})");
+    return Http(R"({"name":"Spindel )" + QByteArray::number(geraet) + R"(","ID":)" +
+                QByteArray::number(geraet) + R"(,"token":")" + token +
+                R"(","angle":50.5,"temperature":18.25,"battery":3.9,"gravity":1.04})");
 }
 
 // The HTTP status of the answer, or 0 when the connection ended without one.
@@ -48,7 +50,8 @@ std::set<qint64> GespeicherteGeraete(const QString& datei) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(datei.toUtf8(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT CAST(geraet_id AS INTEGER) FROM messung", -1, &s, nullptr) == SQLITE_OK)
+        if (sqlite3_prepare_v2(db, "SELECT CAST(geraet_id AS INTEGER) FROM messung", -1, &s,
+                               nullptr) == SQLITE_OK)
             while (sqlite3_step(s) == SQLITE_ROW) ids.insert(sqlite3_column_int64(s, 0));
         sqlite3_finalize(s);
     }
@@ -102,7 +105,8 @@ private slots:
 
     void settings_file_and_command_line_are_followed() {
         QProcess p;
-        const quint16 port = Starten(p, {"--journal", Journal(), "--port", "0", "--listen", "127.0.0.1"});
+        const quint16 port =
+            Starten(p, {"--journal", Journal(), "--port", "0", "--listen", "127.0.0.1"});
         QVERIFY(port != 0 && port != 1);
         QCOMPARE(Senden(port, Reading(1, "falsch")), 401);
         QCOMPARE(Senden(port, Reading(1)), 200);
@@ -122,7 +126,8 @@ private slots:
         int geraet = 1000;
         for (int runde = 0; runde < 3; ++runde) {
             QProcess p;
-            const quint16 port = Starten(p, {"--journal", Journal(), "--port", "0", "--listen", "127.0.0.1"});
+            const quint16 port =
+                Starten(p, {"--journal", Journal(), "--port", "0", "--listen", "127.0.0.1"});
             QVERIFY(port != 0);
             std::set<qint64> bestaetigt;
             const int bisZumKill = 5 + int(QRandomGenerator::global()->bounded(60));
@@ -140,7 +145,8 @@ private slots:
             QVERIFY(p.waitForFinished(kWarteMs));
             QCOMPARE(int(bestaetigt.size()), bisZumKill);
             const auto gespeichert = GespeicherteGeraete(Journal());
-            for (const qint64 id : bestaetigt) QVERIFY2(gespeichert.contains(id), qPrintable(QString::number(id)));
+            for (const qint64 id : bestaetigt)
+                QVERIFY2(gespeichert.contains(id), qPrintable(QString::number(id)));
         }
     }
 

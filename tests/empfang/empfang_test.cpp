@@ -22,11 +22,14 @@ namespace {
 constexpr int kWarteMs = 5000;  // no answer within this is a failure
 
 // 2024-05-03 18:30 UTC; the test runs with TZ=UTC.
-const TGaerprotokoll::TZeit kStart = std::chrono::sys_days{std::chrono::year{2024} / 5 / 3} + 18h + 30min;
+const TGaerprotokoll::TZeit kStart =
+    std::chrono::sys_days{std::chrono::year{2024} / 5 / 3} + 18h + 30min;
 
 QByteArray Http(const QByteArray& json, const QByteArray& pfad = "/api/v1/json") {
-    return "POST " + pfad + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-           "Content-Length: " + QByteArray::number(json.size()) + "\r\n\r\n" + json;
+    return "POST " + pfad +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+           "Content-Length: " +
+           QByteArray::number(json.size()) + "\r\n\r\n" + json;
 }
 
 const QByteArray kISpindel =
@@ -53,10 +56,12 @@ public:
     void SendenEnde() { socket_.disconnectFromHost(); }
     // Everything until the receiver closes; false if it does not within `ms`.
     bool BisZu(int ms = kWarteMs) {
-        Warten([&] {
-            antwort_ += socket_.readAll();
-            return socket_.state() == QAbstractSocket::UnconnectedState;
-        }, ms);
+        Warten(
+            [&] {
+                antwort_ += socket_.readAll();
+                return socket_.state() == QAbstractSocket::UnconnectedState;
+            },
+            ms);
         antwort_ += socket_.readAll();
         return socket_.state() == QAbstractSocket::UnconnectedState;
     }
@@ -106,7 +111,8 @@ private:
         qint64 wert = -1;
         if (sqlite3_open_v2(Datei().toUtf8(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* s = nullptr;
-            if (sqlite3_prepare_v2(db, sql.toUtf8(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            if (sqlite3_prepare_v2(db, sql.toUtf8(), -1, &s, nullptr) == SQLITE_OK &&
+                sqlite3_step(s) == SQLITE_ROW)
                 wert = sqlite3_column_int64(s, 0);
             sqlite3_finalize(s);
         }
@@ -118,7 +124,8 @@ private:
         QString wert;
         if (sqlite3_open_v2(Datei().toUtf8(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
             sqlite3_stmt* s = nullptr;
-            if (sqlite3_prepare_v2(db, sql.toUtf8(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            if (sqlite3_prepare_v2(db, sql.toUtf8(), -1, &s, nullptr) == SQLITE_OK &&
+                sqlite3_step(s) == SQLITE_ROW)
                 wert = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
             sqlite3_finalize(s);
         }
@@ -154,30 +161,39 @@ private slots:
         QTest::addColumn<bool>("schliessen");  // the device closes after writing
         QTest::addColumn<int>("status");       // 0: no HTTP answer, only the close
         QTest::addColumn<qint64>("gespeichert");
-        QTest::addColumn<QString>("grund");    // in the log line
+        QTest::addColumn<QString>("grund");  // in the log line
 
-        QTest::newRow("iSpindel HTTP") << Http(kISpindel) << false << 200 << 1LL << "gespeichert: 52,30 °Oe, 19,50 °C";
+        QTest::newRow("iSpindel HTTP")
+            << Http(kISpindel) << false << 200 << 1LL << "gespeichert: 52,30 °Oe, 19,50 °C";
         QTest::newRow("iSpindel TCP") << kISpindel << true << 0 << 1LL << "gespeichert: 52,30 °Oe";
-        QTest::newRow("GravityMon HTTP, Plato and °F") << Http(kGravityMon, "/") << false << 200 << 1LL << "20,00 °C";
-        QTest::newRow("GravityMon TCP, left open") << kGravityMon << false << 0 << 1LL << "gespeichert";
-        QTest::newRow("truncated HTTP") << Http(kISpindel).chopped(5) << true << 0 << 0LL << "vorzeitig";
+        QTest::newRow("GravityMon HTTP, Plato and °F")
+            << Http(kGravityMon, "/") << false << 200 << 1LL << "20,00 °C";
+        QTest::newRow("GravityMon TCP, left open")
+            << kGravityMon << false << 0 << 1LL << "gespeichert";
+        QTest::newRow("truncated HTTP")
+            << Http(kISpindel).chopped(5) << true << 0 << 0LL << "vorzeitig";
         QTest::newRow("truncated TCP") << kISpindel.chopped(1) << true << 0 << 0LL << "vorzeitig";
-        QTest::newRow("wrong type") << Http(QByteArray(kISpindel).replace("19.5", "\"19.5\"")) << false << 400 << 0LL
-                                    << "„temperature“ ist keine Zahl";
-        QTest::newRow("NaN") << Http(QByteArray(kISpindel).replace("19.5", "NaN")) << false << 400 << 0LL
-                             << "kein gültiges JSON";
-        QTest::newRow("Infinity") << Http(QByteArray(kISpindel).replace("1.0523", "Infinity")) << false << 400
-                                  << 0LL << "kein gültiges JSON";
-        QTest::newRow("missing name") << Http(QByteArray(kISpindel).replace("\"name\":\"iSpindel001\",", ""))
-                                      << false << 400 << 0LL << "„name“ fehlt";
-        QTest::newRow("out of range TCP") << QByteArray(kISpindel).replace("19.5", "50.5") << true << 0 << 0LL
-                                          << "Temperatur 50,5 °C liegt außerhalb";
+        QTest::newRow("wrong type") << Http(QByteArray(kISpindel).replace("19.5", "\"19.5\""))
+                                    << false << 400 << 0LL << "„temperature“ ist keine Zahl";
+        QTest::newRow("NaN") << Http(QByteArray(kISpindel).replace("19.5", "NaN")) << false << 400
+                             << 0LL << "kein gültiges JSON";
+        QTest::newRow("Infinity") << Http(QByteArray(kISpindel).replace("1.0523", "Infinity"))
+                                  << false << 400 << 0LL << "kein gültiges JSON";
+        QTest::newRow("missing name")
+            << Http(QByteArray(kISpindel).replace("\"name\":\"iSpindel001\",", "")) << false << 400
+            << 0LL << "„name“ fehlt";
+        QTest::newRow("out of range TCP") << QByteArray(kISpindel).replace("19.5", "50.5") << true
+                                          << 0 << 0LL << "Temperatur 50,5 °C liegt außerhalb";
         QByteArray lang = kISpindel;
         lang.insert(1, QByteArray(int(kMaxAnfrage) - int(Http(kISpindel).size()) + 1, ' '));
-        QTest::newRow("request one byte too long") << Http(lang) << false << 413 << 0LL << "länger als 16 KiB";
-        QTest::newRow("header too long") << Http(kISpindel).replace("Host:", "X: " + QByteArray(int(kMaxKopf), 'x') + "\r\nHost:")
-                                         << false << 431 << 0LL << "Kopfzeilen";
-        QTest::newRow("GET") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << false << 405 << 0LL << "POST";
+        QTest::newRow("request one byte too long")
+            << Http(lang) << false << 413 << 0LL << "länger als 16 KiB";
+        QTest::newRow("header too long")
+            << Http(kISpindel).replace("Host:",
+                                       "X: " + QByteArray(int(kMaxKopf), 'x') + "\r\nHost:")
+            << false << 431 << 0LL << "Kopfzeilen";
+        QTest::newRow("GET") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") << false << 405
+                             << 0LL << "POST";
     }
 
     void payloads() {
@@ -193,13 +209,16 @@ private slots:
         for (const char* gesandt : {"iSpindel001", "gravmon", "{", "19.5"})
             QVERIFY2(!v->Antwort().contains(gesandt), v->Antwort());
         QTRY_COMPARE_WITH_TIMEOUT(Messungen(), gespeichert, kWarteMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(protokoll_.join('\n').contains(grund), qPrintable(protokoll_.join('\n')), kWarteMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(protokoll_.join('\n').contains(grund),
+                                  qPrintable(protokoll_.join('\n')), kWarteMs);
         if (gespeichert) {
             // As the journal stores converted readings: to 0.01 °Oe and °C.
             const bool gm = bytes.contains("gravmon");
-            QCOMPARE(Text("SELECT geraet_id || ' ' || name || ' ' || mostgewicht_oe || ' ' || temperatur_c "
+            QCOMPARE(Text("SELECT geraet_id || ' ' || name || ' ' || mostgewicht_oe || ' ' || "
+                          "temperatur_c "
                           "|| ' ' || batterie_v FROM messung"),
-                     gm ? QString("e6e0f4 gravmon 50.48 20.0 3.67") : QString("1234567 iSpindel001 52.3 19.5 3.91"));
+                     gm ? QString("e6e0f4 gravmon 50.48 20.0 3.67")
+                        : QString("1234567 iSpindel001 52.3 19.5 3.91"));
             QCOMPARE(Text("SELECT roh FROM messung").toUtf8(), gm ? kGravityMon : kISpindel);
         }
         QCOMPARE(empfaenger_->Verbindungen(), 0);
@@ -224,15 +243,20 @@ private slots:
         jetzt_ = kStart + kMinAbstand;
         QCOMPARE(Senden(QByteArray(kISpindel).replace("1.0523", "1.0400"), true)->Status(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(Zahl("SELECT count(*) FROM eintrag"), 2LL, kWarteMs);
-        QCOMPARE(Text("SELECT group_concat(zeitpunkt || ' ' || mostgewicht_oe || ' ' || notiz, '|') FROM "
-                      "(SELECT * FROM eintrag ORDER BY id)"),
-                 QString("2024-05-03 18:30 52.3 Messgerät „iSpindel001“|2024-05-03 18:30 40.0 Messgerät „iSpindel001“"));
+        QCOMPARE(
+            Text(
+                "SELECT group_concat(zeitpunkt || ' ' || mostgewicht_oe || ' ' || notiz, '|') FROM "
+                "(SELECT * FROM eintrag ORDER BY id)"),
+            QString("2024-05-03 18:30 52.3 Messgerät „iSpindel001“|2024-05-03 18:30 40.0 Messgerät "
+                    "„iSpindel001“"));
     }
 
     void token_is_required_when_set() {
         Starten("geheim");
-        const QByteArray mit = QByteArray(kISpindel).replace("\"token\":\"\"", "\"token\":\"geheim\"");
-        for (const QByteArray& json : {kISpindel, QByteArray(kISpindel).replace("\"token\":\"\"", "\"token\":\"k4putt\"")}) {
+        const QByteArray mit =
+            QByteArray(kISpindel).replace("\"token\":\"\"", "\"token\":\"geheim\"");
+        for (const QByteArray& json :
+             {kISpindel, QByteArray(kISpindel).replace("\"token\":\"\"", "\"token\":\"k4putt\"")}) {
             const auto v = Senden(Http(json));
             QCOMPARE(v->Status(), 401);
             QVERIFY(!v->Antwort().contains("k4putt"));
@@ -245,7 +269,8 @@ private slots:
 
     void connections_beyond_the_limit_are_closed_at_once() {
         std::vector<std::unique_ptr<TGeraetVerbindung>> offen;
-        for (int i = 0; i < kMaxVerbindungen; ++i) offen.push_back(std::make_unique<TGeraetVerbindung>(empfaenger_->Port()));
+        for (int i = 0; i < kMaxVerbindungen; ++i)
+            offen.push_back(std::make_unique<TGeraetVerbindung>(empfaenger_->Port()));
         QTRY_COMPARE_WITH_TIMEOUT(empfaenger_->Verbindungen(), kMaxVerbindungen, kWarteMs);
         for (const auto& v : offen) QVERIFY(v->Verbunden());
 
@@ -298,16 +323,20 @@ private slots:
         const quint16 port = empfaenger_->Port();
         QTcpSocket anderswo;
         anderswo.connectToHost(QHostAddress::LocalHostIPv6, port);
-        TGeraetVerbindung::Warten([&] { return anderswo.state() == QAbstractSocket::UnconnectedState; }, kWarteMs);
+        TGeraetVerbindung::Warten(
+            [&] { return anderswo.state() == QAbstractSocket::UnconnectedState; }, kWarteMs);
         QCOMPARE(anderswo.state(), QAbstractSocket::UnconnectedState);
 
-        TEmpfaenger zweiter(*journal_, {}, {}, [this] { return jetzt_; }, [](const std::string&) {});
+        TEmpfaenger zweiter(
+            *journal_, {}, {}, [this] { return jetzt_; }, [](const std::string&) {});
         try {
             zweiter.Lauschen({QHostAddress(QHostAddress::LocalHost)}, port);
             QFAIL("listened on a port in use");
         } catch (const TEmpfangFehler& e) {
             QCOMPARE(QString::fromUtf8(e.what()),
-                     QString("Auf 127.0.0.1, Port %1 kann nicht empfangen werden: der Port ist schon belegt.").arg(port));
+                     QString("Auf 127.0.0.1, Port %1 kann nicht empfangen werden: der Port ist "
+                             "schon belegt.")
+                         .arg(port));
         }
     }
 };

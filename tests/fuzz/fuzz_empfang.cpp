@@ -27,13 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace zarnikel::empfang;
     // The first byte sets the size of the pieces.
     std::size_t stueck = size > 0 ? data[0] % 64 + 1 : 1;
-    const std::string_view bytes(reinterpret_cast<const char*>(data) + (size > 0), size - (size > 0));
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + (size > 0),
+                                 size - (size > 0));
 
     TAnfrageLeser ganz;
     ganz.Hinzu(bytes);
     ganz.Ende();
     TAnfrageLeser stueckweise;
-    for (std::size_t i = 0; i < bytes.size() && stueckweise.Stand() == TAnfrageLeser::TStand::Weiter; i += stueck)
+    for (std::size_t i = 0;
+         i < bytes.size() && stueckweise.Stand() == TAnfrageLeser::TStand::Weiter; i += stueck)
         stueckweise.Hinzu(bytes.substr(i, stueck));
     stueckweise.Ende();
     Check(ganz.Stand() == stueckweise.Stand());
@@ -47,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             const TMeldung m = MeldungLesen(json, size % 2 ? "geheim" : "");
             Check(!m.Name.empty() && !m.Id.empty());
-            Check(Innen(bereich::Mostgewicht, m.Mostgewicht) && Innen(bereich::Temperatur, m.Temperatur));
+            Check(Innen(bereich::Mostgewicht, m.Mostgewicht) &&
+                  Innen(bereich::Temperatur, m.Temperatur));
             Check(m.Mostgewicht == AufStellen(m.Mostgewicht, 2));
             Check(!m.Batterie || Innen(bereich::Batterie, *m.Batterie));
             Check(size % 2 == 0 || m.Token == "geheim");

@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t start = 0;
     for (const char* field : inputs) {
         const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-        page.texts[field] = std::string(bytes.substr(std::min(start, bytes.size()), end - std::min(start, end)));
+        page.texts[field] =
+            std::string(bytes.substr(std::min(start, bytes.size()), end - std::min(start, end)));
         start = end + 1;
     }
     page.texts["BrixEdit"] = page.texts["AlkTolMaxEdit"];

@@ -302,10 +302,10 @@ TEST_F(JournalBackups, CopiesMadeBeforeARestoreAreKeptApartFromTheDailyOnes) {
         EXPECT_EQ(NachArt(j->Sicherungen()).VorWiederherstellung.front(), stempel);
     }
     const TArten arten = NachArt(j->Sicherungen());
-    EXPECT_EQ(arten.VorWiederherstellung,
-              std::vector<std::string>(restores.rbegin(),
-                                       restores.rbegin() +
-                                           TGaerprotokoll::kVorWiederherstellungBehalten));
+    EXPECT_EQ(
+        arten.VorWiederherstellung,
+        std::vector<std::string>(
+            restores.rbegin(), restores.rbegin() + TGaerprotokoll::kVorWiederherstellungBehalten));
     EXPECT_EQ(arten.Taeglich.size(), std::size_t(TGaerprotokoll::kSicherungenBehalten));
     EXPECT_EQ(j->Hinweis(), "");
 }
@@ -315,11 +315,12 @@ TEST_F(JournalBackups, CopiesMadeBeforeALeftoverWalAreKeptFiveDeep) {
     // One copy after each of seven crashes, oldest first.
     std::vector<std::string> namen;
     for (int t = 2; t <= 8; ++t) {
-        const std::string name = "gaerprotokoll-vor-wal-2024-05-0" + std::to_string(t) + "-101010.sqlite";
+        const std::string name =
+            "gaerprotokoll-vor-wal-2024-05-0" + std::to_string(t) + "-101010.sqlite";
         fs::copy_file(Datei(), Sicherungen() / name);
-        fs::last_write_time(Sicherungen() / name,
-                            std::chrono::file_clock::from_sys(
-                                Uhrzeit("2024-05-0" + std::to_string(t) + " 10:10")));
+        fs::last_write_time(
+            Sicherungen() / name,
+            std::chrono::file_clock::from_sys(Uhrzeit("2024-05-0" + std::to_string(t) + " 10:10")));
         namen.push_back(name);
     }
     auto j = OeffneUm("2024-05-09 08:00");
@@ -327,7 +328,8 @@ TEST_F(JournalBackups, CopiesMadeBeforeALeftoverWalAreKeptFiveDeep) {
     std::vector<std::string> uebrig;
     for (const std::string& name : Dateinamen(Sicherungen()))
         if (name.starts_with("gaerprotokoll-vor-wal-")) uebrig.push_back(name);
-    EXPECT_EQ(uebrig, std::vector<std::string>(namen.end() - TGaerprotokoll::kVorWalBehalten, namen.end()));
+    EXPECT_EQ(uebrig,
+              std::vector<std::string>(namen.end() - TGaerprotokoll::kVorWalBehalten, namen.end()));
     // The day's copy and the first one stay beside them.
     EXPECT_TRUE(fs::exists(Sicherung("2024-05-09")));
     EXPECT_TRUE(fs::exists(Sicherung("2024-05-01")));
@@ -377,12 +379,13 @@ TEST_F(JournalBackups, ALeftoverWalOfAnotherJournalIsPrecededByACopyOfOurs) {
         auto j = std::make_unique<TGaerprotokoll>(andere, "2024-05-01");
         Fuelle(*j, 1, 1);
     }
-    ASSERT_EQ(ImKindprozess([&] {
-                  auto* db = new RawDb(andere);  // never closed: the -wal stays
-                  db->Exec("PRAGMA wal_autocheckpoint = 0");
-                  db->Exec("INSERT INTO ansatz (name, angesetzt_am) VALUES ('Fremd', '2024-01-01')");
-              }),
-              0);
+    ASSERT_EQ(
+        ImKindprozess([&] {
+            auto* db = new RawDb(andere);  // never closed: the -wal stays
+            db->Exec("PRAGMA wal_autocheckpoint = 0");
+            db->Exec("INSERT INTO ansatz (name, angesetzt_am) VALUES ('Fremd', '2024-01-01')");
+        }),
+        0);
     const fs::path wal = Daneben(andere, "-wal");
     ASSERT_GE(fs::file_size(wal), 32u);
     ASSERT_FALSE(fs::exists(Daneben(Datei(), "-wal")));

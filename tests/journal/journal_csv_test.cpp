@@ -74,8 +74,8 @@ TEST(Anzeige, FiguresShowAsTypedWithoutNoise) {
         double wert;
         const char* gezeigt;
     } faelle[] = {
-        {(1.090 - 1) * 1000, "90"},      // 90.00000000000009
-        {0.1 * 86, "8,6"},               // 8.600000000000001
+        {(1.090 - 1) * 1000, "90"},  // 90.00000000000009
+        {0.1 * 86, "8,6"},           // 8.600000000000001
         {17.25, "17,25"},
         {-2.5, "-2,5"},
         {100000.125, "100000,125"},
@@ -107,7 +107,8 @@ TEST(CsvAusgabe, MeasuresWithTheirAmountAndUnit) {
     e.Massnahme = TMassnahme::Wasser;
     e.Menge = 2.5;
     const std::string csv = CsvAusgabe(Kirsche(), {e});
-    EXPECT_NE(csv.find("\r\n2024-05-05 12:00;4;;;;;;;;Wasser;2,5;l;\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\r\n2024-05-05 12:00;4;;;;;;;;Wasser;2,5;l;\r\n"), std::string::npos)
+        << csv;
 }
 
 class CsvRundreise : public JournalFolder {};
@@ -195,7 +196,7 @@ struct QuellDatei {
     const char* name;
     std::string bytes;
     std::vector<TEintrag> eintraege;  // expected when the file is good
-    int fehlerZeile = 0;             // else the line named
+    int fehlerZeile = 0;              // else the line named
     std::string fehler;
     std::vector<std::string> spalten = {};  // the columns' texts, checked when given
     TCsvWahl wahl = {};                     // as chosen in the preview
@@ -238,22 +239,25 @@ INSTANTIATE_TEST_SUITE_P(
     Quellen, CsvLesenAus,
     ::testing::Values(
         QuellDatei{"GermanSpreadsheetInWindows1252",
-                   "Datum;Uhrzeit;\xD6" "chsle;Temperatur;Bemerkung\r\n"
+                   "Datum;Uhrzeit;\xD6"
+                   "chsle;Temperatur;Bemerkung\r\n"
                    "01.05.2024;14:30;85,5;18,5;Hefe zugegeben, s\xFC\xDF\r\n"
                    "3.5.2024;8:05;62;;\r\n",
                    {Lesung("2024-05-01 14:30", 85.5, 18.5, "Hefe zugegeben, süß"),
                     Lesung("2024-05-03 08:05", 62)},
-                   0, "",
-                   {"„Datum“ → Datum: 01.05.2024 · 03.05.2024", "„Uhrzeit“ → Uhrzeit: 14:30 · 08:05",
-                    "„Öchsle“ → Mostgewicht °Oe: 85,5 · 62", "„Temperatur“ → Temperatur °C: 18,5",
-                    "„Bemerkung“ → Notiz"}},
+                   0,
+                   "",
+                   {"„Datum“ → Datum: 01.05.2024 · 03.05.2024",
+                    "„Uhrzeit“ → Uhrzeit: 14:30 · 08:05", "„Öchsle“ → Mostgewicht °Oe: 85,5 · 62",
+                    "„Temperatur“ → Temperatur °C: 18,5", "„Bemerkung“ → Notiz"}},
         QuellDatei{"LoggerWithSgAndADecimalPoint",
                    "Timestamp,SG,Temp,Battery\n"
                    "2024-05-01T12:30:00Z,1.050,19.5,4.1\n"
                    "2024-05-01 15:45:59,1.0485,19.25,4.1\n",
                    {Lesung("2024-05-01 14:30", AusDichte(1.050), 19.5),
                     Lesung("2024-05-01 15:45", AusDichte(1.0485), 19.25)},
-                   0, "",
+                   0,
+                   "",
                    {"„Timestamp“ → Zeitpunkt: 01.05.2024 14:30 · 01.05.2024 15:45",
                     "„SG“ → Mostgewicht °Oe (aus der Dichte): 50 · 48,5",
                     "„Temp“ → Temperatur °C: 19,5 · 19,25", "„Battery“ → nicht verwendet"}},
@@ -269,50 +273,85 @@ INSTANTIATE_TEST_SUITE_P(
         QuellDatei{"ABadLineInTheMiddle",
                    "Timestamp,SG\n2024-05-01 10:00,1.050\n2024-05-02 10:00,abc\n"
                    "2024-05-03 10:00,1.040\n",
-                   {}, 3, "Spalte „SG“: „abc“ ist keine Zahl (mit Dezimalpunkt)."},
+                   {},
+                   3,
+                   "Spalte „SG“: „abc“ ist keine Zahl (mit Dezimalpunkt)."},
         QuellDatei{"LineNumbersCountLinesInsideQuotes",
                    "Zeitpunkt;Mostgewicht;Notiz\n2024-05-01 10:00;80;\"zwei\nZeilen\"\n"
                    "2024-05-02 10:00;500;\n",
-                   {}, 4,
+                   {},
+                   4,
                    "Spalte „Mostgewicht“: Oechsle 500 °Oe liegt außerhalb von -50 bis 400 °Oe."},
         QuellDatei{"DecimalCommaInACommaSeparatedFile",
-                   "Date,Oechsle\n2024-05-01,85,5\n", {}, 2,
-                   "Die Zeile hat 3 Felder, die Kopfzeile 2."},
-        QuellDatei{"ImpossibleDate", "Datum;Oechsle\n31.02.2024;80\n", {}, 2,
-                   "Spalte „Datum“: „31.02.2024“ ist kein Zeitpunkt."},
-        QuellDatei{"RowWithNothingToKeep", "Datum;Oechsle;Notiz\n01.05.2024;;\n", {}, 2,
-                   "Ein Eintrag braucht mindestens einen Messwert, eine Maßnahme oder eine Notiz."},
-        QuellDatei{"UnknownMeasure", "Zeitpunkt;Maßnahme\n2024-05-01 10:00;Honig\n", {}, 2,
-                   "Spalte „Maßnahme“: „Honig“ ist keine Maßnahme."},
-        QuellDatei{"NoTimeColumn", "Oechsle;Temperatur\n80;20\n", {}, 1,
-                   "Keine Spalte für den Zeitpunkt gefunden (Zeitpunkt, Datum, Zeit, Date oder Time)."},
-        QuellDatei{"QuoteLeftOpen", "Zeitpunkt;Notiz\n2024-05-01 10:00;\"offen\n", {}, 2,
-                   "Ein Anführungszeichen wird nicht geschlossen."},
-        QuellDatei{"TotalSo2IsLeftOutFahrenheitConverted",
-                   "Datum;SO2 gesamt mg/l;SO2 frei mg/l;Temp (°F)\n2024-05-01 10:00;80;25;68\n",
-                   {[] {
-                       TEintrag e = Lesung("2024-05-01 10:00", {}, 20);
-                       e.So2Frei = 25;
-                       return e;
-                   }()},
-                   0, "",
-                   {"„Datum“ → Zeitpunkt: 01.05.2024 10:00", "„SO2 gesamt mg/l“ → nicht verwendet",
-                    "„SO2 frei mg/l“ → SO2 frei mg/l: 25", "„Temp (°F)“ → Temperatur °C (aus °F): 20"}},
-        QuellDatei{"OffsetBeyondAnyZone", "Time,SG\n2024-05-01T10:00+99:99,1.050\n", {}, 2,
-                   "Spalte „Time“: „2024-05-01T10:00+99:99“ ist kein Zeitpunkt."},
-        QuellDatei{"AThousandOrOneAndAHalf", "Zeitpunkt;Maßnahme;Menge\n2024-05-01 10:00;Zucker;1.500\n", {},
+                   "Date,Oechsle\n2024-05-01,85,5\n",
+                   {},
                    2,
-                   "Spalte „Menge“: „1.500“ ist mehrdeutig: Tausenderpunkt oder Dezimalpunkt? Bitte in der "
+                   "Die Zeile hat 3 Felder, die Kopfzeile 2."},
+        QuellDatei{"ImpossibleDate",
+                   "Datum;Oechsle\n31.02.2024;80\n",
+                   {},
+                   2,
+                   "Spalte „Datum“: „31.02.2024“ ist kein Zeitpunkt."},
+        QuellDatei{"RowWithNothingToKeep",
+                   "Datum;Oechsle;Notiz\n01.05.2024;;\n",
+                   {},
+                   2,
+                   "Ein Eintrag braucht mindestens einen Messwert, eine Maßnahme oder eine Notiz."},
+        QuellDatei{"UnknownMeasure",
+                   "Zeitpunkt;Maßnahme\n2024-05-01 10:00;Honig\n",
+                   {},
+                   2,
+                   "Spalte „Maßnahme“: „Honig“ ist keine Maßnahme."},
+        QuellDatei{
+            "NoTimeColumn",
+            "Oechsle;Temperatur\n80;20\n",
+            {},
+            1,
+            "Keine Spalte für den Zeitpunkt gefunden (Zeitpunkt, Datum, Zeit, Date oder Time)."},
+        QuellDatei{"QuoteLeftOpen",
+                   "Zeitpunkt;Notiz\n2024-05-01 10:00;\"offen\n",
+                   {},
+                   2,
+                   "Ein Anführungszeichen wird nicht geschlossen."},
+        QuellDatei{
+            "TotalSo2IsLeftOutFahrenheitConverted",
+            "Datum;SO2 gesamt mg/l;SO2 frei mg/l;Temp (°F)\n2024-05-01 10:00;80;25;68\n",
+            {[] {
+                TEintrag e = Lesung("2024-05-01 10:00", {}, 20);
+                e.So2Frei = 25;
+                return e;
+            }()},
+            0,
+            "",
+            {"„Datum“ → Zeitpunkt: 01.05.2024 10:00", "„SO2 gesamt mg/l“ → nicht verwendet",
+             "„SO2 frei mg/l“ → SO2 frei mg/l: 25", "„Temp (°F)“ → Temperatur °C (aus °F): 20"}},
+        QuellDatei{"OffsetBeyondAnyZone",
+                   "Time,SG\n2024-05-01T10:00+99:99,1.050\n",
+                   {},
+                   2,
+                   "Spalte „Time“: „2024-05-01T10:00+99:99“ ist kein Zeitpunkt."},
+        QuellDatei{"AThousandOrOneAndAHalf",
+                   "Zeitpunkt;Maßnahme;Menge\n2024-05-01 10:00;Zucker;1.500\n",
+                   {},
+                   2,
+                   "Spalte „Menge“: „1.500“ ist mehrdeutig: Tausenderpunkt oder Dezimalpunkt? "
+                   "Bitte in der "
                    "Tabelle ohne Tausenderpunkt speichern."},
-        QuellDatei{"ADensityHasItsThreeDecimals", "Zeitpunkt;SG\n2024-05-01 10:00;1.050\n",
+        QuellDatei{"ADensityHasItsThreeDecimals",
+                   "Zeitpunkt;SG\n2024-05-01 10:00;1.050\n",
                    {Lesung("2024-05-01 10:00", AusDichte(1.050))}},
         QuellDatei{"Utf8WithAStrayByteIsNeither",
-                   "Zeitpunkt;Notiz\n2024-05-01 10:00;G\xC3\xA4rung\n2024-05-02 10:00;\x80\n", {}, 3,
-                   "Die Datei ist weder ganz UTF-8 noch Windows-1252: ein Zeichen dieser Zeile ist kein UTF-8."},
-        QuellDatei{"QuotesDoubledAndTextAfterTheClosingQuote",
-                   "Zeitpunkt;Notiz;Oechsle\n2024-05-01 10:00;\"sagt \"\"s\xC3\xBC\xC3\x9F\"\" \"dazu;80\n"
-                   "2024-05-02 10:00;\"\";\"79\"\n",
-                   {Lesung("2024-05-01 10:00", 80, {}, "sagt \"süß\" dazu"), Lesung("2024-05-02 10:00", 79)}},
+                   "Zeitpunkt;Notiz\n2024-05-01 10:00;G\xC3\xA4rung\n2024-05-02 10:00;\x80\n",
+                   {},
+                   3,
+                   "Die Datei ist weder ganz UTF-8 noch Windows-1252: ein Zeichen dieser Zeile ist "
+                   "kein UTF-8."},
+        QuellDatei{
+            "QuotesDoubledAndTextAfterTheClosingQuote",
+            "Zeitpunkt;Notiz;Oechsle\n2024-05-01 10:00;\"sagt \"\"s\xC3\xBC\xC3\x9F\"\" \"dazu;80\n"
+            "2024-05-02 10:00;\"\";\"79\"\n",
+            {Lesung("2024-05-01 10:00", 80, {}, "sagt \"süß\" dazu"),
+             Lesung("2024-05-02 10:00", 79)}},
         QuellDatei{"EmptyFile", "", {}, 1, "Die Datei ist leer."},
         QuellDatei{"OnlyABom", "\xEF\xBB\xBF\r\n", {}, 1, "Die Datei ist leer."},
         QuellDatei{"HeaderAloneHasNoRows", "Zeitpunkt;Oechsle\r\n", {}}),
@@ -323,45 +362,54 @@ INSTANTIATE_TEST_SUITE_P(
     Schreiber, CsvLesenAus,
     ::testing::Values(
         QuellDatei{"GermanSpreadsheetWithTwoDigitYears",
-                   "Datum;Dichte;Temp \xB0" "C;Bemerkung\r\n"
+                   "Datum;Dichte;Temp \xB0"
+                   "C;Bemerkung\r\n"
                    "15.12.26 08:00;1,090;18,5;angesetzt, s\xFC\xDF\r\n"
                    "16.12.26 20:00;1,0855;17,25;\r\n",
-                   {Lesung("2026-12-15 08:00", 90, 18.5, "angesetzt, süß"), Lesung("2026-12-16 20:00", 85.5, 17.25)},
-                   0, "",
+                   {Lesung("2026-12-15 08:00", 90, 18.5, "angesetzt, süß"),
+                    Lesung("2026-12-16 20:00", 85.5, 17.25)},
+                   0,
+                   "",
                    {"„Datum“ → Zeitpunkt: 15.12.2026 08:00 · 16.12.2026 20:00",
                     "„Dichte“ → Mostgewicht °Oe (aus der Dichte): 90 · 85,5",
                     "„Temp °C“ → Temperatur °C: 18,5 · 17,25", "„Bemerkung“ → Notiz"}},
-        QuellDatei{"LibreOfficeResaveWithCommasAndQuotedDecimalCommas",
-                   "\xEF\xBB\xBF\"Zeitpunkt\",\"Tag\",\"Mostgewicht °Oe\",\"Temperatur °C\",\"Notiz\"\n"
-                   "\"2026-12-15 08:00\",\"0\",\"61,5\",\"19,25\",\"süß, trocken\"\n"
-                   "\"2026-12-16 08:00\",1,\"60\",,\n",
-                   {Lesung("2026-12-15 08:00", 61.5, 19.25, "süß, trocken"), Lesung("2026-12-16 08:00", 60)}},
+        QuellDatei{
+            "LibreOfficeResaveWithCommasAndQuotedDecimalCommas",
+            "\xEF\xBB\xBF\"Zeitpunkt\",\"Tag\",\"Mostgewicht °Oe\",\"Temperatur °C\",\"Notiz\"\n"
+            "\"2026-12-15 08:00\",\"0\",\"61,5\",\"19,25\",\"süß, trocken\"\n"
+            "\"2026-12-16 08:00\",1,\"60\",,\n",
+            {Lesung("2026-12-15 08:00", 61.5, 19.25, "süß, trocken"),
+             Lesung("2026-12-16 08:00", 60)}},
         QuellDatei{"LibreOfficeResaveWithDecimalPoints",
                    "\"Zeitpunkt\",\"Mostgewicht °Oe\",\"Temperatur °C\"\n"
                    "\"2026-12-15 08:00\",61.123,19.25\n",
                    {Lesung("2026-12-15 08:00", 61.123, 19.25)}},
-        QuellDatei{"TiltAppExportInSgAndFahrenheit",
-                   "Timestamp,Timepoint,SG,Temp,Color,Beer,Comment\r\n"
-                   "12/14/2026 18:00:00,46370.75,1.090,64.4,RED,Apfel,\r\n"
-                   "12/15/2026 6:00:00,46371.25,1.0855,66.2,RED,Apfel,Hefe gut\r\n",
-                   {Lesung("2026-12-14 18:00", 90, 18), Lesung("2026-12-15 06:00", 85.5, 19, "Hefe gut")},
-                   0, "",
-                   {"„Timestamp“ → Zeitpunkt (Monat zuerst): 14.12.2026 18:00 · 15.12.2026 06:00",
-                    "„Timepoint“ → nicht verwendet", "„SG“ → Mostgewicht °Oe (aus der Dichte): 90 · 85,5",
-                    "„Temp“ → Temperatur °C (aus °F): 18 · 19", "„Color“ → nicht verwendet",
-                    "„Beer“ → nicht verwendet", "„Comment“ → Notiz"}},
-        QuellDatei{"HydrometerServiceInSgWithAUnitPerRow",
-                   "createdOn,gravity,temperature,temp_units,battery\n"
-                   "2026-12-15T07:00:00Z,1.090,64.4,F,3.9\n"
-                   "2026-12-16T07:00:00Z,1.0855,18.5,C,3.9\n"
-                   "2026-12-17T07:00:00Z,1.080,291.15,K,3.9\n",
-                   {Lesung("2026-12-15 08:00", 90, 18), Lesung("2026-12-16 08:00", 85.5, 18.5),
-                    Lesung("2026-12-17 08:00", 80, 18)},
-                   0, "",
-                   {"„createdOn“ → Zeitpunkt: 15.12.2026 08:00 · 16.12.2026 08:00 · 17.12.2026 08:00",
-                    "„gravity“ → Mostgewicht °Oe (aus der Dichte): 90 · 85,5 · 80",
-                    "„temperature“ → Temperatur °C (Einheit laut „temp_units“): 18 · 18,5 · 18",
-                    "„temp_units“ → Einheit der Temperatur: °F · °C · K", "„battery“ → nicht verwendet"}},
+        QuellDatei{
+            "TiltAppExportInSgAndFahrenheit",
+            "Timestamp,Timepoint,SG,Temp,Color,Beer,Comment\r\n"
+            "12/14/2026 18:00:00,46370.75,1.090,64.4,RED,Apfel,\r\n"
+            "12/15/2026 6:00:00,46371.25,1.0855,66.2,RED,Apfel,Hefe gut\r\n",
+            {Lesung("2026-12-14 18:00", 90, 18), Lesung("2026-12-15 06:00", 85.5, 19, "Hefe gut")},
+            0,
+            "",
+            {"„Timestamp“ → Zeitpunkt (Monat zuerst): 14.12.2026 18:00 · 15.12.2026 06:00",
+             "„Timepoint“ → nicht verwendet", "„SG“ → Mostgewicht °Oe (aus der Dichte): 90 · 85,5",
+             "„Temp“ → Temperatur °C (aus °F): 18 · 19", "„Color“ → nicht verwendet",
+             "„Beer“ → nicht verwendet", "„Comment“ → Notiz"}},
+        QuellDatei{
+            "HydrometerServiceInSgWithAUnitPerRow",
+            "createdOn,gravity,temperature,temp_units,battery\n"
+            "2026-12-15T07:00:00Z,1.090,64.4,F,3.9\n"
+            "2026-12-16T07:00:00Z,1.0855,18.5,C,3.9\n"
+            "2026-12-17T07:00:00Z,1.080,291.15,K,3.9\n",
+            {Lesung("2026-12-15 08:00", 90, 18), Lesung("2026-12-16 08:00", 85.5, 18.5),
+             Lesung("2026-12-17 08:00", 80, 18)},
+            0,
+            "",
+            {"„createdOn“ → Zeitpunkt: 15.12.2026 08:00 · 16.12.2026 08:00 · 17.12.2026 08:00",
+             "„gravity“ → Mostgewicht °Oe (aus der Dichte): 90 · 85,5 · 80",
+             "„temperature“ → Temperatur °C (Einheit laut „temp_units“): 18 · 18,5 · 18",
+             "„temp_units“ → Einheit der Temperatur: °F · °C · K", "„battery“ → nicht verwendet"}},
         // By the refractometer tables' polynomial 12 °P is a density of
         // 1.04837, 5 °P one of 1.01967.
         QuellDatei{"HydrometerServiceInPlato",
@@ -369,7 +417,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "2026-12-15 08:00:00;12;18,5;C\n"
                    "2026-12-16 08:00:00;5,0;64,4;F\n",
                    {Lesung("2026-12-15 08:00", 48.37, 18.5), Lesung("2026-12-16 08:00", 19.67, 18)},
-                   0, "",
+                   0,
+                   "",
                    {"„Timestamp“ → Zeitpunkt: 15.12.2026 08:00 · 16.12.2026 08:00",
                     "„Gravity“ → Mostgewicht °Oe (aus Plato): 48,37 · 19,67",
                     "„Temperature“ → Temperatur °C (Einheit laut „unit“): 18,5 · 18",
@@ -387,33 +436,59 @@ INSTANTIATE_TEST_SUITE_P(
         QuellDatei{"UnixSeconds",
                    "time,sg,temp\n1797318000,1.090,18.5\n1797361200,1.0855,18\n",
                    {Lesung("2026-12-15 08:00", 90, 18.5), Lesung("2026-12-15 20:00", 85.5, 18)}},
-        QuellDatei{"NoHeaderRow", "15.12.2026 08:00;90;18,5\n16.12.2026 08:00;85;18\n", {}, 1,
-                   "Die erste Zeile ist keine Kopfzeile, sondern enthält schon Werte. Bitte eine Zeile mit "
+        QuellDatei{"NoHeaderRow",
+                   "15.12.2026 08:00;90;18,5\n16.12.2026 08:00;85;18\n",
+                   {},
+                   1,
+                   "Die erste Zeile ist keine Kopfzeile, sondern enthält schon Werte. Bitte eine "
+                   "Zeile mit "
                    "den Spaltennamen voranstellen."},
-        QuellDatei{"NoHeaderRowFromALogger", "2026-12-15T08:00:00Z,1.090,64.4,F\n", {}, 1,
-                   "Die erste Zeile ist keine Kopfzeile, sondern enthält schon Werte. Bitte eine Zeile mit "
+        QuellDatei{"NoHeaderRowFromALogger",
+                   "2026-12-15T08:00:00Z,1.090,64.4,F\n",
+                   {},
+                   1,
+                   "Die erste Zeile ist keine Kopfzeile, sondern enthält schon Werte. Bitte eine "
+                   "Zeile mit "
                    "den Spaltennamen voranstellen."},
-        QuellDatei{"FahrenheitTakenAsCelsiusIsQuestioned",
-                   "Zeitpunkt;Temp\n2026-12-15 08:00;18\n2026-12-16 08:00;64,4\n", {}, 3,
-                   "Spalte „Temp“: 64,4 °C liegt außerhalb von -10 bis 50 °C – enthält die Spalte °F?"},
+        QuellDatei{
+            "FahrenheitTakenAsCelsiusIsQuestioned",
+            "Zeitpunkt;Temp\n2026-12-15 08:00;18\n2026-12-16 08:00;64,4\n",
+            {},
+            3,
+            "Spalte „Temp“: 64,4 °C liegt außerhalb von -10 bis 50 °C – enthält die Spalte °F?"},
         QuellDatei{"FahrenheitChosenForTheColumn",
                    "Zeitpunkt;Temp\n2026-12-15 08:00;64,4\n2026-12-16 08:00;50\n",
                    {Lesung("2026-12-15 08:00", {}, 18), Lesung("2026-12-16 08:00", {}, 10)},
-                   0, "", {"„Zeitpunkt“ → Zeitpunkt: 15.12.2026 08:00 · 16.12.2026 08:00",
-                           "„Temp“ → Temperatur °C (aus °F): 18 · 10"},
+                   0,
+                   "",
+                   {"„Zeitpunkt“ → Zeitpunkt: 15.12.2026 08:00 · 16.12.2026 08:00",
+                    "„Temp“ → Temperatur °C (aus °F): 18 · 10"},
                    TCsvWahl{{{1, TCsvEinheit::Fahrenheit}}, {}}},
-        QuellDatei{"FahrenheitBeyondTheRange", "Zeitpunkt;Temp °F\n2026-12-15 08:00;150\n", {}, 2,
-                   "Spalte „Temp °F“: 150 °F entspricht 65,56 °C und liegt außerhalb von -10 bis 50 °C."},
+        QuellDatei{
+            "FahrenheitBeyondTheRange",
+            "Zeitpunkt;Temp °F\n2026-12-15 08:00;150\n",
+            {},
+            2,
+            "Spalte „Temp °F“: 150 °F entspricht 65,56 °C und liegt außerhalb von -10 bis 50 °C."},
         QuellDatei{"UnknownUnitInTheUnitColumn",
-                   "Zeitpunkt;Temp;temp_units\n2026-12-15 08:00;18;X\n", {}, 2,
+                   "Zeitpunkt;Temp;temp_units\n2026-12-15 08:00;18;X\n",
+                   {},
+                   2,
                    "Spalte „temp_units“: „X“ ist keine Temperatureinheit (C, F oder K)."},
         QuellDatei{"GravityChosenAsOechsleKeepsItsDigits",
                    "Zeitpunkt,Gravity\n2026-12-15 08:00,1.0855\n",
-                   {Lesung("2026-12-15 08:00", 1.0855)}, 0, "", {},
+                   {Lesung("2026-12-15 08:00", 1.0855)},
+                   0,
+                   "",
+                   {},
                    TCsvWahl{{{1, TCsvEinheit::Oechsle}}, {}}},
-        QuellDatei{"PlatoBeyondTheRange", "Zeitpunkt;Plato\n2026-12-15 08:00;100\n", {}, 2,
-                   "Spalte „Plato“: Plato 100 °P entspricht 528,88 °Oe und liegt außerhalb von -50 bis "
-                   "400 °Oe."}),
+        QuellDatei{
+            "PlatoBeyondTheRange",
+            "Zeitpunkt;Plato\n2026-12-15 08:00;100\n",
+            {},
+            2,
+            "Spalte „Plato“: Plato 100 °P entspricht 528,88 °Oe und liegt außerhalb von -50 bis "
+            "400 °Oe."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CsvLesenGrenzen, RowsUpToTheLimitAndNotOneMore) {
@@ -439,7 +514,8 @@ TEST(CsvLesenGrenzen, RowsUpToTheLimitAndNotOneMore) {
 }
 
 TEST(CsvLesenEinheiten, ConvertedMustWeightsHoldNoMoreThanTheirScale) {
-    const TCsvLesung lesung = CsvLesen("Zeitpunkt;Brix;Plato\n2026-12-15 08:00;21,3;\n2026-12-16 08:00;;7,77\n");
+    const TCsvLesung lesung =
+        CsvLesen("Zeitpunkt;Brix;Plato\n2026-12-15 08:00;21,3;\n2026-12-16 08:00;;7,77\n");
     ASSERT_FALSE(lesung.FehlerZeile) << lesung.Fehler;
     ASSERT_EQ(lesung.Eintraege.size(), 2u);
     for (const TEintrag& e : lesung.Eintraege) {
@@ -450,10 +526,11 @@ TEST(CsvLesenEinheiten, ConvertedMustWeightsHoldNoMoreThanTheirScale) {
 }
 
 TEST(CsvLesenEinheiten, TheChoicesOfEachColumn) {
-    const TCsvLesung lesung = CsvLesen("Zeitpunkt;SG;Temp;Einheit;temp_format\n2026-12-15 08:00;1,090;64,4;g;F\n");
+    const TCsvLesung lesung =
+        CsvLesen("Zeitpunkt;SG;Temp;Einheit;temp_format\n2026-12-15 08:00;1,090;64,4;g;F\n");
     ASSERT_FALSE(lesung.FehlerZeile) << lesung.Fehler;
-    const std::vector<TCsvEinheit> gewicht{TCsvEinheit::Dichte, TCsvEinheit::Oechsle, TCsvEinheit::Brix,
-                                           TCsvEinheit::Plato};
+    const std::vector<TCsvEinheit> gewicht{TCsvEinheit::Dichte, TCsvEinheit::Oechsle,
+                                           TCsvEinheit::Brix, TCsvEinheit::Plato};
     const std::vector<TCsvEinheit> temperatur{TCsvEinheit::LautSpalte, TCsvEinheit::Celsius,
                                               TCsvEinheit::Fahrenheit};
     EXPECT_TRUE(lesung.Spalten[0].Wahl.empty());
@@ -466,8 +543,9 @@ TEST(CsvLesenEinheiten, TheChoicesOfEachColumn) {
     EXPECT_EQ(lesung.Eintraege[0].Temperatur, 18);
 
     // A unit not offered for the column is not taken.
-    const TCsvLesung falsch = CsvLesen("Zeitpunkt;Temp\n2026-12-15 08:00;18\n",
-                                       TCsvWahl{{{1, TCsvEinheit::Plato}, {0, TCsvEinheit::Celsius}}, {}});
+    const TCsvLesung falsch =
+        CsvLesen("Zeitpunkt;Temp\n2026-12-15 08:00;18\n",
+                 TCsvWahl{{{1, TCsvEinheit::Plato}, {0, TCsvEinheit::Celsius}}, {}});
     ASSERT_FALSE(falsch.FehlerZeile) << falsch.Fehler;
     EXPECT_EQ(falsch.Spalten[1].Einheit, TCsvEinheit::Celsius);
     EXPECT_EQ(falsch.Eintraege[0].Temperatur, 18);
@@ -475,9 +553,10 @@ TEST(CsvLesenEinheiten, TheChoicesOfEachColumn) {
 
 // Names of the time column as loggers and services write them.
 TEST(CsvLesenEinheiten, TimeColumnsUnderTheirUsualNames) {
-    for (const char* name : {"createdOn", "created_at", "time", "datetime", "log_time", "Zeitstempel",
-                             "TimeStamp", "Date/Time"}) {
-        const TCsvLesung lesung = CsvLesen(std::string(name) + ";pH;SO2 frei\n2026-12-15 08:00;3,4;20\n");
+    for (const char* name : {"createdOn", "created_at", "time", "datetime", "log_time",
+                             "Zeitstempel", "TimeStamp", "Date/Time"}) {
+        const TCsvLesung lesung =
+            CsvLesen(std::string(name) + ";pH;SO2 frei\n2026-12-15 08:00;3,4;20\n");
         ASSERT_FALSE(lesung.FehlerZeile) << name << ": " << lesung.Fehler;
         ASSERT_EQ(lesung.Eintraege.size(), 1u) << name;
         EXPECT_EQ(lesung.Eintraege[0].Zeitpunkt, "2026-12-15 08:00") << name;
@@ -490,7 +569,7 @@ struct Datumsfolge {
     const char* name;
     std::string daten;  // the time column's values, one a line
     std::optional<TDatumsfolge> gewaehlt;
-    bool offen;                        // the file leaves the order to the user
+    bool offen;                       // the file leaves the order to the user
     std::vector<std::string> zeiten;  // as stored; none while the order is open and not chosen
 };
 
@@ -512,9 +591,11 @@ TEST_P(CsvDatumsfolge, TheColumnDecidesOrTheUser) {
     EXPECT_EQ(zeiten, d.zeiten);
     if (d.offen && !d.gewaehlt) {
         EXPECT_EQ(lesung.FehlerZeile, 2);
-        EXPECT_EQ(lesung.Fehler,
-                  "Spalte „Timestamp“: In „01/02/2026 08:00“ kann der Tag oder der Monat zuerst stehen, und kein "
-                  "Datum der Spalte entscheidet es. Bitte „Tag zuerst“ oder „Monat zuerst“ wählen.");
+        EXPECT_EQ(
+            lesung.Fehler,
+            "Spalte „Timestamp“: In „01/02/2026 08:00“ kann der Tag oder der Monat zuerst stehen, "
+            "und kein "
+            "Datum der Spalte entscheidet es. Bitte „Tag zuerst“ oder „Monat zuerst“ wählen.");
         EXPECT_EQ(lesung.Spalten[0].Text(), "„Timestamp“ → Zeitpunkt (Tag oder Monat zuerst?)");
         // The other columns still show what they hold.
         EXPECT_EQ(lesung.Spalten[1].Text(), "„Oechsle“ → Mostgewicht °Oe: 80 · 80");
@@ -527,18 +608,36 @@ TEST_P(CsvDatumsfolge, TheColumnDecidesOrTheUser) {
 INSTANTIATE_TEST_SUITE_P(
     Schraegstrich, CsvDatumsfolge,
     ::testing::Values(
-        Datumsfolge{"DayAboveTwelveLaterInTheColumn", "01/02/2026 08:00\n13/02/2026 08:00\n", {}, false,
+        Datumsfolge{"DayAboveTwelveLaterInTheColumn",
+                    "01/02/2026 08:00\n13/02/2026 08:00\n",
+                    {},
+                    false,
                     {"2026-02-01 08:00", "2026-02-13 08:00"}},
-        Datumsfolge{"MonthFirstWhereTheSecondIsAboveTwelve", "01/02/2026 08:00\n02/13/2026 08:00\n", {}, false,
+        Datumsfolge{"MonthFirstWhereTheSecondIsAboveTwelve",
+                    "01/02/2026 08:00\n02/13/2026 08:00\n",
+                    {},
+                    false,
                     {"2026-01-02 08:00", "2026-02-13 08:00"}},
-        Datumsfolge{"SettledColumnIgnoresAChoice", "01/02/2026 08:00\n02/13/2026 08:00\n",
-                    TDatumsfolge::TagZuerst, false, {"2026-01-02 08:00", "2026-02-13 08:00"}},
+        Datumsfolge{"SettledColumnIgnoresAChoice",
+                    "01/02/2026 08:00\n02/13/2026 08:00\n",
+                    TDatumsfolge::TagZuerst,
+                    false,
+                    {"2026-01-02 08:00", "2026-02-13 08:00"}},
         Datumsfolge{"OpenAsksAndTakesNothing", "01/02/2026 08:00\n03/04/26 08:00\n", {}, true, {}},
-        Datumsfolge{"OpenAnsweredDayFirst", "01/02/2026 08:00\n03/04/26 08:00\n", TDatumsfolge::TagZuerst,
-                    true, {"2026-02-01 08:00", "2026-04-03 08:00"}},
-        Datumsfolge{"OpenAnsweredMonthFirst", "01/02/2026 08:00\n03/04/26 08:00\n",
-                    TDatumsfolge::MonatZuerst, true, {"2026-01-02 08:00", "2026-03-04 08:00"}},
-        Datumsfolge{"ISODatesAskNothing", "2026/01/02 08:00\n2026-01-03 08:00\n", {}, false,
+        Datumsfolge{"OpenAnsweredDayFirst",
+                    "01/02/2026 08:00\n03/04/26 08:00\n",
+                    TDatumsfolge::TagZuerst,
+                    true,
+                    {"2026-02-01 08:00", "2026-04-03 08:00"}},
+        Datumsfolge{"OpenAnsweredMonthFirst",
+                    "01/02/2026 08:00\n03/04/26 08:00\n",
+                    TDatumsfolge::MonatZuerst,
+                    true,
+                    {"2026-01-02 08:00", "2026-03-04 08:00"}},
+        Datumsfolge{"ISODatesAskNothing",
+                    "2026/01/02 08:00\n2026-01-03 08:00\n",
+                    {},
+                    false,
                     {"2026-01-02 08:00", "2026-01-03 08:00"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

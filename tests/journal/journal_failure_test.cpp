@@ -323,7 +323,8 @@ INSTANTIATE_TEST_SUITE_P(JournalFailures, JournalCrashWhileCreating,
 TEST_F(JournalFolder, ANewerVersionWritingMeanwhileStopsTheWrites) {
     auto j = Oeffne();
     Fuelle(*j, 1, 1);
-    RawDb(Datei()).Exec("PRAGMA user_version = " + std::to_string(TGaerprotokoll::kSchemaVersion + 1));
+    RawDb(Datei()).Exec("PRAGMA user_version = " +
+                        std::to_string(TGaerprotokoll::kSchemaVersion + 1));
     const std::string vorher = Tabellen(Datei());
     try {
         j->AnsatzAnlegen(BeispielAnsatz());
@@ -373,7 +374,8 @@ TEST_F(JournalFolder, TwoCopiesOpeningTogetherBothKeepTheDaysBackup) {
             ASSERT_EQ(::waitpid(kind, &status, 0), kind);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << heute;
         }
-        const fs::path sicherung = Ordner() / "Sicherungen" / ("gaerprotokoll-" + heute + ".sqlite");
+        const fs::path sicherung =
+            Ordner() / "Sicherungen" / ("gaerprotokoll-" + heute + ".sqlite");
         ASSERT_TRUE(fs::exists(sicherung)) << heute;
         RawDb kopie = RawDb::Unveraenderlich(sicherung);
         EXPECT_EQ(kopie.Text("PRAGMA quick_check"), "ok") << heute;

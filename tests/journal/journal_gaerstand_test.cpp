@@ -24,7 +24,9 @@ std::vector<TVerlaufPunkt> Linie(TZeit::duration dauer, double proTag, TZeit end
                                  TZeit::duration schritt = 15min, double bei = 40) {
     std::vector<TVerlaufPunkt> v;
     for (TZeit t = ende - dauer; t <= ende; t += schritt)
-        v.push_back({t, bei - proTag * std::chrono::duration<double, std::ratio<86400>>(t - (ende - dauer)).count()});
+        v.push_back(
+            {t, bei - proTag * std::chrono::duration<double, std::ratio<86400>>(t - (ende - dauer))
+                                   .count()});
     return v;
 }
 
@@ -54,25 +56,39 @@ TEST(Gaerstand, EachThresholdOnBothSidesOfItsEdge) {
     const std::vector<Fall> faelle = {
         {"nothing", {}, {}, ""},
         {"a day falling", Linie(24h, 4.2), {Geraet(0min)}, "Gärung läuft (\u22124,2 °Oe/Tag)"},
-        {"only the last day counts", [] {
+        {"only the last day counts",
+         [] {
              auto v = Linie(48h, 30, kJetzt - 24h);
              const auto neu = Linie(24h, 8, kJetzt, 15min, v.back().Mostgewicht);
              v.insert(v.end(), neu.begin() + 1, neu.end());
              return v;
-         }(), {}, "Gärung läuft (\u22128,0 °Oe/Tag)"},
+         }(),
+         {},
+         "Gärung läuft (\u22128,0 °Oe/Tag)"},
         {"rising", Linie(12h, -0.6), {}, "Gärung läuft (+0,6 °Oe/Tag)"},
         {"rate over just under six hours", Linie(kRateMindestens - 15min, 4), {}, ""},
         {"rate over six hours", Linie(kRateMindestens, 4), {}, "Gärung läuft (\u22124,0 °Oe/Tag)"},
-        {"moved just under the threshold in three days", Linie(kRuhigFenster, (kRuhigSchwelle - 0.01) / 3),
-         {}, "ruhig seit 3 Tagen"},
-        {"moved just over the threshold in three days", Linie(kRuhigFenster, (kRuhigSchwelle + 0.01) / 3), {},
+        {"moved just under the threshold in three days",
+         Linie(kRuhigFenster, (kRuhigSchwelle - 0.01) / 3),
+         {},
+         "ruhig seit 3 Tagen"},
+        {"moved just over the threshold in three days",
+         Linie(kRuhigFenster, (kRuhigSchwelle + 0.01) / 3),
+         {},
          "Gärung läuft (\u22120,3 °Oe/Tag)"},
-        {"quiet readings spanning just under two days", Linie(kRuhigMindestens - 15min, 0), {},
+        {"quiet readings spanning just under two days",
+         Linie(kRuhigMindestens - 15min, 0),
+         {},
          "Gärung läuft (0,0 °Oe/Tag)"},
         {"quiet readings spanning two days", Linie(kRuhigMindestens, 0), {}, "ruhig seit 2 Tagen"},
         {"quiet for a week", Linie(24h * 7 + 3h, 0.1), {}, "ruhig seit 7 Tagen"},
-        {"a step just inside the window", Stufe(kRuhigFenster - 1h, 1.5), {}, "Gärung läuft (0,0 °Oe/Tag)"},
-        {"a step of exactly the threshold", Stufe(kRuhigFenster - 1h, kRuhigSchwelle), {},
+        {"a step just inside the window",
+         Stufe(kRuhigFenster - 1h, 1.5),
+         {},
+         "Gärung läuft (0,0 °Oe/Tag)"},
+        {"a step of exactly the threshold",
+         Stufe(kRuhigFenster - 1h, kRuhigSchwelle),
+         {},
          "Gärung läuft (0,0 °Oe/Tag)"},
         {"a step just outside the window", Stufe(kRuhigFenster, 1.5), {}, "ruhig seit 3 Tagen"},
         {"quiet, but a gap leaves too little of the window",
@@ -82,24 +98,47 @@ TEST(Gaerstand, EachThresholdOnBothSidesOfItsEdge) {
                  return p.Zeit >= kJetzt - 72h && p.Zeit < kJetzt - 30h;
              });
              return v;
-         }(), {}, "Gärung läuft (0,0 °Oe/Tag)"},
-        {"silent just under an hour", Linie(24h, 4, kJetzt - 59min), {Geraet(kStummMindestens - 1min)},
+         }(),
+         {},
+         "Gärung läuft (0,0 °Oe/Tag)"},
+        {"silent just under an hour",
+         Linie(24h, 4, kJetzt - 59min),
+         {Geraet(kStummMindestens - 1min)},
          "Gärung läuft (\u22124,0 °Oe/Tag)"},
-        {"silent an hour", Linie(24h, 4, kJetzt - 1h), {Geraet(kStummMindestens)},
+        {"silent an hour",
+         Linie(24h, 4, kJetzt - 1h),
+         {Geraet(kStummMindestens)},
          "keine Messung seit 1 Stunde"},
         {"silent twice a long interval", {}, {Geraet(2h, 3600)}, ""},
-        {"silent just over twice a long interval", {}, {Geraet(2h + 1min, 3600)}, "keine Messung seit 2 Stunden"},
-        {"silent without an interval", {}, {Geraet(1h, std::nullopt)}, "keine Messung seit 1 Stunde"},
-        {"silent for days", Linie(24h, 4, kJetzt - 50h), {Geraet(50h)}, "keine Messung seit 2 Tagen"},
-        {"the longest silence of two devices", {}, {Geraet(3h), Geraet(1min)}, "keine Messung seit 3 Stunden"},
+        {"silent just over twice a long interval",
+         {},
+         {Geraet(2h + 1min, 3600)},
+         "keine Messung seit 2 Stunden"},
+        {"silent without an interval",
+         {},
+         {Geraet(1h, std::nullopt)},
+         "keine Messung seit 1 Stunde"},
+        {"silent for days",
+         Linie(24h, 4, kJetzt - 50h),
+         {Geraet(50h)},
+         "keine Messung seit 2 Tagen"},
+        {"the longest silence of two devices",
+         {},
+         {Geraet(3h), Geraet(1min)},
+         "keine Messung seit 3 Stunden"},
         {"battery at the threshold", {}, {Geraet(0min, 900, kBatterieSchwach)}, ""},
-        {"battery just below", Linie(24h, 4.2), {Geraet(0min, 900, kBatterieSchwach - 0.01)},
+        {"battery just below",
+         Linie(24h, 4.2),
+         {Geraet(0min, 900, kBatterieSchwach - 0.01)},
          "Gärung läuft (\u22124,2 °Oe/Tag) · Batterie schwach"},
-        {"silent and low", {}, {Geraet(1h), Geraet(0min, 900, 3.2)},
+        {"silent and low",
+         {},
+         {Geraet(1h), Geraet(0min, 900, 3.2)},
          "keine Messung seit 1 Stunde · Batterie schwach"},
     };
     for (const Fall& f : faelle)
-        EXPECT_EQ(GaerstandText(GaerstandErmitteln(f.verlauf, f.geraete, kJetzt)), f.text) << f.name;
+        EXPECT_EQ(GaerstandText(GaerstandErmitteln(f.verlauf, f.geraete, kJetzt)), f.text)
+            << f.name;
 }
 
 TEST(Gaerstand, QuietDaysAreWholeDaysOfTheQuietRun) {
@@ -139,7 +178,8 @@ TEST_F(JournalGaerstand, JournalGivesEachBatchTheStateOfItsReadingsAndDevices) {
                   TGeraete::TAnnahme::Gespeichert);
     ASSERT_EQ(geraete.Zuordnen("a1", apfel, start), 49);
     // A free device tells no batch anything.
-    ASSERT_EQ(geraete.Speichern(messung("f2", kJetzt, 50, 3.0), 10s), TGeraete::TAnnahme::Gespeichert);
+    ASSERT_EQ(geraete.Speichern(messung("f2", kJetzt, 50, 3.0), 10s),
+              TGeraete::TAnnahme::Gespeichert);
 
     const auto staende = geraete.Gaerstaende(kJetzt + 2h);
     EXPECT_FALSE(staende.contains(quitte));
@@ -152,7 +192,8 @@ TEST_F(JournalGaerstand, JournalGivesEachBatchTheStateOfItsReadingsAndDevices) {
     EXPECT_EQ(geraete.LetzteMessung("zz"), std::nullopt);
     // Taken off, the device no longer speaks for the batch; its readings still do.
     geraete.Zuordnen("a1", std::nullopt, kJetzt);
-    EXPECT_EQ(GaerstandText(geraete.Gaerstaende(kJetzt + 2h).at(apfel)), "Gärung läuft (\u22129,6 °Oe/Tag)");
+    EXPECT_EQ(GaerstandText(geraete.Gaerstaende(kJetzt + 2h).at(apfel)),
+              "Gärung läuft (\u22129,6 °Oe/Tag)");
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ TEST_F(JournalDevices, ReadingOfAFreeDeviceIsKeptWholeAndMakesNoEntry) {
     TMessung erwartet = m;
     erwartet.Id = messungen[0].Id;
     EXPECT_EQ(messungen[0], erwartet);
-    EXPECT_EQ(geraete_->Geraete(),
-              (std::vector<TGeraet>{{"e6e0f4", "Spindel Keller", m.Zeit, 3.91, std::nullopt, std::nullopt}}));
+    EXPECT_EQ(geraete_->Geraete(), (std::vector<TGeraet>{{"e6e0f4", "Spindel Keller", m.Zeit, 3.91,
+                                                          std::nullopt, std::nullopt}}));
     EXPECT_EQ(Zeilen("eintrag"), 0);
 }
 
@@ -74,7 +74,8 @@ TEST_F(JournalDevices, ASecondReadingWithinTheIntervalIsRefusedAtItsEdge) {
     EXPECT_EQ(geraete_->Geraet("e6e0f4")->Zuletzt, t0_);
     EXPECT_EQ(geraete_->Speichern(Messung(t0_ + kAbstand, 70), kAbstand), TAnnahme::Gespeichert);
     // Another device is not held up by this one.
-    EXPECT_EQ(geraete_->Speichern(Messung(t0_ + kAbstand, 70, "17"), kAbstand), TAnnahme::Gespeichert);
+    EXPECT_EQ(geraete_->Speichern(Messung(t0_ + kAbstand, 70, "17"), kAbstand),
+              TAnnahme::Gespeichert);
     // A clock set back does not lock the device out.
     EXPECT_EQ(geraete_->Speichern(Messung(t0_ - 1h), kAbstand), TAnnahme::Gespeichert);
     EXPECT_EQ(Zeilen("messung"), 4);
@@ -109,7 +110,8 @@ TEST_F(JournalDevices, DeviceFeedingABatchMakesOneEntryPerReadingNamedAfterIt) {
 
 TEST_F(JournalDevices, AssigningFromATimeGivesTheLaterFreeReadingsOnce) {
     for (int i = 0; i < 4; ++i)
-        ASSERT_EQ(geraete_->Speichern(Messung(t0_ + i * 1h, 60 - i), kAbstand), TAnnahme::Gespeichert);
+        ASSERT_EQ(geraete_->Speichern(Messung(t0_ + i * 1h, 60 - i), kAbstand),
+                  TAnnahme::Gespeichert);
     EXPECT_EQ(geraete_->Zuordnen("e6e0f4", ansatz_, t0_ + 2h), 2);
     EXPECT_EQ(geraete_->Zuordnen("e6e0f4", ansatz_, t0_ + 2h), 0);
     const auto eintraege = journal_->Eintraege(ansatz_);
@@ -175,8 +177,10 @@ TEST_F(JournalFolder, Version2FileIsTakenUpInPlaceWithEveryRow) {
     {
         RawDb db(Datei());
         EXPECT_EQ(db.Zahl("PRAGMA user_version"), 3);
-        EXPECT_EQ(Tabellen(db) + db.Text("SELECT group_concat(name || seq) FROM sqlite_sequence"), vorher);
-        EXPECT_EQ(db.Zahl("SELECT count(*) FROM geraet") + db.Zahl("SELECT count(*) FROM messung"), 0);
+        EXPECT_EQ(Tabellen(db) + db.Text("SELECT group_concat(name || seq) FROM sqlite_sequence"),
+                  vorher);
+        EXPECT_EQ(db.Zahl("SELECT count(*) FROM geraet") + db.Zahl("SELECT count(*) FROM messung"),
+                  0);
     }
     // The old batches take readings, and the ids given before stay given.
     TGeraete geraete(*j);
@@ -193,8 +197,10 @@ TEST_F(JournalFolder, Version2FileIsTakenUpInPlaceWithEveryRow) {
     { TGaerprotokoll neu(frisch, kHeute); }
     auto schema = [](const fs::path& datei) {
         return RawDb::Unveraenderlich(datei).Text(
-            "SELECT group_concat(name || ':' || replace(replace(replace(sql, char(10), ''), ' ', ''), "
-            "char(9), ''), '|') FROM (SELECT * FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY name)");
+            "SELECT group_concat(name || ':' || replace(replace(replace(sql, char(10), ''), ' ', "
+            "''), "
+            "char(9), ''), '|') FROM (SELECT * FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY "
+            "name)");
     };
     EXPECT_EQ(schema(Datei()), schema(frisch));
 }

@@ -22,13 +22,14 @@ namespace {
 std::string NachAbsturz(const fs::path& datei, const fs::path& ziel) {
     fs::create_directories(ziel.parent_path());
     fs::copy_file(datei, ziel);
-    if (fs::exists(Daneben(datei, "-wal"))) fs::copy_file(Daneben(datei, "-wal"), Daneben(ziel, "-wal"));
+    if (fs::exists(Daneben(datei, "-wal")))
+        fs::copy_file(Daneben(datei, "-wal"), Daneben(ziel, "-wal"));
     return Tabellen(ziel);
 }
 
 struct TFall {
-    int vorgang;      // index into Schreibvorgaenge, or -1 for a new entry with its key
-    bool zweiteKopie; // another copy holds the journal open meanwhile
+    int vorgang;       // index into Schreibvorgaenge, or -1 for a new entry with its key
+    bool zweiteKopie;  // another copy holds the journal open meanwhile
 };
 
 void PrintTo(const TFall& f, std::ostream* os) {
@@ -109,7 +110,8 @@ TEST_P(JournalSyncFails, WhatIsReportedIsWhatARestartFinds) {
 std::vector<TFall> Faelle() {
     std::vector<TFall> faelle;
     for (const bool zweite : {false, true})
-        for (int i = -1; i < int(Schreibvorgaenge(0, 0, {}).size()); ++i) faelle.push_back({i, zweite});
+        for (int i = -1; i < int(Schreibvorgaenge(0, 0, {}).size()); ++i)
+            faelle.push_back({i, zweite});
     return faelle;
 }
 

@@ -107,10 +107,10 @@ std::vector<std::int64_t> Fuelle(TGaerprotokoll&, int ansaetze = 3, int eintraeg
 // Files that are not a journal of ours.
 void Textdatei(const fs::path& datei);
 void Zufallsbytes(const fs::path& datei);
-void FremdeDatenbank(const fs::path& datei);       // with its own application id
-void FremdeDatenbankImWal(const fs::path& datei);  // the same, in WAL mode
+void FremdeDatenbank(const fs::path& datei);          // with its own application id
+void FremdeDatenbankImWal(const fs::path& datei);     // the same, in WAL mode
 void FremdeMitUnsererKennung(const fs::path& datei);  // other tables, our application id
-void DatenbankOhneKennung(const fs::path& datei);  // an SQLite file without one
+void DatenbankOhneKennung(const fs::path& datei);     // an SQLite file without one
 // A journal of ours whose user_version is one above this version's, with
 // additions to the schema; returns what it holds.
 TBestand NeuereVersion(const fs::path& datei);

@@ -60,10 +60,10 @@ int Freigeben(sqlite3_file* f, sqlite3_int64 o, void* p) {
 
 // Version 3, as the unix layer's; the fetch and shared-memory calls are
 // only made when the file beneath has them.
-const sqlite3_io_methods kMethoden = {3,       Schliessen, Lesen,    Schreiben,  Kuerzen,
-                                      Sync,    Groesse,    Sperren,  Entsperren, Reserviert,
-                                      Steuern, Sektor,     Geraet,   ShmMap,     ShmLock,
-                                      ShmBarrier, ShmUnmap, Holen,   Freigeben};
+const sqlite3_io_methods kMethoden = {3,          Schliessen, Lesen,   Schreiben,  Kuerzen,
+                                      Sync,       Groesse,    Sperren, Entsperren, Reserviert,
+                                      Steuern,    Sektor,     Geraet,  ShmMap,     ShmLock,
+                                      ShmBarrier, ShmUnmap,   Holen,   Freigeben};
 
 int Oeffnen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* aus) {
     auto* echtVfs = static_cast<sqlite3_vfs*>(vfs->pAppData);
@@ -90,7 +90,9 @@ int Zeit(sqlite3_vfs* v, double* t) { return EchtVon(v)->xCurrentTime(EchtVon(v)
 int LetzterFehler(sqlite3_vfs* v, int n, char* aus) {
     return EchtVon(v)->xGetLastError(EchtVon(v), n, aus);
 }
-int Zeit64(sqlite3_vfs* v, sqlite3_int64* t) { return EchtVon(v)->xCurrentTimeInt64(EchtVon(v), t); }
+int Zeit64(sqlite3_vfs* v, sqlite3_int64* t) {
+    return EchtVon(v)->xCurrentTimeInt64(EchtVon(v), t);
+}
 
 }  // namespace
 

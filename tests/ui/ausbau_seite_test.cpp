@@ -25,11 +25,10 @@ const QList<QStringList> kEingaben{
     {"EditOeGemessen", "EditMosttemperatur", "EditEichtemperatur"},
     {"EditSaftmenge", "EditSaftSaeure", "EditZielSaeure", "EditSaftOe"},
     {"EditWeinmenge", "EditSo2", "EditSorbatDosis"}};
-const QList<QStringList> kErgebnisse{
-    {"EditAlkoholJetzt", "EditAlkoholMoeglich"},
-    {"EditOeKorrigiert"},
-    {"EditWasser", "EditGesamtmenge", "EditOeDanach"},
-    {"EditKaliumpyrosulfit", "EditKaliumsorbat"}};
+const QList<QStringList> kErgebnisse{{"EditAlkoholJetzt", "EditAlkoholMoeglich"},
+                                     {"EditOeKorrigiert"},
+                                     {"EditWasser", "EditGesamtmenge", "EditOeDanach"},
+                                     {"EditKaliumpyrosulfit", "EditKaliumsorbat"}};
 const QList<QStringList> kStartErgebnisse{
     {"11,39", "11,39"}, {"80,00"}, {"13,75", "18,75", "16,00"}, {"0,87", "2,00"}};
 
@@ -102,18 +101,17 @@ private slots:
         QTest::newRow("dry wine below 0 °Oe")
             << QStringList{"EditOeVorher", "EditOeJetzt"} << QStringList{"80", "-3"} << 0
             << QStringList{"10,51", "10,13"};
-        QTest::newRow("decimal comma")
-            << QStringList{"EditOeJetzt"} << QStringList{"12,5"} << 0
-            << QStringList{"9,81", "11,39"};
+        QTest::newRow("decimal comma") << QStringList{"EditOeJetzt"} << QStringList{"12,5"} << 0
+                                       << QStringList{"9,81", "11,39"};
         QTest::newRow("warm must, other calibration")
             << QStringList{"EditOeGemessen", "EditMosttemperatur", "EditEichtemperatur"}
             << QStringList{"95", "25", "15"} << 1 << QStringList{"97,17"};
         QTest::newRow("cold must")
-            << QStringList{"EditMosttemperatur"} << QStringList{"10"} << 1
-            << QStringList{"78,42"};
-        QTest::newRow("dilution")
-            << QStringList{"EditSaftmenge", "EditSaftSaeure", "EditZielSaeure", "EditSaftOe"}
-            << QStringList{"10", "12", "7", "55"} << 2 << QStringList{"7,14", "17,14", "32,08"};
+            << QStringList{"EditMosttemperatur"} << QStringList{"10"} << 1 << QStringList{"78,42"};
+        QTest::newRow("dilution") << QStringList{"EditSaftmenge", "EditSaftSaeure",
+                                                 "EditZielSaeure", "EditSaftOe"}
+                                  << QStringList{"10", "12", "7", "55"} << 2
+                                  << QStringList{"7,14", "17,14", "32,08"};
         QTest::newRow("juice no sourer than wanted")
             << QStringList{"EditSaftSaeure"} << QStringList{"6"} << 2
             << QStringList{"0,00", "5,00", "60,00"};
@@ -123,9 +121,8 @@ private slots:
         QTest::newRow("sulphur and sorbate")
             << QStringList{"EditWeinmenge", "EditSo2", "EditSorbatDosis"}
             << QStringList{"20", "50", "200"} << 3 << QStringList{"1,74", "4,00"};
-        QTest::newRow("no wine")
-            << QStringList{"EditWeinmenge"} << QStringList{"0"} << 3
-            << QStringList{"0,00", "0,00"};
+        QTest::newRow("no wine") << QStringList{"EditWeinmenge"} << QStringList{"0"} << 3
+                                 << QStringList{"0,00", "0,00"};
     }
     void resultsFollowTheTyping() {
         QFETCH(QStringList, felder);
@@ -144,36 +141,45 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("abschnitt");
         QTest::addColumn<QString>("grund");
-        QTest::newRow("letters as must weight")
-            << "EditOeJetzt" << "abc" << 0 << "„abc“ ist keine Zahl.";
+        QTest::newRow("letters as must weight") << "EditOeJetzt"
+                                                << "abc" << 0 << "„abc“ ist keine Zahl.";
         QTest::newRow("heavier than before fermentation")
-            << "EditOeJetzt" << "95" << 0
+            << "EditOeJetzt"
+            << "95" << 0
             << "Mostgewicht jetzt 95 °Oe liegt über dem Mostgewicht vor der Gärung 90 °Oe";
         QTest::newRow("calibration at 45 °C")
-            << "EditEichtemperatur" << "45" << 1
-            << "Eichtemperatur 45 °C liegt außerhalb von 0 bis 40 °C";
+            << "EditEichtemperatur"
+            << "45" << 1 << "Eichtemperatur 45 °C liegt außerhalb von 0 bis 40 °C";
         QTest::newRow("must at 45 °C")
-            << "EditMosttemperatur" << "45" << 1
-            << "Mosttemperatur 45 °C liegt außerhalb von 0 bis 40 °C";
-        QTest::newRow("no juice volume") << "EditSaftmenge" << "" << 2 << "Bitte eine Zahl eingeben.";
+            << "EditMosttemperatur"
+            << "45" << 1 << "Mosttemperatur 45 °C liegt außerhalb von 0 bis 40 °C";
+        QTest::newRow("no juice volume") << "EditSaftmenge"
+                                         << "" << 2 << "Bitte eine Zahl eingeben.";
         QTest::newRow("too much juice")
-            << "EditSaftmenge" << "200000" << 2 << "Saftmenge 200000 l darf höchstens 100000 l sein";
+            << "EditSaftmenge"
+            << "200000" << 2 << "Saftmenge 200000 l darf höchstens 100000 l sein";
         QTest::newRow("acid beyond any fruit")
-            << "EditSaftSaeure" << "120" << 2 << "Säure des Saftes 120 g/l darf höchstens 100 g/l sein";
+            << "EditSaftSaeure"
+            << "120" << 2 << "Säure des Saftes 120 g/l darf höchstens 100 g/l sein";
         QTest::newRow("wanted acid that floods the cellar")
-            << "EditZielSaeure" << "0,001" << 2
+            << "EditZielSaeure"
+            << "0,001" << 2
             << "Für die gewünschte Säure 0,001 g/l wären mehr als 100000 l Saft und Wasser nötig";
         QTest::newRow("reading below -50 °Oe")
-            << "EditOeGemessen" << "-60" << 1
-            << "gemessenes Mostgewicht -60 °Oe liegt außerhalb von -50 bis 400 °Oe";
+            << "EditOeGemessen"
+            << "-60" << 1 << "gemessenes Mostgewicht -60 °Oe liegt außerhalb von -50 bis 400 °Oe";
         QTest::newRow("no wanted acid")
-            << "EditZielSaeure" << "0" << 2 << "gewünschte Säure 0 g/l muss größer als 0 g/l sein";
+            << "EditZielSaeure"
+            << "0" << 2 << "gewünschte Säure 0 g/l muss größer als 0 g/l sein";
         QTest::newRow("decimal point in a German setting")
-            << "EditWeinmenge" << "1.5" << 3 << "Bitte mit Komma schreiben: 1,5";
+            << "EditWeinmenge"
+            << "1.5" << 3 << "Bitte mit Komma schreiben: 1,5";
         QTest::newRow("too much SO2")
-            << "EditSo2" << "450" << 3 << "SO2-Zugabe 450 mg/l darf höchstens 400 mg/l sein";
+            << "EditSo2"
+            << "450" << 3 << "SO2-Zugabe 450 mg/l darf höchstens 400 mg/l sein";
         QTest::newRow("negative sorbate dose")
-            << "EditSorbatDosis" << "-5" << 3 << "Kaliumsorbat -5 mg/l muss mindestens 0 mg/l sein";
+            << "EditSorbatDosis"
+            << "-5" << 3 << "Kaliumsorbat -5 mg/l muss mindestens 0 mg/l sein";
     }
     void badFieldIsMarkedAndEmptiesOnlyItsSection() {
         QFETCH(QString, feld);
@@ -206,11 +212,12 @@ private slots:
         Tippe("EditSaftmenge", "1e308");
         Tippe("EditSaftSaeure", "");
         Tippe("EditSaftOe", "viel");
-        const QStringList gruende{Feld("EditSaftmenge")->toolTip(), Feld("EditSaftSaeure")->toolTip(),
+        const QStringList gruende{Feld("EditSaftmenge")->toolTip(),
+                                  Feld("EditSaftSaeure")->toolTip(),
                                   Feld("EditZielSaeure")->toolTip(), Feld("EditSaftOe")->toolTip()};
-        QCOMPARE(gruende, (QStringList{"Saftmenge 1E308 l darf höchstens 100000 l sein",
-                                       "Bitte eine Zahl eingeben.", QString(),
-                                       "„viel“ ist keine Zahl."}));
+        QCOMPARE(gruende,
+                 (QStringList{"Saftmenge 1E308 l darf höchstens 100000 l sein",
+                              "Bitte eine Zahl eingeben.", QString(), "„viel“ ist keine Zahl."}));
         QVERIFY(Rot("EditSaftmenge") && Rot("EditSaftSaeure") && Rot("EditSaftOe"));
         QVERIFY(!Rot("EditZielSaeure"));
         QCOMPARE(Texte(kErgebnisse[2]), QStringList(3, QString()));
@@ -229,8 +236,9 @@ private slots:
         const QImage bild = feld->grab().toImage();
         const QColor rot = feld->palette().color(QPalette::Text);
         const int mitte = feld->height() / 2;
-        for (const QPoint punkt : {QPoint(1, mitte), QPoint(feld->width() - 2, mitte),
-                                   QPoint(feld->width() / 2, 1), QPoint(feld->width() / 2, feld->height() - 2)})
+        for (const QPoint punkt :
+             {QPoint(1, mitte), QPoint(feld->width() - 2, mitte), QPoint(feld->width() / 2, 1),
+              QPoint(feld->width() / 2, feld->height() - 2)})
             QCOMPARE(bild.pixelColor(punkt), rot);
         Tippe("EditSo2", "50");
         QVERIFY(feld->grab().toImage().pixelColor(1, mitte) != rot);
@@ -239,27 +247,31 @@ private slots:
     void widestResultsAreShownWhole() {
         // The ends of the ranges that give each section its widest figures.
         const QList<QPair<QString, QString>> eingaben{
-            {"EditOeVorher", "400"},  {"EditOeJetzt", "-50"},     {"EditOeGemessen", "-50"},
+            {"EditOeVorher", "400"},     {"EditOeJetzt", "-50"},       {"EditOeGemessen", "-50"},
             {"EditMosttemperatur", "0"}, {"EditEichtemperatur", "40"}, {"EditSaftmenge", "1000"},
-            {"EditSaftSaeure", "100"}, {"EditZielSaeure", "1"},   {"EditSaftOe", "400"},
-            {"EditWeinmenge", "100000"}, {"EditSo2", "400"},      {"EditSorbatDosis", "1000"}};
+            {"EditSaftSaeure", "100"},   {"EditZielSaeure", "1"},      {"EditSaftOe", "400"},
+            {"EditWeinmenge", "100000"}, {"EditSo2", "400"},           {"EditSorbatDosis", "1000"}};
         for (const auto& [name, text] : eingaben) Tippe(name, text);
-        QCOMPARE(AlleErgebnisse(), (QList<QStringList>{{"56,96", "50,63"}, {"-57,30"},
+        QCOMPARE(AlleErgebnisse(), (QList<QStringList>{{"56,96", "50,63"},
+                                                       {"-57,30"},
                                                        {"99.000,00", "100.000,00", "4,00"},
                                                        {"69.444,44", "100.000,00"}}));
-        for (const QString& name : Alle(kErgebnisse)) QVERIFY2(testing::ZeigtAlles(Feld(name)), qPrintable(name));
+        for (const QString& name : Alle(kErgebnisse))
+            QVERIFY2(testing::ZeigtAlles(Feld(name)), qPrintable(name));
     }
 
     void uebernehmenCarriesTheDilutionToTheSugarPage_data() {
         QTest::addColumn<QStringList>("saft");  // litres, acid, wanted acid, °Oe
         QTest::addColumn<QString>("oechsle");
         QTest::addColumn<QString>("menge");
-        QTest::newRow("start texts") << QStringList{"5", "30", "8", "60"} << "16" << "18,75";
-        QTest::newRow("rounded as shown")
-            << QStringList{"10", "12", "7", "55"} << "32,08" << "17,14";
-        QTest::newRow("thousands without separator")
-            << QStringList{"500", "20", "8", "60"} << "24" << "1250";
-        QTest::newRow("no water needed") << QStringList{"10", "6", "7", "55"} << "55" << "10";
+        QTest::newRow("start texts") << QStringList{"5", "30", "8", "60"} << "16"
+                                     << "18,75";
+        QTest::newRow("rounded as shown") << QStringList{"10", "12", "7", "55"} << "32,08"
+                                          << "17,14";
+        QTest::newRow("thousands without separator") << QStringList{"500", "20", "8", "60"} << "24"
+                                                     << "1250";
+        QTest::newRow("no water needed") << QStringList{"10", "6", "7", "55"} << "55"
+                                         << "10";
     }
     void uebernehmenCarriesTheDilutionToTheSugarPage() {
         QFETCH(QStringList, saft);
@@ -319,7 +331,8 @@ private slots:
 
     void everyControlFitsWithoutOverlap() {
         const QRect page = seite()->rect();
-        const QList<QWidget*> controls = seite()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const QList<QWidget*> controls =
+            seite()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         // Inputs and results with their labels, headings, lines, the button:
         // all of them, so that no control escapes the checks below.
         QCOMPARE(controls.size(), 2 * 12 + 2 * 8 + 4 + 3 + 1);
@@ -349,7 +362,7 @@ private slots:
         Tippe("EditSorbatDosis", "-5000");
         QLineEdit* feld = Feld("EditSorbatDosis");
         QCOMPARE(feld->text(), QString("-5000"));  // wide enough to measure its strokes
-        feld->clearFocus();                         // the text cursor would stand out most
+        feld->clearFocus();                        // the text cursor would stand out most
         const auto gemalt = [feld] {
             QCoreApplication::processEvents();
             return testing::GemalterKontrast(feld->grab().toImage(), feld->rect());
@@ -379,7 +392,8 @@ private slots:
                      qPrintable(name));
         }
         QVERIFY(Rot("EditEichtemperatur"));
-        QVERIFY(Feld("EditOeKorrigiert")->palette().color(QPalette::Base) != QColor(0xEE, 0xEE, 0xEE));
+        QVERIFY(Feld("EditOeKorrigiert")->palette().color(QPalette::Base) !=
+                QColor(0xEE, 0xEE, 0xEE));
     }
 };
 

@@ -82,7 +82,8 @@ private:
     QStringList SichtbareFensterAusserHaupt() {
         QStringList sichtbar;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            const bool gezeigt = w->isVisible() || (w->windowHandle() && w->windowHandle()->isVisible());
+            const bool gezeigt =
+                w->isVisible() || (w->windowHandle() && w->windowHandle()->isVisible());
             if (gezeigt && w != haupt()) sichtbar << w->metaObject()->className();
         }
         if (QApplication::activePopupWidget()) sichtbar << "active popup";
@@ -106,17 +107,22 @@ private slots:
         QTest::addColumn<QString>("feld");
         QTest::addColumn<QString>("danach");
         // 60 °Oe typed below.
-        QTest::newRow("Berechnen") << "btBerechnen" << int(Qt::Key_Return) << 1 << "Editzuckermindiff"
-                                   << "-140,44";
-        QTest::newRow("Berechnen, keypad") << "btBerechnen" << int(Qt::Key_Enter) << 1
-                                           << "Editzuckermindiff" << "-140,44";
+        QTest::newRow("Berechnen")
+            << "btBerechnen" << int(Qt::Key_Return) << 1 << "Editzuckermindiff"
+            << "-140,44";
+        QTest::newRow("Berechnen, keypad")
+            << "btBerechnen" << int(Qt::Key_Enter) << 1 << "Editzuckermindiff"
+            << "-140,44";
         QTest::newRow("Brix setzen") << "btBrix" << int(Qt::Key_Return) << 1 << "MostgewichtEdit"
                                      << "49,5356";
-        QTest::newRow("Oechsle setzen, keypad") << "btOechsle" << int(Qt::Key_Enter) << 1 << "BrixEdit"
-                                                << "14,2987566451386";
-        QTest::newRow("Hefestamm laden") << "btHefeLaden" << int(Qt::Key_Return) << 0 << "" << "";
-        QTest::newRow("Säure berechnen") << "btSaeureWenigerBerechnen" << int(Qt::Key_Return) << 0
-                                         << "EditCalziumcarbonat" << "6,7";
+        QTest::newRow("Oechsle setzen, keypad")
+            << "btOechsle" << int(Qt::Key_Enter) << 1 << "BrixEdit"
+            << "14,2987566451386";
+        QTest::newRow("Hefestamm laden") << "btHefeLaden" << int(Qt::Key_Return) << 0 << ""
+                                         << "";
+        QTest::newRow("Säure berechnen")
+            << "btSaeureWenigerBerechnen" << int(Qt::Key_Return) << 0 << "EditCalziumcarbonat"
+            << "6,7";
     }
     void enterPressesTheFocusedButton() {
         QFETCH(QString, knopf);
@@ -135,11 +141,13 @@ private slots:
         };
         auto* button = haupt()->findChild<QPushButton*>(knopf);
         for (QWidget* w = button; w; w = w->parentWidget())
-            if (haupt()->TabbedNotebook1->indexOf(w) >= 0) haupt()->TabbedNotebook1->setCurrentWidget(w);
+            if (haupt()->TabbedNotebook1->indexOf(w) >= 0)
+                haupt()->TabbedNotebook1->setCurrentWidget(w);
         button->setFocus();
         QCOMPARE(QApplication::focusWidget(), button);
         fixture_.boxes->Expect(boxen);
-        const Qt::KeyboardModifiers keypad = taste == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        const Qt::KeyboardModifiers keypad =
+            taste == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
         QTest::keyClick(button, Qt::Key(taste), keypad);
         QCOMPARE(fixture_.boxes->Seen().size(), boxen);
         if (feld.isEmpty()) {
@@ -193,11 +201,12 @@ private slots:
             QVERIFY2(p.color(QPalette::Base) != hellGrund, qPrintable(name));
             QVERIFY2(p.color(QPalette::Base) != eingabeGrund, qPrintable(name));
             QVERIFY2(Kontrast(p.color(QPalette::Base), eingabeGrund) < 1.6, qPrintable(name));
-            QVERIFY2(Kontrast(p.color(QPalette::Text), p.color(QPalette::Base)) >= 4.5, qPrintable(name));
+            QVERIFY2(Kontrast(p.color(QPalette::Text), p.color(QPalette::Base)) >= 4.5,
+                     qPrintable(name));
         }
         const QImage markiert = Bild();
-        for (const char* rot : {"Editzuckermindiff", "Editzuckermaxdiff", "EditAufzuckerMin",
-                                "EditAufzuckerMax"}) {
+        for (const char* rot :
+             {"Editzuckermindiff", "Editzuckermaxdiff", "EditAufzuckerMin", "EditAufzuckerMax"}) {
             QVERIFY2(Rotstichig(Feld(rot)->palette().color(QPalette::Text)), rot);
             // Against the field's own background, as painted, anti-aliasing and all.
             const QRect feld(Feld(rot)->mapTo(haupt(), QPoint(0, 0)), Feld(rot)->size());
@@ -209,7 +218,9 @@ private slots:
         const QColor max = haupt()->LabelMax->palette().color(QPalette::WindowText);
         QVERIFY(Gruenstichig(min) && Kontrast(min, fenster) >= 3);
         QVERIFY(Rotstichig(max) && Kontrast(max, fenster) >= 3);
-        QVERIFY(max != Feld("Editzuckermindiff")->palette().color(QPalette::Text));  // red-brown, not the marks' red
+        QVERIFY(max != Feld("Editzuckermindiff")
+                           ->palette()
+                           .color(QPalette::Text));  // red-brown, not the marks' red
         // What is painted, not only what the palettes say.
         const QImage dunkel = Bild();
         const QPoint strich = haupt()->Strich1->mapTo(haupt(), QPoint(200, 1));
@@ -263,7 +274,8 @@ private slots:
 
     void typedSubfolderOpensAndTypedNameLoadsWithNothingLeftOnScreen() {
         QVERIFY(QDir(folder_.path()).mkpath("Unterordner"));
-        QVERIFY(QFile::copy(QString(ZARNIKEL_YEAST_DIR) + "/tokajer.yea", folder_.filePath("tokajer.yea")));
+        QVERIFY(QFile::copy(QString(ZARNIKEL_YEAST_DIR) + "/tokajer.yea",
+                            folder_.filePath("tokajer.yea")));
         QString ordnerNachTippen, ordnerNachSchraegstrich;
         bool vorschlagOffen = false;
         MitDialog([&](QFileDialog& dialog) {
@@ -278,7 +290,8 @@ private slots:
             Tippen(dialog, "..");
             Eingabe(dialog);
             Tippen(dialog, "tokajer");
-            vorschlagOffen = QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+            vorschlagOffen =
+                QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
             Eingabe(dialog);
         });
         QCOMPARE(ordnerNachTippen, folder_.filePath("Unterordner"));
@@ -326,9 +339,12 @@ private slots:
                 const QString text = zelle.data().toString();
                 const int platz = liste->visualRect(zelle).width() - (spalte == 0 ? 24 : 0);
                 QVERIFY2(schrift.horizontalAdvance(text) + 8 <= platz,
-                         qPrintable(QString("%1: %2 px for %3 px").arg(text).arg(platz)
+                         qPrintable(QString("%1: %2 px for %3 px")
+                                        .arg(text)
+                                        .arg(platz)
                                         .arg(schrift.horizontalAdvance(text))));
-                QVERIFY2(liste->visualRect(zelle).right() <= liste->viewport()->width(), qPrintable(text));
+                QVERIFY2(liste->visualRect(zelle).right() <= liste->viewport()->width(),
+                         qPrintable(text));
             }
         }
         dialog->hide();
@@ -340,7 +356,8 @@ private slots:
                       ".desktop");
         QVERIFY(eintrag.open(QIODevice::ReadOnly));
         // Qt's window class is the program file's name.
-        QVERIFY(QString::fromUtf8(eintrag.readAll()).split('\n').contains("StartupWMClass=zarnikel"));
+        QVERIFY(
+            QString::fromUtf8(eintrag.readAll()).split('\n').contains("StartupWMClass=zarnikel"));
     }
 };
 

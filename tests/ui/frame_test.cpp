@@ -149,11 +149,16 @@ private slots:
     void programTitle_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("upper case with two dots") << "PROGRAMM.NEU.EXE" << "Programm";
-        QTest::newRow("installed") << "/usr/bin/zarnikel" << "zarnikel";
-        QTest::newRow("folders and extension") << "C:\\Programme\\Zarnikel.exe" << "Zarnikel";
-        QTest::newRow("no dot") << "/opt/wein/ZARNIKEL" << "Zarnikel";
-        QTest::newRow("dot in a folder") << "/home/a.b/zARNIKEL" << "zarnikel";
+        QTest::newRow("upper case with two dots") << "PROGRAMM.NEU.EXE"
+                                                  << "Programm";
+        QTest::newRow("installed") << "/usr/bin/zarnikel"
+                                   << "zarnikel";
+        QTest::newRow("folders and extension") << "C:\\Programme\\Zarnikel.exe"
+                                               << "Zarnikel";
+        QTest::newRow("no dot") << "/opt/wein/ZARNIKEL"
+                                << "Zarnikel";
+        QTest::newRow("dot in a folder") << "/home/a.b/zARNIKEL"
+                                         << "zarnikel";
     }
     void programTitle() {
         QFETCH(QString, path);

@@ -23,7 +23,8 @@ TAnsatz Ansatz(const std::string& name, std::int64_t id = 1) {
     return a;
 }
 
-TEintrag Lesung(const std::string& zeit, std::optional<double> oe, std::optional<double> grad = {}) {
+TEintrag Lesung(const std::string& zeit, std::optional<double> oe,
+                std::optional<double> grad = {}) {
     TEintrag e;
     e.Zeitpunkt = zeit;
     e.Mostgewicht = oe;
@@ -83,14 +84,16 @@ private slots:
         QVERIFY(hinweise.size() <= TGaerkurve::kHoechstensPunkte + 3);
         QVERIFY(hinweise.size() >= 100);
         const auto gezeichnet = [&](int i) {
-            return std::find(hinweise.begin(), hinweise.end(), EintragKurz(Ansatz("Logger"), e[std::size_t(i)])) !=
-                   hinweise.end();
+            return std::find(hinweise.begin(), hinweise.end(),
+                             EintragKurz(Ansatz("Logger"), e[std::size_t(i)])) != hinweise.end();
         };
-        for (const int i : {0, anzahl - 1, 7777, 12345, 100, 9000, 19000}) QVERIFY2(gezeichnet(i), qPrintable(QString::number(i)));
-        QVERIFY(std::is_sorted(hinweise.begin(), hinweise.end(), [](const QString& a, const QString& b) {
-            return QDateTime::fromString(a.left(16), "dd.MM.yyyy HH:mm") <
-                   QDateTime::fromString(b.left(16), "dd.MM.yyyy HH:mm");
-        }));
+        for (const int i : {0, anzahl - 1, 7777, 12345, 100, 9000, 19000})
+            QVERIFY2(gezeichnet(i), qPrintable(QString::number(i)));
+        QVERIFY(std::is_sorted(hinweise.begin(), hinweise.end(),
+                               [](const QString& a, const QString& b) {
+                                   return QDateTime::fromString(a.left(16), "dd.MM.yyyy HH:mm") <
+                                          QDateTime::fromString(b.left(16), "dd.MM.yyyy HH:mm");
+                               }));
     }
 
     void everyReadingAndMeasureHasItsHintOnTheCurve() {
@@ -127,10 +130,11 @@ private slots:
         const QSet<QString> hinweise = Hinweise();
         QCOMPARE(hinweise.size(), 5);
         for (int i = 1; i <= 5; ++i)
-            QVERIFY(hinweise.contains(QString("Ansatz %1\n01.0%1.2026 12:00 · %2 °Oe · %3 Vol%")
-                                          .arg(i)
-                                          .arg(80 - i)
-                                          .arg(QString::number((10 + i) / 7.9, 'f', 2).replace('.', ','))));
+            QVERIFY(hinweise.contains(
+                QString("Ansatz %1\n01.0%1.2026 12:00 · %2 °Oe · %3 Vol%")
+                    .arg(i)
+                    .arg(80 - i)
+                    .arg(QString::number((10 + i) / 7.9, 'f', 2).replace('.', ','))));
         kurve_->Setzen(Ansatz("Kirsche"), Gaerung());
         QVERIFY(!kurve_->ImVergleich());
     }
@@ -148,9 +152,12 @@ private slots:
         zucker.Menge = 800;
         TEintrag abstich = Lesung("2026-09-17 18:30", {});
         abstich.Massnahme = TMassnahme::Abstich;
-        kurve_->Setzen(apfel, {zucker, Lesung("2026-09-08 08:00", 30), abstich, Lesung("2026-09-24 23:59", -2)});
+        kurve_->Setzen(apfel, {zucker, Lesung("2026-09-08 08:00", 30), abstich,
+                               Lesung("2026-09-24 23:59", -2)});
         // 94 °Oe lost are 94 / 7.9 % vol.
-        const QString apfelText = "Apfelwein: 92 °Oe am Tag 0 bis −2 °Oe am Tag 23, 11,90 % vol; Zucker Tag 0, Abstich Tag 16";
+        const QString apfelText =
+            "Apfelwein: 92 °Oe am Tag 0 bis −2 °Oe am Tag 23, 11,90 % vol; Zucker Tag 0, Abstich "
+            "Tag 16";
         QCOMPARE(zugang->text(QAccessible::Description), "Gärkurve " + apfelText);
         QCOMPARE(zugang->text(QAccessible::Name), QString("Gärkurve"));
 

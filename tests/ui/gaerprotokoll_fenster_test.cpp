@@ -174,15 +174,16 @@ private slots:
         QStringList menu;
         for (QAction* a : fenster->MenuAnsatz->actions())
             menu << (a->isSeparator() ? "|" : a->text() + " " + a->shortcut().toString());
-        QCOMPARE(menu, (QStringList{"&Neu… Ctrl+N", "Neuer &Eintrag… Ctrl+E", "&Geräte… ", "|",
-                                    "CSV &importieren… ", "CSV e&xportieren… ", "|",
-                                    "Als &PDF speichern… ", "&Drucken… Ctrl+P", "|", "&Löschen… ",
-                                    "|", "&Sicherung wiederherstellen… ", "|",
-                                    "S&chließen Ctrl+W"}));
+        QCOMPARE(menu,
+                 (QStringList{"&Neu… Ctrl+N", "Neuer &Eintrag… Ctrl+E", "&Geräte… ", "|",
+                              "CSV &importieren… ", "CSV e&xportieren… ", "|",
+                              "Als &PDF speichern… ", "&Drucken… Ctrl+P", "|", "&Löschen… ", "|",
+                              "&Sicherung wiederherstellen… ", "|", "S&chließen Ctrl+W"}));
         QCOMPARE(testing::DoppelteNamen(fenster), QStringList());
-        for (QDialog* dialog : std::initializer_list<QDialog*>{
-                 new TAnsatzDialog(fenster, {}, true, {}), new TEintragDialog(fenster, {}, true, {}, {}),
-                 new TCsvVorschau(fenster, {}, {}, 0, {})}) {
+        for (QDialog* dialog :
+             std::initializer_list<QDialog*>{new TAnsatzDialog(fenster, {}, true, {}),
+                                             new TEintragDialog(fenster, {}, true, {}, {}),
+                                             new TCsvVorschau(fenster, {}, {}, 0, {})}) {
             QCOMPARE(testing::DoppelteNamen(dialog), QStringList());
             delete dialog;
         }
@@ -198,9 +199,11 @@ private slots:
         TGaerprotokollFenster* fenster = Oeffnen();
         QVERIFY(fenster);
         QCOMPARE(testing::DoppelteTasten(fenster), QStringList());
-        for (QDialog* dialog : std::initializer_list<QDialog*>{
-                 new TAnsatzDialog(fenster, {}, true, {}), new TEintragDialog(fenster, {}, true, {}, {}),
-                 new TCsvVorschau(fenster, {}, {}, 0, {}), new TVergleichDialog(fenster, {}, {}, {})}) {
+        for (QDialog* dialog :
+             std::initializer_list<QDialog*>{new TAnsatzDialog(fenster, {}, true, {}),
+                                             new TEintragDialog(fenster, {}, true, {}, {}),
+                                             new TCsvVorschau(fenster, {}, {}, 0, {}),
+                                             new TVergleichDialog(fenster, {}, {}, {})}) {
             QCOMPARE(testing::DoppelteTasten(dialog), QStringList());
             delete dialog;
         }
@@ -212,8 +215,8 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fenster->EditFilter));
         // The filter field is named by its caption.
-        const auto beschriftungen =
-            QAccessible::queryAccessibleInterface(fenster->EditFilter)->relations(QAccessible::Label);
+        const auto beschriftungen = QAccessible::queryAccessibleInterface(fenster->EditFilter)
+                                        ->relations(QAccessible::Label);
         QCOMPARE(beschriftungen.size(), 1);
         QCOMPARE(beschriftungen.constFirst().first->text(QAccessible::Name), QString("Filter"));
     }
@@ -342,7 +345,8 @@ private slots:
         fenster->TeilerKurve->setSizes({150, 150});
         const QList<int> teiler = fenster->Teiler->sizes(), kurve = fenster->TeilerKurve->sizes();
         // A column the user widened keeps its width, the others theirs.
-        fenster->TabelleEintraege->horizontalHeader()->resizeSection(TEintragTabelle::Mostgewicht, 133);
+        fenster->TabelleEintraege->horizontalHeader()->resizeSection(TEintragTabelle::Mostgewicht,
+                                                                     133);
         const int zeit = fenster->TabelleEintraege->columnWidth(TEintragTabelle::Zeitpunkt);
 
         const auto wiederOeffnen = [&] {
@@ -359,7 +363,8 @@ private slots:
         QCOMPARE(fenster->TabelleEintraege->columnWidth(TEintragTabelle::Mostgewicht), 133);
         QCOMPARE(fenster->TabelleEintraege->columnWidth(TEintragTabelle::Zeitpunkt), zeit);
         QCOMPARE(fenster->GewaehlterAnsatz(), std::optional<std::int64_t>(erster));
-        QCOMPARE(fenster->ListeAnsaetze->currentIndex().data(TAnsatzListe::IdRolle).toLongLong(), erster);
+        QCOMPARE(fenster->ListeAnsaetze->currentIndex().data(TAnsatzListe::IdRolle).toLongLong(),
+                 erster);
 
         // Left on a screen that is gone: the middle of the one there is.
         QPointer<TGaerprotokollFenster> weg(fenster);
@@ -408,8 +413,8 @@ private slots:
         fenster->CsvImportieren->trigger();
         fenster->AlsPdf->trigger();
         const QString heim = QDir(QDir::homePath()).absolutePath();
-        QCOMPARE(geoeffnet, (QStringList{heim, heim, pdfOrdner.path(), csvOrdner.path(), csvOrdner.path(),
-                                         pdfOrdner.path()}));
+        QCOMPARE(geoeffnet, (QStringList{heim, heim, pdfOrdner.path(), csvOrdner.path(),
+                                         csvOrdner.path(), pdfOrdner.path()}));
     }
 
     void new_batch_comes_filled_from_the_pages() {
@@ -478,12 +483,13 @@ private slots:
         Kuerzel(fenster, Qt::Key_E);
         auto* dialog = Offen<TEintragDialog>(fenster);
         QVERIFY(dialog);
-        QVERIFY(qAbs(dialog->DateTimeZeitpunkt->dateTime().secsTo(QDateTime::currentDateTime())) < 120);
+        QVERIFY(qAbs(dialog->DateTimeZeitpunkt->dateTime().secsTo(QDateTime::currentDateTime())) <
+                120);
         QCOMPARE(testing::TabFolge(dialog->EditMostgewicht, 3),
                  (QStringList{"EditMostgewicht", "EditTemperatur", "EditNotiz"}));
 
-        const int zeile =
-            dialog->ComboRechner->findText("Hefestamm & Anreicherung: Zucker für min. Alkohol " + zucker + " g");
+        const int zeile = dialog->ComboRechner->findText(
+            "Hefestamm & Anreicherung: Zucker für min. Alkohol " + zucker + " g");
         QVERIFY2(zeile > 0, qPrintable(zucker));
         dialog->ComboRechner->setFocus();
         while (dialog->ComboRechner->currentIndex() < zeile)
@@ -498,7 +504,9 @@ private slots:
 
         QTableView* tabelle = fenster->TabelleEintraege;
         QCOMPARE(tabelle->model()->rowCount(), 1);
-        const auto zelle = [&](int spalte) { return tabelle->model()->index(0, spalte).data().toString(); };
+        const auto zelle = [&](int spalte) {
+            return tabelle->model()->index(0, spalte).data().toString();
+        };
         QCOMPARE(zelle(TEintragTabelle::Tag), QString("0"));
         QCOMPARE(zelle(TEintragTabelle::Mostgewicht), QString("45,5"));
         QCOMPARE(zelle(TEintragTabelle::Alkohol), QString::fromStdString(FormatAmount(39.5 / 7.9)));
@@ -535,8 +543,14 @@ private slots:
         QCOMPARE(haupt()->EditAufzuckerMin->text(), QString("0"));
         QCOMPARE(haupt()->EditAufzuckerMax->text(), QString("0"));
         QVERIFY(Angebote().filter("Zucker").isEmpty());
-        QVERIFY(Angebote().filter(QRegularExpression("^Gärung & Ausbau: Wasser zum Verdünnen [0-9.,]+ l$")).size() == 1);
-        QVERIFY(Angebote().filter(QRegularExpression("^Messen & Mischen: Kaliumpyrosulfit nach pH [0-9.,]+ g$")).size() == 1);
+        QVERIFY(
+            Angebote()
+                .filter(QRegularExpression("^Gärung & Ausbau: Wasser zum Verdünnen [0-9.,]+ l$"))
+                .size() == 1);
+        QVERIFY(Angebote()
+                    .filter(QRegularExpression(
+                        "^Messen & Mischen: Kaliumpyrosulfit nach pH [0-9.,]+ g$"))
+                    .size() == 1);
 
         // 1,875 g/l more acid in 20 l is 46,875 ml of 80 % lactic acid.
         testing::Tippe(haupt()->EditSaeureVorhanden, "5");
@@ -625,10 +639,14 @@ private slots:
         QVERIFY(eintrag);
         eintrag->ComboMassnahme->setCurrentIndex(eintrag->ComboMassnahme->findText("Zucker g"));
         const Fall eintragFaelle[] = {
-            {eintrag->EditMostgewicht, "999", "Mostgewicht 999 °Oe liegt außerhalb von -50 bis 400 °Oe", "-2,5"},
-            {eintrag->EditTemperatur, "64,4", "Temperatur 64,4 °C liegt außerhalb von -10 bis 50 °C", "18"},
+            {eintrag->EditMostgewicht, "999",
+             "Mostgewicht 999 °Oe liegt außerhalb von -50 bis 400 °Oe", "-2,5"},
+            {eintrag->EditTemperatur, "64,4",
+             "Temperatur 64,4 °C liegt außerhalb von -10 bis 50 °C", "18"},
             {eintrag->EditSaeure, "abc", "„abc“ ist keine Zahl.", "\t7,5\n"},
-            {eintrag->EditPh, "20", "pH-Wert 20 liegt außerhalb von 2 bis 5", "\xC2\xA0" "3,4 "},
+            {eintrag->EditPh, "20", "pH-Wert 20 liegt außerhalb von 2 bis 5",
+             "\xC2\xA0"
+             "3,4 "},
             {eintrag->EditSo2, "3.5", "Bitte mit Komma schreiben: 3,5", "35"},
             {eintrag->EditMenge, "-1", "Menge -1 g muss mindestens 0 g sein", "1.562,50"},
         };
@@ -662,10 +680,12 @@ private slots:
         const TAnsatz vorher = *fenster->Protokoll().Ansatz(ansatz);
         const Fall ansatzFaelle[] = {
             {batch->EditMenge, "0", "Menge 0 l muss größer als 0 l sein", "25"},
-            {batch->EditMostgewicht, "401", "Mostgewicht 401 °Oe liegt außerhalb von -50 bis 400 °Oe", "85"},
+            {batch->EditMostgewicht, "401",
+             "Mostgewicht 401 °Oe liegt außerhalb von -50 bis 400 °Oe", "85"},
             {batch->EditSaeure, "1.5", "Bitte mit Komma schreiben: 1,5", "12"},
             {batch->EditAlkMin, "18", "", "14"},
-            {batch->EditAlkMax, "16", "Höchsttoleranz 16 % vol liegt unter der Mindesttoleranz 18 % vol", "16"},
+            {batch->EditAlkMax, "16",
+             "Höchsttoleranz 16 % vol liegt unter der Mindesttoleranz 18 % vol", "16"},
         };
         for (const Fall& f : ansatzFaelle) testing::Tippe(f.feld, QString::fromUtf8(f.getippt));
         QTest::keyClick(batch->EditName, Qt::Key_Return);
@@ -731,7 +751,8 @@ private slots:
         QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Tab, Qt::ShiftModifier);
         QWidget* fokus = QApplication::focusWidget();
         QVERIFY2(fokus, "no focus");
-        QVERIFY(fokus == dialog->DateTimeZeitpunkt || fokus->parentWidget() == dialog->DateTimeZeitpunkt);
+        QVERIFY(fokus == dialog->DateTimeZeitpunkt ||
+                fokus->parentWidget() == dialog->DateTimeZeitpunkt);
         QTRY_COMPARE(dialog->DateTimeZeitpunkt->currentSection(), QDateTimeEdit::DaySection);
         const QDate tag = QDate::currentDate().addDays(-3);
         QTest::keyClicks(fokus, tag.toString("d.M.yyyy") + " 8:30");
@@ -768,7 +789,8 @@ private slots:
         QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
         QTest::qWait(50);
         QVERIFY(dialog->isVisible());
-        QVERIFY(dialog->DateTimeZeitpunkt->toolTip().startsWith("Der Zeitpunkt liegt mehr als einen Tag in der Zukunft."));
+        QVERIFY(dialog->DateTimeZeitpunkt->toolTip().startsWith(
+            "Der Zeitpunkt liegt mehr als einen Tag in der Zukunft."));
         dialog->DateTimeZeitpunkt->setDateTime(QDateTime::currentDateTime());
         QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
         QTRY_VERIFY(!dialog->isVisible());
@@ -834,8 +856,9 @@ private slots:
         QCOMPARE(Meldung(RangeFailure("ph", "pH-Wert 20 liegt außerhalb von 2 bis 5"), datei),
                  QString("pH-Wert 20 liegt außerhalb von 2 bis 5"));
         const QString fremd = Meldung(std::runtime_error("disk I/O error"), datei);
-        QVERIFY2(fremd.startsWith("Das Gärprotokoll „" + datei + "“ lässt sich gerade nicht lesen."),
-                 qPrintable(fremd));
+        QVERIFY2(
+            fremd.startsWith("Das Gärprotokoll „" + datei + "“ lässt sich gerade nicht lesen."),
+            qPrintable(fremd));
         QVERIFY(fremd.contains("neu öffnen"));
         QVERIFY(fremd.endsWith("(Ursache: disk I/O error)."));
     }
@@ -958,9 +981,10 @@ private slots:
         testing::Tippe(dialog->EditObst, "Mirabellen aus Nancy");
         wahlen_ = {TKonfliktWahl::Abbrechen, TKonfliktWahl::AlsNeu};
         QTest::keyClick(dialog->EditObst, Qt::Key_Return);
-        QCOMPARE(konflikte_, QStringList{"Dieser Ansatz wurde inzwischen in einem anderen Fenster "
-                                         "geändert. Als neuen Ansatz speichern oder neu laden? Beim "
-                                         "Neuladen geht das hier Getippte verloren. [Neu laden]"});
+        QCOMPARE(konflikte_,
+                 QStringList{"Dieser Ansatz wurde inzwischen in einem anderen Fenster "
+                             "geändert. Als neuen Ansatz speichern oder neu laden? Beim "
+                             "Neuladen geht das hier Getippte verloren. [Neu laden]"});
         QVERIFY(dialog->isVisible());
         QCOMPARE(andere.Ansatz(ansatz), dort);
         QTest::keyClick(dialog->EditObst, Qt::Key_Return);
@@ -1117,7 +1141,8 @@ private slots:
         QTableView* tabelle = fenster->TabelleEintraege;
         QCOMPARE(tabelle->model()->rowCount(), 2);
         QVERIFY(fenster->Protokoll().Eintraege(ansatz)[0].Mostgewicht != 80.0);
-        QCOMPARE(tabelle->model()->index(0, TEintragTabelle::Mostgewicht).data().toString(), QString("80"));
+        QCOMPARE(tabelle->model()->index(0, TEintragTabelle::Mostgewicht).data().toString(),
+                 QString("80"));
 
         // Enter on a row edits it.
         tabelle->setFocus();
@@ -1142,7 +1167,8 @@ private slots:
         QCOMPARE(fenster->Protokoll().AnzahlEintraege(ansatz), 1);
 
         fenster->AnsatzLoeschen->trigger();
-        QCOMPARE(fragen_.last(), QString("Den Ansatz „Rhabarber“ mit seinem einen Eintrag löschen?"));
+        QCOMPARE(fragen_.last(),
+                 QString("Den Ansatz „Rhabarber“ mit seinem einen Eintrag löschen?"));
         QVERIFY(fenster->Protokoll().Ansaetze().empty());
         QVERIFY(!fenster->EintragNeu->isEnabled());
     }
@@ -1150,7 +1176,8 @@ private slots:
     void batches_list_running_ones_first_and_the_filter_finds_name_or_fruit() {
         {
             TGaerprotokoll j(Pfad());
-            const auto ansatz = [&](const char* name, const char* obst, const char* am, TStand stand) {
+            const auto ansatz = [&](const char* name, const char* obst, const char* am,
+                                    TStand stand) {
                 TAnsatz a;
                 a.Name = name;
                 a.Obst = obst;
@@ -1201,7 +1228,8 @@ private slots:
         {
             sqlite3* fremd = nullptr;
             QCOMPARE(sqlite3_open(Datei().toUtf8().constData(), &fremd), SQLITE_OK);
-            sqlite3_exec(fremd, "CREATE TABLE rezept (name TEXT); INSERT INTO rezept VALUES ('Brot');",
+            sqlite3_exec(fremd,
+                         "CREATE TABLE rezept (name TEXT); INSERT INTO rezept VALUES ('Brot');",
                          nullptr, nullptr, nullptr);
             sqlite3_close(fremd);
         }
@@ -1234,8 +1262,9 @@ private slots:
         QVERIFY(fenster);
         QVERIFY(NeuerAnsatz(fenster, "Vor der Sicherung") != 0);
         // Today's backup was made at the opening, before the batch existed.
-        const QString sicherung = daten_->filePath(
-            "zarnikel/Sicherungen/gaerprotokoll-" + QDate::currentDate().toString(Qt::ISODate) + ".sqlite");
+        const QString sicherung =
+            daten_->filePath("zarnikel/Sicherungen/gaerprotokoll-" +
+                             QDate::currentDate().toString(Qt::ISODate) + ".sqlite");
         QVERIFY(QFile::exists(sicherung));
         fenster->SicherungWaehlen = [&] { return std::optional<QString>(sicherung); };
         fenster->SicherungWiederherstellen->trigger();
@@ -1291,7 +1320,8 @@ private slots:
         const auto ansatz = fenster->Protokoll().Ansatz(id);
         QCOMPARE(inhalt.toStdString(), CsvAusgabe(*ansatz, fenster->Protokoll().Eintraege(id)));
         QVERIFY(inhalt.startsWith("\xEF\xBB\xBFZeitpunkt;"));
-        QCOMPARE(fenster->statusBar()->currentMessage(), QString("1 Einträge nach „kirsche.csv“ exportiert."));
+        QCOMPARE(fenster->statusBar()->currentMessage(),
+                 QString("1 Einträge nach „kirsche.csv“ exportiert."));
     }
 
     void csv_import_shows_what_it_found_and_takes_it_with_enter_once() {
@@ -1302,15 +1332,17 @@ private slots:
         const QString quelle = daten_->filePath("logger.csv");
         QFile datei(quelle);
         QVERIFY(datei.open(QIODevice::WriteOnly));
-        datei.write("Timestamp,SG,Temp,Battery\n2024-05-01 10:00:00,1.050,19.5,4.1\n"
-                    "2024-05-02 10:00:00,1.040,19.0,4.1\n");
+        datei.write(
+            "Timestamp,SG,Temp,Battery\n2024-05-01 10:00:00,1.050,19.5,4.1\n"
+            "2024-05-02 10:00:00,1.040,19.0,4.1\n");
         datei.close();
         fenster->DateiWaehlen = [&](QFileDialog&) { return std::optional<QString>(quelle); };
 
         fenster->CsvImportieren->trigger();
         auto* vorschau = Offen<TCsvVorschau>(fenster);
         QVERIFY(vorschau);
-        QCOMPARE(vorschau->LabelZeilen->text(), QString("2 Zeilen gefunden; alle kommen in den Ansatz."));
+        QCOMPARE(vorschau->LabelZeilen->text(),
+                 QString("2 Zeilen gefunden; alle kommen in den Ansatz."));
         QCOMPARE(vorschau->LabelFormat->text(),
                  QString("Kodierung UTF-8 · Trennzeichen „,“ · Dezimalpunkt"));
         QCOMPARE(vorschau->ListeSpalten->count(), 4);
@@ -1343,7 +1375,10 @@ private slots:
         QVERIFY(id != 0);
         QByteArray csv = "Timestamp,SG\n";
         for (int i = 0; i < 20000; ++i)
-            csv += QDateTime(QDate(2024, 5, 1), QTime(0, 0)).addSecs(60 * i).toString("yyyy-MM-dd HH:mm:ss").toUtf8() +
+            csv += QDateTime(QDate(2024, 5, 1), QTime(0, 0))
+                       .addSecs(60 * i)
+                       .toString("yyyy-MM-dd HH:mm:ss")
+                       .toUtf8() +
                    ",1.0" + QByteArray::number(10 + i % 80) + "\n";
         QVERIFY(!CsvDatei(fenster, "logger.csv", csv).isEmpty());
         fenster->CsvImportieren->trigger();
@@ -1392,7 +1427,8 @@ private slots:
         fixture_.boxes->Expect(1);
         fenster->CsvImportieren->trigger();
         QTRY_COMPARE(fixture_.boxes->Seen().size(), 1);
-        QCOMPARE(fixture_.boxes->Seen()[0].text, "Die Datei „" + gross + "“ ist mit über 64 MB zu groß.");
+        QCOMPARE(fixture_.boxes->Seen()[0].text,
+                 "Die Datei „" + gross + "“ ist mit über 64 MB zu groß.");
         QVERIFY(!fenster->findChild<TCsvVorschau*>());
 
         QByteArray lang = "Zeitpunkt;Oechsle\n";
@@ -1401,7 +1437,8 @@ private slots:
         fenster->CsvImportieren->trigger();
         auto* vorschau = Offen<TCsvVorschau>(fenster);
         QVERIFY(vorschau);
-        QVERIFY2(vorschau->LabelFehler->text().contains("Die Datei hat 200.001 Zeilen; mehr als 200.000"),
+        QVERIFY2(vorschau->LabelFehler->text().contains(
+                     "Die Datei hat 200.001 Zeilen; mehr als 200.000"),
                  qPrintable(vorschau->LabelFehler->text()));
         QVERIFY(!vorschau->Knoepfe->button(QDialogButtonBox::Ok)->isEnabled());
         vorschau->reject();
@@ -1428,7 +1465,8 @@ private slots:
         const std::int64_t id = NeuerAnsatz(fenster, "Gewartet");
         sqlite3_close(sperre);
         QVERIFY(id != 0);
-        QCOMPARE(gezeigt, QString("Das Gärprotokoll ist gerade von einem anderen Programm gesperrt; Zarnikel wartet …"));
+        QCOMPARE(gezeigt, QString("Das Gärprotokoll ist gerade von einem anderen Programm "
+                                  "gesperrt; Zarnikel wartet …"));
         QCOMPARE(zeiger, Qt::WaitCursor);
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(fenster->Protokoll().Ansatz(id)->Name, std::string("Gewartet"));
@@ -1441,7 +1479,9 @@ private slots:
         const QString quelle = daten_->filePath("tabelle.csv");
         QFile datei(quelle);
         QVERIFY(datei.open(QIODevice::WriteOnly));
-        datei.write("Datum;\xD6" "chsle\r\n01.05.2024;85,5\r\n02.05.2024;viel\r\n03.05.2024;60\r\n");
+        datei.write(
+            "Datum;\xD6"
+            "chsle\r\n01.05.2024;85,5\r\n02.05.2024;viel\r\n03.05.2024;60\r\n");
         datei.close();
         fenster->DateiWaehlen = [&](QFileDialog&) { return std::optional<QString>(quelle); };
         fenster->CsvImportieren->trigger();
@@ -1460,7 +1500,8 @@ private slots:
     }
 
     // A file for `fenster`'s file dialog to pick.
-    QString CsvDatei(TGaerprotokollFenster* fenster, const QString& name, const QByteArray& inhalt) {
+    QString CsvDatei(TGaerprotokollFenster* fenster, const QString& name,
+                     const QByteArray& inhalt) {
         const QString pfad = daten_->filePath(name);
         QFile datei(pfad);
         if (!datei.open(QIODevice::WriteOnly) || datei.write(inhalt) != inhalt.size()) return {};
@@ -1474,19 +1515,22 @@ private slots:
         const std::int64_t id = NeuerAnsatz(fenster, "Birne");
         QVERIFY(id != 0);
         // Both readable as °C and as °F, as a logger's file may be.
-        QVERIFY(!CsvDatei(fenster, "spindel.csv",
-                          "Zeitpunkt;Temp;SG\n2026-12-15 08:00;41;1,090\n2026-12-16 08:00;46,4;1,085\n"
-                          "2026-12-17 08:00;50;1,080\n2026-12-18 08:00;53,6;1,075\n")
-                     .isEmpty());
+        QVERIFY(
+            !CsvDatei(fenster, "spindel.csv",
+                      "Zeitpunkt;Temp;SG\n2026-12-15 08:00;41;1,090\n2026-12-16 08:00;46,4;1,085\n"
+                      "2026-12-17 08:00;50;1,080\n2026-12-18 08:00;53,6;1,075\n")
+                 .isEmpty());
         fenster->CsvImportieren->trigger();
         auto* vorschau = Offen<TCsvVorschau>(fenster);
         QVERIFY(vorschau);
         // As °C the fourth row lies beyond the range, and the reason asks.
-        QCOMPARE(vorschau->ListeSpalten->item(1)->text(), QString("„Temp“ → Temperatur °C: 41 · 46,4 · 50"));
+        QCOMPARE(vorschau->ListeSpalten->item(1)->text(),
+                 QString("„Temp“ → Temperatur °C: 41 · 46,4 · 50"));
         QCOMPARE(vorschau->ListeSpalten->item(2)->text(),
                  QString("„SG“ → Mostgewicht °Oe (aus der Dichte): 90 · 85 · 80"));
         QCOMPARE(vorschau->LabelFehler->text(),
-                 QString("Zeile 5: Spalte „Temp“: 53,6 °C liegt außerhalb von -10 bis 50 °C – enthält die Spalte °F?"));
+                 QString("Zeile 5: Spalte „Temp“: 53,6 °C liegt außerhalb von -10 bis 50 °C – "
+                         "enthält die Spalte °F?"));
         QVERIFY(!vorschau->Knoepfe->button(QDialogButtonBox::Ok)->isEnabled());
         QVERIFY(!vorschau->findChild<QComboBox*>("WahlEinheit0"));
         QVERIFY(!vorschau->WahlDatumsfolge->isVisible());
@@ -1501,9 +1545,11 @@ private slots:
         temp->setFocus();
         QTest::keyClick(temp, Qt::Key_Down);
         QCOMPARE(temp->currentText(), QString("°F"));
-        QCOMPARE(vorschau->ListeSpalten->item(1)->text(), QString("„Temp“ → Temperatur °C (aus °F): 5 · 8 · 10"));
+        QCOMPARE(vorschau->ListeSpalten->item(1)->text(),
+                 QString("„Temp“ → Temperatur °C (aus °F): 5 · 8 · 10"));
         QVERIFY(!vorschau->LabelFehler->isVisible());
-        QCOMPARE(vorschau->LabelZeilen->text(), QString("4 Zeilen gefunden; alle kommen in den Ansatz."));
+        QCOMPARE(vorschau->LabelZeilen->text(),
+                 QString("4 Zeilen gefunden; alle kommen in den Ansatz."));
         QVERIFY(vorschau->Knoepfe->button(QDialogButtonBox::Ok)->isEnabled());
         vorschau->accept();
         QTRY_VERIFY(!fenster->findChild<TCsvVorschau*>());
@@ -1521,15 +1567,18 @@ private slots:
         QVERIFY(fenster);
         const std::int64_t id = NeuerAnsatz(fenster, "Schlehe");
         QVERIFY(id != 0);
-        QVERIFY(!CsvDatei(fenster, "schlehe.csv", "Date,Gravity\n01/02/2026 08:00,1.090\n03/04/2026 08:00,1.080\n")
+        QVERIFY(!CsvDatei(fenster, "schlehe.csv",
+                          "Date,Gravity\n01/02/2026 08:00,1.090\n03/04/2026 08:00,1.080\n")
                      .isEmpty());
         fenster->CsvImportieren->trigger();
         auto* vorschau = Offen<TCsvVorschau>(fenster);
         QVERIFY(vorschau);
         QVERIFY(vorschau->WahlDatumsfolge->isVisible());
         QCOMPARE(vorschau->WahlDatumsfolge->currentText(), QString("bitte wählen"));
-        QCOMPARE(vorschau->ListeSpalten->item(0)->text(), QString("„Date“ → Zeitpunkt (Tag oder Monat zuerst?)"));
-        QVERIFY(vorschau->LabelFehler->text().startsWith("Zeile 2: Spalte „Date“: In „01/02/2026 08:00“"));
+        QCOMPARE(vorschau->ListeSpalten->item(0)->text(),
+                 QString("„Date“ → Zeitpunkt (Tag oder Monat zuerst?)"));
+        QVERIFY(vorschau->LabelFehler->text().startsWith(
+            "Zeile 2: Spalte „Date“: In „01/02/2026 08:00“"));
         QVERIFY(!vorschau->Knoepfe->button(QDialogButtonBox::Ok)->isEnabled());
 
         vorschau->WahlDatumsfolge->setCurrentText("Monat zuerst");
@@ -1539,7 +1588,8 @@ private slots:
         vorschau->WahlDatumsfolge->setCurrentText("Tag zuerst");
         QCOMPARE(vorschau->ListeSpalten->item(0)->text(),
                  QString("„Date“ → Zeitpunkt (Tag zuerst): 01.02.2026 08:00 · 03.04.2026 08:00"));
-        QCOMPARE(vorschau->LabelZeilen->text(), QString("2 Zeilen gefunden; alle kommen in den Ansatz."));
+        QCOMPARE(vorschau->LabelZeilen->text(),
+                 QString("2 Zeilen gefunden; alle kommen in den Ansatz."));
         QTest::keyClick(vorschau->Knoepfe->button(QDialogButtonBox::Ok), Qt::Key_Return);
         QTRY_VERIFY(!fenster->findChild<TCsvVorschau*>());
         const auto eintraege = fenster->Protokoll().Eintraege(id);
@@ -1559,14 +1609,17 @@ private slots:
         std::vector<TEintrag> eintraege;
         for (int i = 0; i < 150; ++i) {
             TEintrag e;
-            e.Zeitpunkt = QDateTime(QDate(2026, 9, 1), QTime(8, 0)).addSecs(i * 7 * 3600)
-                              .toString("yyyy-MM-dd HH:mm").toStdString();
+            e.Zeitpunkt = QDateTime(QDate(2026, 9, 1), QTime(8, 0))
+                              .addSecs(i * 7 * 3600)
+                              .toString("yyyy-MM-dd HH:mm")
+                              .toStdString();
             e.Mostgewicht = (950 - i * 6) / 10.0;
             e.Temperatur = 18 + (i % 7) * 0.5;
             if (i % 25 == 3) {
                 e.Massnahme = TMassnahme::Zucker;
                 e.Menge = 100 + i;
-                e.Notiz = "Gabe Nr. " + std::to_string(i) + ", gut verrührt und eine Woche beobachtet";
+                e.Notiz =
+                    "Gabe Nr. " + std::to_string(i) + ", gut verrührt und eine Woche beobachtet";
             }
             eintraege.push_back(e);
         }
@@ -1602,8 +1655,9 @@ private slots:
         TEintragTabelle& tabelle = fenster->EintragModell();
         QCOMPARE(tabelle.rowCount(), 150);
         for (int z = 0; z < tabelle.rowCount(); ++z)
-            for (int s : {TEintragTabelle::Zeitpunkt, TEintragTabelle::Mostgewicht, TEintragTabelle::Alkohol,
-                          TEintragTabelle::Temperatur, TEintragTabelle::Massnahme}) {
+            for (int s : {TEintragTabelle::Zeitpunkt, TEintragTabelle::Mostgewicht,
+                          TEintragTabelle::Alkohol, TEintragTabelle::Temperatur,
+                          TEintragTabelle::Massnahme}) {
                 const QString zelle = tabelle.data(tabelle.index(z, s), Qt::DisplayRole).toString();
                 QVERIFY2(text.contains(zelle), qPrintable(QString("row %1: %2").arg(z).arg(zelle)));
             }
@@ -1667,7 +1721,9 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!fenster->findChild<TEintragDialog*>());
         const auto zeit = [fenster] {
-            return fenster->EintragModell().data(fenster->EintragModell().index(0, 0), Qt::DisplayRole).toString();
+            return fenster->EintragModell()
+                .data(fenster->EintragModell().index(0, 0), Qt::DisplayRole)
+                .toString();
         };
         QCOMPARE(fenster->Protokoll().AnzahlEintraege(apfel), 1);
         QVERIFY(KurveZeigt(kurve, zeit() + " · 71,5 °Oe"));
@@ -1717,9 +1773,11 @@ private slots:
         for (int i = 0; i < 6; ++i) vergleich->ListeVergleich->item(i)->setCheckState(Qt::Checked);
         QCOMPARE(vergleich->Gewaehlt().size(), std::size_t(5));
         int frei = 0;
-        for (int i = 0; i < 6; ++i) frei += vergleich->ListeVergleich->item(i)->checkState() == Qt::Unchecked;
+        for (int i = 0; i < 6; ++i)
+            frei += vergleich->ListeVergleich->item(i)->checkState() == Qt::Unchecked;
         QCOMPARE(frei, 1);
-        for (int i = 0; i < 6; ++i) vergleich->ListeVergleich->item(i)->setCheckState(Qt::Unchecked);
+        for (int i = 0; i < 6; ++i)
+            vergleich->ListeVergleich->item(i)->setCheckState(Qt::Unchecked);
         QVERIFY(!vergleich->Knoepfe->button(QDialogButtonBox::Ok)->isEnabled());
         vergleich->reject();
     }
@@ -1728,7 +1786,8 @@ private slots:
         TAnsatz a;
         a.Name = "Lange Notizen";
         a.AngesetztAm = "2026-09-01";
-        for (int i = 0; i < 200; ++i) a.Notiz += "Eine lange Notiz zum Ansatz, Zeile " + std::to_string(i) + ".\n";
+        for (int i = 0; i < 200; ++i)
+            a.Notiz += "Eine lange Notiz zum Ansatz, Zeile " + std::to_string(i) + ".\n";
         std::vector<TEintrag> eintraege;
         for (int i = 0; i < 3; ++i) {
             TEintrag e;
@@ -1747,7 +1806,8 @@ private slots:
         const QString text = PdfText(ziel);
         QCOMPARE(int(text.count("\f")), seiten);
         QVERIFY(seiten >= 3);
-        for (int n = 1; n <= seiten; ++n) QVERIFY(text.contains(QString("Seite %1 von %2").arg(n).arg(seiten)));
+        for (int n = 1; n <= seiten; ++n)
+            QVERIFY(text.contains(QString("Seite %1 von %2").arg(n).arg(seiten)));
         // Every row is there, the long note cut at its page's end.
         for (const char* zeit : {"02.09.2026 10:00", "03.09.2026 10:00", "04.09.2026 10:00"})
             QCOMPARE(int(text.count(zeit)), 1);

@@ -74,7 +74,8 @@ qint64 Zahl(const QString& datei, const char* sql) {
     qint64 zahl = -1;
     if (sqlite3_open_v2(datei.toUtf8(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
             zahl = sqlite3_column_int64(s, 0);
         sqlite3_finalize(s);
     }
@@ -175,11 +176,13 @@ private slots:
                  "„Spindel a1“ speist ab " + ab.toString("dd.MM.yyyy HH:mm") +
                      " den Ansatz „Apfel“; 2 schon empfangene Messwerte wurden zu Einträgen.");
         QCOMPARE(dialog->GewaehltesGeraet(), std::optional<std::string>("a1"));
-        QCOMPARE(zeile(0).at(TGeraeteDialog::Ansatz), "Apfel (ab " + ab.toString("dd.MM.yyyy HH:mm") + ")");
+        QCOMPARE(zeile(0).at(TGeraeteDialog::Ansatz),
+                 "Apfel (ab " + ab.toString("dd.MM.yyyy HH:mm") + ")");
         QVERIFY(dialog->btLoesen->isEnabled());
         // The window behind it has the entries already, marked with the device.
         QCOMPARE(fenster->EintragModell().rowCount(), 2);
-        QCOMPARE(fenster->EintragModell().Eintraege()[0].Notiz, std::string("Messgerät „Spindel a1“"));
+        QCOMPARE(fenster->EintragModell().Eintraege()[0].Notiz,
+                 std::string("Messgerät „Spindel a1“"));
         QCOMPARE(*fenster->EintragModell().Eintraege()[1].Mostgewicht, 58.5);
 
         dialog->btLoesen->click();
@@ -193,9 +196,7 @@ private slots:
     }
 
     void devices_dialog_with_no_device_and_in_a_journal_only_read() {
-        {
-            TGaerprotokoll journal(Pfad());
-        }
+        { TGaerprotokoll journal(Pfad()); }
         TGaerprotokollFenster* fenster = Oeffnen();
         QVERIFY(fenster);
         QVERIFY(fenster->LabelHinweis->isHidden());
@@ -214,7 +215,8 @@ private slots:
         Vorbereiten();
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(Datei().toUtf8(), &db), SQLITE_OK);
-        const QByteArray neuer = "PRAGMA user_version = " + QByteArray::number(TGaerprotokoll::kSchemaVersion + 1);
+        const QByteArray neuer =
+            "PRAGMA user_version = " + QByteArray::number(TGaerprotokoll::kSchemaVersion + 1);
         QCOMPARE(sqlite3_exec(db, neuer, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         fenster = Oeffnen();
@@ -242,7 +244,8 @@ private slots:
         TEintrag e;
         e.AnsatzId = apfel;
         for (int i = 0; i < 60; ++i) {
-            e.Zeitpunkt = AlsDatumZeit(jetzt_ - 10h + i * 1min).toString("yyyy-MM-dd HH:mm").toStdString();
+            e.Zeitpunkt =
+                AlsDatumZeit(jetzt_ - 10h + i * 1min).toString("yyyy-MM-dd HH:mm").toStdString();
             e.Mostgewicht = 70 - i * 0.1;
             empfaenger.EintragAnlegen(e);
         }
@@ -310,7 +313,8 @@ private slots:
             TGeraete geraete(journal);
             // Falling 4,8 °Oe a day over the last twelve hours, on a weak battery.
             for (int i = 0; i <= 48; ++i)
-                geraete.Speichern(Messung("a1", jetzt_ - 12h + i * 15min, 70 - i * 0.05, 3.45), 10s);
+                geraete.Speichern(Messung("a1", jetzt_ - 12h + i * 15min, 70 - i * 0.05, 3.45),
+                                  10s);
             geraete.Zuordnen("a1", apfel, jetzt_ - 13h);
         }
         TGaerprotokollFenster* fenster = Oeffnen();
@@ -321,7 +325,8 @@ private slots:
         QCOMPARE(fenster->LabelGaerstand->text(), stand);
         QStringList liste;
         for (int i = 0; i < fenster->ListeAnsaetze->model()->rowCount(); ++i)
-            liste << fenster->ListeAnsaetze->model()->index(i, 0).data().toString().section('\n', 2);
+            liste << fenster->ListeAnsaetze->model()->index(i, 0).data().toString().section('\n',
+                                                                                            2);
         QVERIFY(liste.contains(stand));
         QVERIFY(liste.contains(QString()));
         // A batch without readings says nothing.
@@ -343,7 +348,8 @@ private slots:
         QCOMPARE(testing::DoppelteTasten(dialog), QStringList());
         QCOMPARE(dialog->EditToken->echoMode(), QLineEdit::Password);
         QCOMPARE(dialog->EditPort->text(), QString("9501"));
-        QVERIFY(dialog->LabelNeustart->text().contains("systemctl --user restart zarnikel-empfang"));
+        QVERIFY(
+            dialog->LabelNeustart->text().contains("systemctl --user restart zarnikel-empfang"));
 
         struct Fall {
             const char* port;
@@ -353,9 +359,12 @@ private slots:
         };
         const Fall faelle[] = {
             {"", "", &TEmpfangDialog::EditPort, "Bitte einen Port von 1 bis 65535 eingeben."},
-            {"0", "", &TEmpfangDialog::EditPort, "„0“ ist kein Port: erlaubt sind ganze Zahlen von 1 bis 65535."},
-            {"65536", "", &TEmpfangDialog::EditPort, "„65536“ ist kein Port: erlaubt sind ganze Zahlen von 1 bis 65535."},
-            {"95o1", "", &TEmpfangDialog::EditPort, "„95o1“ ist kein Port: erlaubt sind ganze Zahlen von 1 bis 65535."},
+            {"0", "", &TEmpfangDialog::EditPort,
+             "„0“ ist kein Port: erlaubt sind ganze Zahlen von 1 bis 65535."},
+            {"65536", "", &TEmpfangDialog::EditPort,
+             "„65536“ ist kein Port: erlaubt sind ganze Zahlen von 1 bis 65535."},
+            {"95o1", "", &TEmpfangDialog::EditPort,
+             "„95o1“ ist kein Port: erlaubt sind ganze Zahlen von 1 bis 65535."},
             {"65535", "192.168.1.300", &TEmpfangDialog::EditAdressen,
              "„192.168.1.300“ ist keine IPv4- oder IPv6-Adresse, etwa 192.168.1.20 oder ::1."},
             {"1", "127.0.0.1, keller.local", &TEmpfangDialog::EditAdressen,
@@ -370,7 +379,8 @@ private slots:
             QVERIFY2(dialog->isVisible(), f.port);
             QCOMPARE(dialog->LabelGrund->text(), QString(f.grund));
             QCOMPARE(dialog->focusWidget(), dialog->*f.feld);
-            QVERIFY(!QFile::exists(datei) || !QSettings(datei, QSettings::IniFormat).contains("Empfang/Port"));
+            QVERIFY(!QFile::exists(datei) ||
+                    !QSettings(datei, QSettings::IniFormat).contains("Empfang/Port"));
         }
 
         dialog->EditPort->setText("9600");
@@ -386,7 +396,8 @@ private slots:
         };
         empfang::TEinstellungen e = lesen();
         QCOMPARE(e.Port, quint16(9600));
-        QCOMPARE(e.Adressen, (QList<QHostAddress>{QHostAddress::LocalHost, QHostAddress::LocalHostIPv6}));
+        QCOMPARE(e.Adressen,
+                 (QList<QHostAddress>{QHostAddress::LocalHost, QHostAddress::LocalHostIPv6}));
         QCOMPARE(e.Token, std::string("keller,geheim"));
 
         // Shown again as written; emptied, the addresses and the token go.
@@ -437,37 +448,46 @@ private slots:
         QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
         umgebung.insert("XDG_CONFIG_HOME", daten_->filePath("config"));
         empfang.setProcessEnvironment(umgebung);
-        empfang.start(ZARNIKEL_EMPFANG, {"--journal", Datei(), "--port", "0", "--listen", "127.0.0.1"});
+        empfang.start(ZARNIKEL_EMPFANG,
+                      {"--journal", Datei(), "--port", "0", "--listen", "127.0.0.1"});
         QByteArray log;
         quint16 port = 0;
         const QRegularExpression angekuendigt("Empfange auf 127\\.0\\.0\\.1, Port (\\d+)");
         QTRY_VERIFY_WITH_TIMEOUT(
-            (log += empfang.readAll(), port = quint16(angekuendigt.match(log).captured(1).toUInt())) != 0, kLiveMs);
+            (log += empfang.readAll(),
+             port = quint16(angekuendigt.match(log).captured(1).toUInt())) != 0,
+            kLiveMs);
 
         QProcess http;
-        http.start(curl, {"-sS", "--noproxy", "*", "--max-time", "5", "-o", "/dev/null", "-w", "%{http_code}",
-                          "-H", "Content-Type: application/json", "--data-binary",
-                          R"({"name":"Spindel a1","ID":"a1","angle":40.1,"temperature":19.5,"temp_units":"C","battery":3.8,"gravity":1.050,"interval":900,"RSSI":-70})",
-                          "http://127.0.0.1:" + QString::number(port) + "/api/v1/json"});
+        http.start(
+            curl,
+            {"-sS", "--noproxy", "*", "--max-time", "5", "-o", "/dev/null", "-w", "%{http_code}",
+             "-H", "Content-Type: application/json", "--data-binary",
+             R"({"name":"Spindel a1","ID":"a1","angle":40.1,"temperature":19.5,"temp_units":"C","battery":3.8,"gravity":1.050,"interval":900,"RSSI":-70})",
+             "http://127.0.0.1:" + QString::number(port) + "/api/v1/json"});
         QVERIFY(http.waitForFinished(kLiveMs));
         QCOMPARE(http.readAll(), QByteArray("200"));
 
         QTcpSocket tcp;
         tcp.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(tcp.waitForConnected(kLiveMs));
-        tcp.write(R"({"name":"Spindel b2","ID":"b2","angle":30,"temperature":64.4,"temp_units":"F","battery":4.0,"gravity":12.5,"gravity-unit":"P","interval":900})");
+        tcp.write(
+            R"({"name":"Spindel b2","ID":"b2","angle":30,"temperature":64.4,"temp_units":"F","battery":4.0,"gravity":12.5,"gravity-unit":"P","interval":900})");
         tcp.disconnectFromHost();
         // The receiver closes the connection once the reading is in the file.
-        if (tcp.state() != QAbstractSocket::UnconnectedState) QVERIFY(tcp.waitForDisconnected(kLiveMs));
+        if (tcp.state() != QAbstractSocket::UnconnectedState)
+            QVERIFY(tcp.waitForDisconnected(kLiveMs));
 
         QTRY_COMPARE_WITH_TIMEOUT(fenster->EintragModell().rowCount(), 6, kLiveMs);
         QCOMPARE(Zahl(Datei(), "SELECT count(*) FROM messung"), 6);
         QCOMPARE(Zahl(Datei(), "SELECT count(*) FROM eintrag WHERE notiz LIKE 'Messgerät%'"), 6);
-        QCOMPARE(Zahl(Datei(), "SELECT round(temperatur_c * 100) FROM messung WHERE geraet_id = 'b2' "
-                               "ORDER BY zeit_ms DESC LIMIT 1"),
+        QCOMPARE(Zahl(Datei(),
+                      "SELECT round(temperatur_c * 100) FROM messung WHERE geraet_id = 'b2' "
+                      "ORDER BY zeit_ms DESC LIMIT 1"),
                  1800);
         QStringList notizen;
-        for (const TEintrag& e : fenster->EintragModell().Eintraege()) notizen << QString::fromStdString(e.Notiz);
+        for (const TEintrag& e : fenster->EintragModell().Eintraege())
+            notizen << QString::fromStdString(e.Notiz);
         QCOMPARE(notizen.count("Messgerät „Spindel a1“"), 4);
         QCOMPARE(notizen.count("Messgerät „Spindel b2“"), 2);
         empfang.kill();

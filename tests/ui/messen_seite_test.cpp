@@ -15,7 +15,7 @@ using namespace zarnikel;
 
 namespace {
 
-const QStringList kSkalen{"EditSkalaOechsle", "EditSkalaBrix",  "EditSkalaKMW",
+const QStringList kSkalen{"EditSkalaOechsle", "EditSkalaBrix",   "EditSkalaKMW",
                           "EditSkalaBaume",   "EditSkalaDichte", "EditSkalaAlkohol"};
 const QStringList kPhEingaben{"EditPhWeinmenge", "EditPh", "EditMolekular", "EditFreiGemessen"};
 const QStringList kPhErgebnisse{"EditFreiNoetig", "EditSo2Zugabe", "EditPhPyrosulfit"};
@@ -69,10 +69,12 @@ private slots:
         int rechts = 0;
         for (int i = 0; i < leiste->count(); ++i) {
             const QRect reiter = leiste->tabRect(i);
-            QVERIFY2(reiter.left() >= 0 && reiter.right() < leiste->width(), qPrintable(leiste->tabText(i)));
+            QVERIFY2(reiter.left() >= 0 && reiter.right() < leiste->width(),
+                     qPrintable(leiste->tabText(i)));
             // The caption as painted, with "&&" as one "&", fits its tab.
             const QString text = leiste->tabText(i).replace("&&", "&");
-            QVERIFY2(leiste->fontMetrics().horizontalAdvance(text) < reiter.width(), qPrintable(text));
+            QVERIFY2(leiste->fontMetrics().horizontalAdvance(text) < reiter.width(),
+                     qPrintable(text));
             QCOMPARE(reiter.left(), rechts);
             rechts = reiter.right() + 1;
         }
@@ -99,23 +101,27 @@ private slots:
         QTest::addColumn<QString>("feld");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("skalen");
-        QTest::newRow("density")
-            << "EditSkalaDichte" << "1,095"
-            << QStringList{"95,00", "22,68", "19,15", "12,58", "1,095", "12,03"};
-        QTest::newRow("Brix") << "EditSkalaBrix" << "20"
+        QTest::newRow("density") << "EditSkalaDichte"
+                                 << "1,095" << QStringList{"95,00", "22,68", "19,15",
+                                                           "12,58", "1,095", "12,03"};
+        QTest::newRow("Brix") << "EditSkalaBrix"
+                              << "20"
                               << QStringList{"82,97", "20", "16,89", "11,11", "1,083", "10,50"};
-        QTest::newRow("KMW") << "EditSkalaKMW" << "16"
+        QTest::newRow("KMW") << "EditSkalaKMW"
+                             << "16"
                              << QStringList{"78,27", "18,94", "16", "10,53", "1,078", "9,91"};
-        QTest::newRow("Baumé") << "EditSkalaBaume" << "12"
+        QTest::newRow("Baumé") << "EditSkalaBaume"
+                               << "12"
                                << QStringList{"90,23", "21,62", "18,26", "12", "1,090", "11,42"};
         QTest::newRow("potential alcohol")
-            << "EditSkalaAlkohol" << "12"
-            << QStringList{"94,80", "22,63", "19,11", "12,56", "1,095", "12"};
-        QTest::newRow("dry wine") << "EditSkalaDichte" << "0,995"
-                                  << QStringList{"-5,00", "-1,30", "-1,11", "-0,73", "0,995", "-0,63"};
+            << "EditSkalaAlkohol"
+            << "12" << QStringList{"94,80", "22,63", "19,11", "12,56", "1,095", "12"};
+        QTest::newRow("dry wine") << "EditSkalaDichte"
+                                  << "0,995" << QStringList{"-5,00", "-1,30", "-1,11",
+                                                            "-0,73", "0,995", "-0,63"};
         QTest::newRow("Oechsle with decimals")
-            << "EditSkalaOechsle" << "80,5"
-            << QStringList{"80,5", "19,44", "16,42", "10,80", "1,081", "10,19"};
+            << "EditSkalaOechsle"
+            << "80,5" << QStringList{"80,5", "19,44", "16,42", "10,80", "1,081", "10,19"};
     }
     void typingIntoOneScaleFillsTheOtherFive() {
         QFETCH(QString, feld);
@@ -140,8 +146,9 @@ private slots:
     void aBadReadingIsMarkedAndEmptiesTheOtherFive() {
         Tippe("EditSkalaBrix", "95");
         QCOMPARE(Markiert(), QStringList{"EditSkalaBrix"});
-        QCOMPARE(Feld("EditSkalaBrix")->toolTip(),
-                 QString("Brix 95 °Bx entspricht 499,25 °Oe und liegt außerhalb von -50 bis 400 °Oe"));
+        QCOMPARE(
+            Feld("EditSkalaBrix")->toolTip(),
+            QString("Brix 95 °Bx entspricht 499,25 °Oe und liegt außerhalb von -50 bis 400 °Oe"));
         QCOMPARE(Texte(kSkalen), (QStringList{"", "95", "", "", "", ""}));
         Tippe("EditSkalaBrix", "");
         QCOMPARE(Feld("EditSkalaBrix")->toolTip(), QString("Bitte eine Zahl eingeben."));
@@ -158,14 +165,15 @@ private slots:
         QTest::newRow("sour white, enough free SO2")
             << QStringList{"EditPh", "EditFreiGemessen"} << QStringList{"3,0", "20"}
             << QStringList{"13,19", "0,00", "0,00"};
-        QTest::newRow("soft red")
-            << QStringList{"EditPhWeinmenge", "EditPh", "EditMolekular", "EditFreiGemessen"}
-            << QStringList{"54", "3,7", "0,5", "5"} << QStringList{"39,31", "34,31", "3,22"};
+        QTest::newRow("soft red") << QStringList{"EditPhWeinmenge", "EditPh", "EditMolekular",
+                                                 "EditFreiGemessen"}
+                                  << QStringList{"54", "3,7", "0,5", "5"}
+                                  << QStringList{"39,31", "34,31", "3,22"};
         QTest::newRow("blend down to the target")
             << QStringList{"EditMengeA", "EditWertA", "EditWertB", "EditZielwert"}
             << QStringList{"30", "14", "10", "12,5"} << QStringList{"18,00", "48,00"};
-        QTest::newRow("target is wine A") << QStringList{"EditZielwert"} << QStringList{"9"}
-                                          << QStringList{"0,00", "50,00"};
+        QTest::newRow("target is wine A")
+            << QStringList{"EditZielwert"} << QStringList{"9"} << QStringList{"0,00", "50,00"};
     }
     void sectionsFollowTheTyping() {
         QFETCH(QStringList, felder);
@@ -228,7 +236,8 @@ private slots:
         for (const QString& text : {"-50", "400"}) {
             Tippe("EditSkalaOechsle", text);
             for (const QString& name : kSkalen)
-                QVERIFY2(testing::ZeigtAlles(Feld(name)), qPrintable(name + ": " + Feld(name)->text()));
+                QVERIFY2(testing::ZeigtAlles(Feld(name)),
+                         qPrintable(name + ": " + Feld(name)->text()));
         }
     }
 
@@ -253,7 +262,8 @@ private slots:
 
     void everyControlFitsWithoutOverlap() {
         const QRect page = seite()->rect();
-        const QList<QWidget*> controls = seite()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const QList<QWidget*> controls =
+            seite()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         // Fields with their labels, headings, hints and lines: all of them.
         QCOMPARE(controls.size(), 2 * 19 + 3 + 2 + 2);
         for (qsizetype i = 0; i < controls.size(); ++i) {
@@ -271,8 +281,8 @@ private slots:
             QVERIFY2(noetig.width() <= label->width(), qPrintable(label->text()));
             QVERIFY2(noetig.height() <= label->height(), qPrintable(label->text()));
         }
-        for (const QString& name : kSkalen + kPhEingaben + kPhErgebnisse + kVerschnittEingaben +
-                                       kVerschnittErgebnisse) {
+        for (const QString& name :
+             kSkalen + kPhEingaben + kPhErgebnisse + kVerschnittEingaben + kVerschnittErgebnisse) {
             const auto* label = seite()->findChild<QLabel*>("Label" + name.mid(4));
             QVERIFY2(label, qPrintable(name));
             // Named by its caption, without the mark of its Alt letter, and tied to it.

@@ -26,7 +26,9 @@ private:
     testing::PageFixture fixture_;
 
     THauptForm* haupt() { return fixture_.windows->haupt.get(); }
-    QLineEdit* Feld(const QString& name) { return haupt()->SeiteSaeure->findChild<QLineEdit*>(name); }
+    QLineEdit* Feld(const QString& name) {
+        return haupt()->SeiteSaeure->findChild<QLineEdit*>(name);
+    }
     QStringList Ergebnisse() {
         QStringList texts;
         for (const QString& name : kErgebnisse) texts << Feld(name)->text();
@@ -121,7 +123,8 @@ private slots:
         haupt()->SaeureWerte().SaeureAnsatzMenge = 10;
         fixture_.boxes->Expect(1);
         QMetaObject::invokeMethod(
-            haupt(), [this] { SaeureWenigerBerechnen(haupt()->SaeureWerte(), haupt()->SaeureSeite()); },
+            haupt(),
+            [this] { SaeureWenigerBerechnen(haupt()->SaeureWerte(), haupt()->SaeureSeite()); },
             Qt::QueuedConnection);
         QTRY_COMPARE(fixture_.boxes->Seen().size(), 1);
         QCOMPARE(fixture_.boxes->Seen()[0].text, QString("Gleitkommaüberlauf."));
@@ -144,11 +147,11 @@ private slots:
     }
 
     void tabOrderOfThePage() {
-        const QStringList expected{"EditSaeureAnsatzMenge", "EditSaeureVorhanden",
-                                   "EditSaeureGewuenscht",  "EditSauereDifferenz",
-                                   "EditMilchSaeure80",     "EditSauereDiffIns",
-                                   "EditZitSaeure",         "EditAndereSaeure",
-                                   "btSaeureWenigerBerechnen", "EditCalziumcarbonat"};
+        const QStringList expected{
+            "EditSaeureAnsatzMenge", "EditSaeureVorhanden", "EditSaeureGewuenscht",
+            "EditSauereDifferenz",   "EditMilchSaeure80",   "EditSauereDiffIns",
+            "EditZitSaeure",         "EditAndereSaeure",    "btSaeureWenigerBerechnen",
+            "EditCalziumcarbonat"};
         QCOMPARE(testing::TabFolge(Feld("EditSaeureAnsatzMenge"), expected.size()), expected);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), haupt()->TabbedNotebook1->tabBar());

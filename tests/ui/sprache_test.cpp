@@ -21,10 +21,27 @@ using namespace zarnikel;
 namespace {
 
 // Qt's English texts of the file dialog and the fields' context menu.
-const QStringList kEnglisch{"Look in:", "File name:", "Files of type:", "Open", "Cancel",
-                            "Size", "Type", "Date Modified", "Back", "Forward", "Parent Directory",
-                            "Create New Folder", "List View", "Detail View", "Undo", "Redo", "Cut",
-                            "Copy", "Paste", "Delete", "Select All"};
+const QStringList kEnglisch{"Look in:",
+                            "File name:",
+                            "Files of type:",
+                            "Open",
+                            "Cancel",
+                            "Size",
+                            "Type",
+                            "Date Modified",
+                            "Back",
+                            "Forward",
+                            "Parent Directory",
+                            "Create New Folder",
+                            "List View",
+                            "Detail View",
+                            "Undo",
+                            "Redo",
+                            "Cut",
+                            "Copy",
+                            "Paste",
+                            "Delete",
+                            "Select All"};
 
 QString OhneZugriffstaste(QString text) {
     return text.remove(QRegularExpression("&(?=[^&])")).remove(QRegularExpression("\\t.*$"));
@@ -73,10 +90,11 @@ private slots:
         KeinEnglisch(texte);
         for (const char* deutsch : {"Suchen in:", "Dateiname:", "Dateien des Typs:", "Öffnen",
                                     "Abbrechen", "Größe", "Änderungsdatum"})
-            QVERIFY2(texte.contains(deutsch) ||
-                         std::any_of(texte.begin(), texte.end(),
-                                     [&](const QString& t) { return OhneZugriffstaste(t) == deutsch; }),
-                     deutsch);
+            QVERIFY2(
+                texte.contains(deutsch) ||
+                    std::any_of(texte.begin(), texte.end(),
+                                [&](const QString& t) { return OhneZugriffstaste(t) == deutsch; }),
+                deutsch);
         dialog->hide();
     }
 
@@ -89,7 +107,9 @@ private slots:
         KeinEnglisch(texte);
         QVERIFY2(texte.contains("Alles auswählen") || texte.contains("&Alles auswählen") ||
                      std::any_of(texte.begin(), texte.end(),
-                                 [](const QString& t) { return OhneZugriffstaste(t) == "Alles auswählen"; }),
+                                 [](const QString& t) {
+                                     return OhneZugriffstaste(t) == "Alles auswählen";
+                                 }),
                  qPrintable(texte.join(", ")));
     }
 };

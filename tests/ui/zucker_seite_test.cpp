@@ -92,8 +92,9 @@ private slots:
             QCOMPARE(feld->palette().color(QPalette::Base), QColor(0xEE, 0xEE, 0xEE));
         }
         QCOMPARE(readOnly, 18);
-        for (const char* hidden : {"EditRestsuesseMengeMin", "EditRestsuesseCyclamatMengeMin",
-                                   "EditRestsuesseAspartamMengeMin", "EditRestsuesseSaccharinMengeMin"})
+        for (const char* hidden :
+             {"EditRestsuesseMengeMin", "EditRestsuesseCyclamatMengeMin",
+              "EditRestsuesseAspartamMengeMin", "EditRestsuesseSaccharinMengeMin"})
             QVERIFY(!Feld(hidden)->isVisible());
         QCOMPARE(haupt()->LabelMin->palette().color(QPalette::WindowText), QColor(0, 128, 0));
         QCOMPARE(haupt()->LabelMax->palette().color(QPalette::WindowText), QColor(128, 0, 0));
@@ -106,7 +107,8 @@ private slots:
         QVERIFY(haupt()->MengeEdit->toolTip().isEmpty());
         QCOMPARE(haupt()->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
         for (const QPushButton* button : haupt()->findChildren<QPushButton*>())
-            QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
+            QVERIFY2(!button->isDefault() && !button->autoDefault(),
+                     qPrintable(button->objectName()));
     }
 
     void berechnenOnStartUpTextsWarnsThenMarksRed() {
@@ -151,8 +153,10 @@ private slots:
         fixture_.boxes->Expect(1);
         QTest::mouseClick(haupt()->btOechsle, Qt::LeftButton);
         QCOMPARE(fixture_.boxes->Seen().size(), 1);
-        QCOMPARE(fixture_.boxes->Seen()[0].text, QString("'abc' ist kein gültiger Gleitkommawert."));
-        QCOMPARE(fixture_.boxes->Seen()[0].caption, qobject_cast<TZarnikelApplication*>(qApp)->Title());
+        QCOMPARE(fixture_.boxes->Seen()[0].text,
+                 QString("'abc' ist kein gültiger Gleitkommawert."));
+        QCOMPARE(fixture_.boxes->Seen()[0].caption,
+                 qobject_cast<TZarnikelApplication*>(qApp)->Title());
         QCOMPARE(fixture_.boxes->Seen()[0].icon, QMessageBox::Critical);
         QCOMPARE(Text("BrixEdit"), QString("12,1020166073547"));
         QCOMPARE(Text("EditTatZuckerglMin"), QString("0"));  // no calculation
@@ -187,12 +191,14 @@ private slots:
         }
         haupt()->activateWindow();
         QTest::qWait(50);
-        QCOMPARE(fixture_.boxes->Seen().size(), 2);  // the box itself closing is no return from info
+        QCOMPARE(fixture_.boxes->Seen().size(),
+                 2);  // the box itself closing is no return from info
     }
 
     void loadingAStrainShowsItAndRecalculates() {
         const QString portwein = Datei("portwein.yea",
-                                       "Portwein\r\n12\r\n15\r\nKr\xE4""ftige Hefe f\xFCr \r\n"
+                                       "Portwein\r\n12\r\n15\r\nKr\xE4"
+                                       "ftige Hefe f\xFCr \r\n"
                                        "schwere Rotweine.\r\nErste Zeile\nzweite Zeile");
         WaehleDatei(portwein);
         QCOMPARE(haupt()->LabelHefe->text(), QString("Portwein"));
@@ -355,24 +361,48 @@ private slots:
     }
 
     void tabOrderOfThePage() {
-        const QStringList expected{
-            "AlkTolMinEdit", "AlkTolMaxEdit", "HefenDescr", "MostgewichtEdit", "RestsuesseEdit",
-            "MengeEdit", "EditMinOe", "EditMaxOe", "EditZuckermingl", "EditZuckermaxgl",
-            "EditTatZuckerglMin", "EditTatZuckerglMax", "Editzuckermindiff", "Editzuckermaxdiff",
-            "EditAufzuckerMin", "EditAufzuckerMax", "EditRestsuesseMengeMax",
-            "EditRestsuesseCyclamatMengeMax", "EditRestsuesseAspartamMengeMax",
-            "EditRestsuesseSaccharinMengeMax", "btBerechnen", "BrixEdit", "btBrix", "btOechsle",
-            "btHefeLaden", "tab strip"};
+        const QStringList expected{"AlkTolMinEdit",
+                                   "AlkTolMaxEdit",
+                                   "HefenDescr",
+                                   "MostgewichtEdit",
+                                   "RestsuesseEdit",
+                                   "MengeEdit",
+                                   "EditMinOe",
+                                   "EditMaxOe",
+                                   "EditZuckermingl",
+                                   "EditZuckermaxgl",
+                                   "EditTatZuckerglMin",
+                                   "EditTatZuckerglMax",
+                                   "Editzuckermindiff",
+                                   "Editzuckermaxdiff",
+                                   "EditAufzuckerMin",
+                                   "EditAufzuckerMax",
+                                   "EditRestsuesseMengeMax",
+                                   "EditRestsuesseCyclamatMengeMax",
+                                   "EditRestsuesseAspartamMengeMax",
+                                   "EditRestsuesseSaccharinMengeMax",
+                                   "btBerechnen",
+                                   "BrixEdit",
+                                   "btBrix",
+                                   "btOechsle",
+                                   "btHefeLaden",
+                                   "tab strip"};
         QCOMPARE(testing::TabFolge(haupt()->AlkTolMinEdit, expected.size()), expected);
     }
 
     void strainTexts_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("Windows-1252 umlauts") << QByteArray("Kr\xE4""ftig f\xFCr") << "Kräftig für";
+        QTest::newRow("Windows-1252 umlauts") << QByteArray(
+                                                     "Kr\xE4"
+                                                     "ftig f\xFCr")
+                                              << "Kräftig für";
         QTest::newRow("Windows-1252 euro and quotes")
             << QByteArray("\x80 \x84x\x93") << QString::fromUtf16(u"€ „x“");
-        QTest::newRow("UTF-8") << QByteArray("Kr\xC3\xA4""ftig") << "Kräftig";
+        QTest::newRow("UTF-8") << QByteArray(
+                                      "Kr\xC3\xA4"
+                                      "ftig")
+                               << "Kräftig";
         QTest::newRow("broken UTF-8 is Windows-1252") << QByteArray("\xC3\xA4\xE4") << "Ã¤ä";
         QTest::newRow("plain ASCII") << QByteArray("Portwein") << "Portwein";
     }

@@ -35,7 +35,8 @@ private:
     }
     QLineEdit* Feld(const QString& name) { return haupt()->findChild<QLineEdit*>(name); }
     QList<QWidget*> Seiten() {
-        return {haupt()->SeiteZucker, haupt()->SeiteSaeure, haupt()->SeiteAusbau, haupt()->SeiteMessen};
+        return {haupt()->SeiteZucker, haupt()->SeiteSaeure, haupt()->SeiteAusbau,
+                haupt()->SeiteMessen};
     }
     void Zeigen(QWidget* seite) { haupt()->TabbedNotebook1->setCurrentWidget(seite); }
 
@@ -77,8 +78,10 @@ private slots:
             QVERIFY(!felder.isEmpty());
             for (QWidget* feld : felder) {
                 QAccessibleInterface* zugang = QAccessible::queryAccessibleInterface(feld);
-                QVERIFY2(zugang && !zugang->text(QAccessible::Name).isEmpty(), qPrintable(feld->objectName()));
-                QVERIFY2(!zugang->relations(QAccessible::Label).isEmpty(), qPrintable(feld->objectName()));
+                QVERIFY2(zugang && !zugang->text(QAccessible::Name).isEmpty(),
+                         qPrintable(feld->objectName()));
+                QVERIFY2(!zugang->relations(QAccessible::Label).isEmpty(),
+                         qPrintable(feld->objectName()));
             }
         }
         // A caption names the field it stands beside, not its neighbour.
@@ -92,28 +95,34 @@ private slots:
         QCOMPARE(beschriftung(haupt()->EditAufzuckerMin), QString("benötigter Zucker in gr"));
         QCOMPARE(beschriftung(haupt()->EditAufzuckerMax), QString("benötigter Zucker in gr Max"));
         QCOMPARE(beschriftung(haupt()->EditCalziumcarbonat), QString("Calziumcarbonat g"));
-        QCOMPARE(beschriftung(haupt()->SeiteAusbau->EditOeVorher), QString("Mostgewicht vor der Gärung °Oe"));
-        QCOMPARE(beschriftung(haupt()->SeiteMessen->EditFreiNoetig), QString("freies SO2 nötig mg/l"));
+        QCOMPARE(beschriftung(haupt()->SeiteAusbau->EditOeVorher),
+                 QString("Mostgewicht vor der Gärung °Oe"));
+        QCOMPARE(beschriftung(haupt()->SeiteMessen->EditFreiNoetig),
+                 QString("freies SO2 nötig mg/l"));
         QCOMPARE(beschriftung(haupt()->HefenDescr), QString("Eigenschaften des Hefstammes"));
     }
 
     void result_fields_say_they_are_read_only_and_inputs_editable() {
         for (QWidget* seite : Seiten()) {
             for (QLineEdit* feld : seite->findChildren<QLineEdit*>()) {
-                const QAccessible::State zustand = QAccessible::queryAccessibleInterface(feld)->state();
+                const QAccessible::State zustand =
+                    QAccessible::queryAccessibleInterface(feld)->state();
                 QVERIFY2(feld->isEnabled() && !zustand.disabled, qPrintable(feld->objectName()));
                 QVERIFY2(zustand.readOnly == feld->isReadOnly(), qPrintable(feld->objectName()));
                 QVERIFY2(zustand.editable == !feld->isReadOnly(), qPrintable(feld->objectName()));
             }
         }
-        for (QLineEdit* ergebnis : {haupt()->EditAufzuckerMax, haupt()->EditCalziumcarbonat,
-                                    haupt()->SeiteAusbau->EditKaliumsorbat, haupt()->SeiteMessen->EditPhPyrosulfit}) {
+        for (QLineEdit* ergebnis :
+             {haupt()->EditAufzuckerMax, haupt()->EditCalziumcarbonat,
+              haupt()->SeiteAusbau->EditKaliumsorbat, haupt()->SeiteMessen->EditPhPyrosulfit}) {
             QAccessibleInterface* zugang = QAccessible::queryAccessibleInterface(ergebnis);
-            QVERIFY2(zugang->state().readOnly && !zugang->state().editable, qPrintable(ergebnis->objectName()));
+            QVERIFY2(zugang->state().readOnly && !zugang->state().editable,
+                     qPrintable(ergebnis->objectName()));
             // Read as before: its value, its caption, and its text to the reader.
             ergebnis->setText("1.764");
             QCOMPARE(zugang->text(QAccessible::Value), QString("1.764"));
-            QVERIFY2(!zugang->text(QAccessible::Name).isEmpty(), qPrintable(ergebnis->objectName()));
+            QVERIFY2(!zugang->text(QAccessible::Name).isEmpty(),
+                     qPrintable(ergebnis->objectName()));
             QVERIFY(!zugang->text(QAccessible::Name).contains('&'));
             QAccessibleTextInterface* text = zugang->textInterface();
             QVERIFY(text);
@@ -158,8 +167,8 @@ private slots:
         testing::Tippe(haupt()->MostgewichtEdit, "70");
         haupt()->btBerechnen->click();
         QVERIFY(haupt()->EditAufzuckerMin->text() != "0");
-        QCOMPARE(Meldung(), "Zucker für 12 % vol: " + haupt()->EditAufzuckerMin->text() + " g, für 15 % vol: " +
-                                haupt()->EditAufzuckerMax->text() + " g");
+        QCOMPARE(Meldung(), "Zucker für 12 % vol: " + haupt()->EditAufzuckerMin->text() +
+                                " g, für 15 % vol: " + haupt()->EditAufzuckerMax->text() + " g");
         QTRY_VERIFY_WITH_TIMEOUT(StatusTextSteht(), THauptForm::kZusammenfassungMs + 3000);
 
         // A loaded strain calculates with its tolerances.
@@ -168,8 +177,9 @@ private slots:
         };
         haupt()->btHefeLaden->click();
         QVERIFY(haupt()->AlkTolMinEdit->text() != "12");
-        QCOMPARE(Meldung(), "Zucker für " + haupt()->AlkTolMinEdit->text() + " % vol: " +
-                                haupt()->EditAufzuckerMin->text() + " g, für " + haupt()->AlkTolMaxEdit->text() +
+        QCOMPARE(Meldung(), "Zucker für " + haupt()->AlkTolMinEdit->text() +
+                                " % vol: " + haupt()->EditAufzuckerMin->text() + " g, für " +
+                                haupt()->AlkTolMaxEdit->text() +
                                 " % vol: " + haupt()->EditAufzuckerMax->text() + " g");
         leiste()->clearMessage();
 
@@ -190,7 +200,8 @@ private slots:
                                    "Zitronen-/Apfelsäure, oder %3 g Zitronen-/Apfelsäure allein";
         QTest::newRow("raised past the lactic limit")
             << "2" << 1
-            << "Säure um 5 g/l erhöhen: %1 ml Milchsäure 80 % und %2 g Zitronen-/Apfelsäure, oder %3 g "
+            << "Säure um 5 g/l erhöhen: %1 ml Milchsäure 80 % und %2 g Zitronen-/Apfelsäure, oder "
+               "%3 g "
                "Zitronen-/Apfelsäure allein";
         QTest::newRow("lowered") << "9" << 0 << "Säure um 2 g/l senken: %4 g Calciumcarbonat";
         QTest::newRow("as wanted") << "7" << 0 << "Die Säure ist wie gewünscht: nichts zuzugeben";
@@ -207,8 +218,10 @@ private slots:
         QCOMPARE(fixture_.boxes->Seen().size(), kaesten);
         QString erwartet = muster;
         const QStringList felder{haupt()->EditMilchSaeure80->text(), haupt()->EditZitSaeure->text(),
-                                 haupt()->EditAndereSaeure->text(), haupt()->EditCalziumcarbonat->text()};
-        for (int i = 0; i < felder.size(); ++i) erwartet.replace("%" + QString::number(i + 1), felder[i]);
+                                 haupt()->EditAndereSaeure->text(),
+                                 haupt()->EditCalziumcarbonat->text()};
+        for (int i = 0; i < felder.size(); ++i)
+            erwartet.replace("%" + QString::number(i + 1), felder[i]);
         QCOMPARE(Meldung(), erwartet);
     }
 
@@ -216,8 +229,8 @@ private slots:
         Zeigen(haupt()->SeiteAusbau);
         TAusbauSeite* ausbau = haupt()->SeiteAusbau;
         testing::Tippe(ausbau->EditWeinmenge, "20");
-        QCOMPARE(Meldung(), "Kaliumpyrosulfit " + ausbau->EditKaliumpyrosulfit->text() + " g, Kaliumsorbat " +
-                                ausbau->EditKaliumsorbat->text() + " g");
+        QCOMPARE(Meldung(), "Kaliumpyrosulfit " + ausbau->EditKaliumpyrosulfit->text() +
+                                " g, Kaliumsorbat " + ausbau->EditKaliumsorbat->text() + " g");
         leiste()->clearMessage();
         // Shown again, or set to the same figure: nothing new to say.
         Zeigen(haupt()->SeiteMessen);
@@ -228,7 +241,8 @@ private slots:
         Zeigen(haupt()->SeiteMessen);
         TMessenSeite* messen = haupt()->SeiteMessen;
         testing::Tippe(messen->EditSkalaBrix, "20");
-        QCOMPARE(Meldung(), messen->EditSkalaOechsle->text() + " °Oe = 20 °Bx = " + messen->EditSkalaKMW->text() +
+        QCOMPARE(Meldung(), messen->EditSkalaOechsle->text() +
+                                " °Oe = 20 °Bx = " + messen->EditSkalaKMW->text() +
                                 " °KMW = " + messen->EditSkalaBaume->text() + " °Bé = " +
                                 messen->EditSkalaDichte->text() + " g/ml, möglicher Alkohol " +
                                 messen->EditSkalaAlkohol->text() + " % vol");

@@ -20,32 +20,29 @@ namespace {
 // Picture coordinates are the final pixels (90 x 124); y grows downwards.
 // World directions: X right, Y up, Z towards the viewer.
 struct Barrel {
-    double theta = 52.0 * kPi / 180.0; // between the barrel's axis and the line of sight
+    double theta = 52.0 * kPi / 180.0;  // between the barrel's axis and the line of sight
     double sinT = std::sin(theta);
     double cosT = std::cos(theta);
     QPointF head{20.5, 45.0};  // centre of the front head
     double bilge = 25.0;       // radius at the belly
     double length = 63.0;
-    double headRatio = 0.80;   // head radius / bilge radius
+    double headRatio = 0.80;  // head radius / bilge radius
     double floorY = 112.0;
 
     QPointF centre(double t) const { return {head.x() + t * length * sinT, head.y()}; }
-    double radius(double t) const
-    {
+    double radius(double t) const {
         const double s = 2.0 * t - 1.0;
         return bilge * (1.0 - (1.0 - headRatio) * s * s);
     }
     // t along the axis (0 = front head), phi around it (0 = facing right/front).
-    QPointF surface(double t, double phi) const
-    {
+    QPointF surface(double t, double phi) const {
         const QPointF c = centre(t);
         const double r = radius(t);
         return {c.x() + r * std::cos(phi) * cosT, c.y() - r * std::sin(phi)};
     }
     // A point in the plane across the axis at t: `side` along the horizontal
     // in that plane, y in picture coordinates.
-    QPointF across(double t, double side, double y) const
-    {
+    QPointF across(double t, double side, double y) const {
         return {centre(t).x() + side * cosT, y};
     }
 };
@@ -53,14 +50,12 @@ struct Barrel {
 // Light from the upper left front.
 constexpr double kLx = -0.25, kLy = 0.70, kLz = 0.65;
 
-double lambert(double nx, double ny, double nz)
-{
+double lambert(double nx, double ny, double nz) {
     const double len = std::sqrt(kLx * kLx + kLy * kLy + kLz * kLz);
     return std::max(0.0, (nx * kLx + ny * kLy + nz * kLz) / len);
 }
 
-double glint(double nx, double ny, double nz, double power)
-{
+double glint(double nx, double ny, double nz, double power) {
     const double len = std::sqrt(kLx * kLx + kLy * kLy + kLz * kLz);
     double hx = kLx / len, hy = kLy / len, hz = kLz / len + 1.0;
     const double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
@@ -74,8 +69,7 @@ const QColor kStandWood(128, 78, 42);
 const QColor kBrass(206, 160, 66);
 
 // Colour of the round side at height s = sin(phi) on the part facing us.
-QColor sideColour(const Barrel &b, const QColor &base, double s, double gloss, double power)
-{
+QColor sideColour(const Barrel& b, const QColor& base, double s, double gloss, double power) {
     const double c = std::sqrt(std::max(0.0, 1.0 - s * s));
     // Normal = c * u + s * up, with u = (cosT, 0, sinT).
     const double nx = c * b.cosT, ny = s, nz = c * b.sinT;
@@ -83,9 +77,8 @@ QColor sideColour(const Barrel &b, const QColor &base, double s, double gloss, d
     return mix(lit, QColor(255, 248, 230), gloss * glint(nx, ny, nz, power));
 }
 
-QLinearGradient sliceGradient(const Barrel &b, double t, const QColor &base, double gloss,
-                              double power)
-{
+QLinearGradient sliceGradient(const Barrel& b, double t, const QColor& base, double gloss,
+                              double power) {
     const QPointF c = b.centre(t);
     const double r = b.radius(t);
     QLinearGradient g(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
@@ -96,8 +89,7 @@ QLinearGradient sliceGradient(const Barrel &b, double t, const QColor &base, dou
     return g;
 }
 
-QPainterPath sliceEllipse(const Barrel &b, double t, double shrink = 0.0)
-{
+QPainterPath sliceEllipse(const Barrel& b, double t, double shrink = 0.0) {
     const double r = b.radius(t) - shrink;
     QPainterPath path;
     path.addEllipse(b.centre(t), r * b.cosT, r);
@@ -105,35 +97,30 @@ QPainterPath sliceEllipse(const Barrel &b, double t, double shrink = 0.0)
 }
 
 // The outline of the whole body: the union of its cross-sections.
-QPainterPath bodyOutline(const Barrel &b)
-{
+QPainterPath bodyOutline(const Barrel& b) {
     QPainterPath outline;
     outline.setFillRule(Qt::WindingFill);
-    for (int i = 0; i <= 40; ++i)
-        outline = outline.united(sliceEllipse(b, i / 40.0));
+    for (int i = 0; i <= 40; ++i) outline = outline.united(sliceEllipse(b, i / 40.0));
     return outline.simplified();
 }
 
 // The visible (front-facing) half of the ring at t as a band of width dt.
-QPainterPath ringBand(const Barrel &b, double t, double dt)
-{
+QPainterPath ringBand(const Barrel& b, double t, double dt) {
     QPainterPath band;
     constexpr int steps = 40;
     for (int i = 0; i <= steps; ++i) {
         const QPointF pt = b.surface(t, kPi / 2 - kPi * i / steps);
         i == 0 ? band.moveTo(pt) : band.lineTo(pt);
     }
-    for (int i = steps; i >= 0; --i)
-        band.lineTo(b.surface(t + dt, kPi / 2 - kPi * i / steps));
+    for (int i = steps; i >= 0; --i) band.lineTo(b.surface(t + dt, kPi / 2 - kPi * i / steps));
     band.closeSubpath();
     return band;
 }
 
 // One board of a trestle, from `from` to `to` in the trestle's plane, with
 // its edge showing behind it (the board has thickness along the axis).
-void drawBoard(QPainter &p, const Barrel &b, double t, QPointF from, QPointF to, double width,
-               double thickness)
-{
+void drawBoard(QPainter& p, const Barrel& b, double t, QPointF from, QPointF to, double width,
+               double thickness) {
     const QPointF a = b.across(t, from.x(), from.y());
     const QPointF z = b.across(t, to.x(), to.y());
     const QPointF dir = (z - a) / std::hypot(z.x() - a.x(), z.y() - a.y());
@@ -165,13 +152,12 @@ void drawBoard(QPainter &p, const Barrel &b, double t, QPointF from, QPointF to,
 
 struct Trestle {
     double t;
-    double cross; // y of the crossing
-    double arm;   // how far the arms reach sideways
-    double foot;  // how far the feet stand apart (each side)
+    double cross;  // y of the crossing
+    double arm;    // how far the arms reach sideways
+    double foot;   // how far the feet stand apart (each side)
 };
 
-Trestle trestleAt(const Barrel &b, double t)
-{
+Trestle trestleAt(const Barrel& b, double t) {
     // The arms cross at right angles and touch the barrel.
     const double r = b.radius(t);
     return {t, b.head.y() + r * std::sqrt(2.0), r * 1.12, (b.floorY - b.head.y()) * 0.62};
@@ -179,20 +165,17 @@ Trestle trestleAt(const Barrel &b, double t)
 
 // Board A runs from the upper right (in front of the barrel) to the lower
 // left; board B from the upper left (behind it) to the lower right.
-void drawBoardA(QPainter &p, const Barrel &b, const Trestle &tr)
-{
+void drawBoardA(QPainter& p, const Barrel& b, const Trestle& tr) {
     drawBoard(p, b, tr.t, QPointF(tr.arm, tr.cross - tr.arm), QPointF(-tr.foot, b.floorY), 5.0,
               3.5);
 }
 
-void drawBoardB(QPainter &p, const Barrel &b, const Trestle &tr)
-{
+void drawBoardB(QPainter& p, const Barrel& b, const Trestle& tr) {
     drawBoard(p, b, tr.t, QPointF(-tr.arm, tr.cross - tr.arm), QPointF(tr.foot, b.floorY), 5.0,
               3.5);
 }
 
-void drawStretcher(QPainter &p, const Barrel &b, const Trestle &front, const Trestle &back)
-{
+void drawStretcher(QPainter& p, const Barrel& b, const Trestle& front, const Trestle& back) {
     const QPointF a = b.across(front.t, 0.0, front.cross + 3.0);
     const QPointF z = b.across(back.t, 0.0, back.cross + 3.0);
     QPolygonF board{a + QPointF(0, -2.2), z + QPointF(0, -2.2), z + QPointF(0, 2.2),
@@ -206,24 +189,21 @@ void drawStretcher(QPainter &p, const Barrel &b, const Trestle &front, const Tre
     p.drawPolygon(board);
 }
 
-void drawBody(QPainter &p, const Barrel &b, Rng &rng)
-{
+void drawBody(QPainter& p, const Barrel& b, Rng& rng) {
     // Cross-sections from the back to the front; each one leaves only its
     // front-facing rim visible, which together make the round side.
     p.setPen(Qt::NoPen);
     constexpr int slices = 360;
     for (int i = slices; i >= 0; --i) {
         const double t = double(i) / slices;
-        p.setBrush(sliceGradient(b, t, kOak, 0.3, 5.0)); // a broad sheen of oiled wood
+        p.setBrush(sliceGradient(b, t, kOak, 0.3, 5.0));  // a broad sheen of oiled wood
         p.drawPath(sliceEllipse(b, t));
     }
 
     const QPainterPath outline = bodyOutline(b);
     p.save();
     p.setClipPath(outline);
-    auto onSide = [&b](double u, double v) {
-        return b.surface(v, kPi / 2 - kPi * u);
-    };
+    auto onSide = [&b](double u, double v) { return b.surface(v, kPi / 2 - kPi * u); };
     // No two staves are quite the same shade.
     constexpr int staves = 26;
     p.setPen(Qt::NoPen);
@@ -233,11 +213,11 @@ void drawBody(QPainter &p, const Barrel &b, Rng &rng)
         QPainterPath strip;
         for (int i = 0; i <= 30; ++i)
             i == 0 ? strip.moveTo(b.surface(0.0, phi0)) : strip.lineTo(b.surface(i / 30.0, phi0));
-        for (int i = 30; i >= 0; --i)
-            strip.lineTo(b.surface(i / 30.0, phi1));
+        for (int i = 30; i >= 0; --i) strip.lineTo(b.surface(i / 30.0, phi1));
         strip.closeSubpath();
         const double tone = rng.uniform(-1.0, 1.0);
-        p.setBrush(tone < 0 ? QColor(40, 20, 5, int(-tone * 45)) : QColor(255, 230, 190, int(tone * 30)));
+        p.setBrush(tone < 0 ? QColor(40, 20, 5, int(-tone * 45))
+                            : QColor(255, 230, 190, int(tone * 30)));
         p.drawPath(strip);
     }
     woodGrain(p, onSide, QColor(70, 40, 15), QColor(235, 190, 140), rng, 110, 0.28, 0.4);
@@ -245,8 +225,7 @@ void drawBody(QPainter &p, const Barrel &b, Rng &rng)
     // Joints between the staves.
     for (int k = 0; k < staves; ++k) {
         const double phi = -kPi / 2 + (k + 0.5) * 2 * kPi / staves;
-        if (std::cos(phi) <= 0.02)
-            continue;
+        if (std::cos(phi) <= 0.02) continue;
         QPainterPath joint;
         for (int i = 0; i <= 40; ++i) {
             const QPointF pt = b.surface(i / 40.0, phi);
@@ -278,8 +257,7 @@ void drawBody(QPainter &p, const Barrel &b, Rng &rng)
     p.restore();
 }
 
-void drawHead(QPainter &p, const Barrel &b, Rng &rng)
-{
+void drawHead(QPainter& p, const Barrel& b, Rng& rng) {
     const double headLit = lambert(-b.sinT, 0.0, b.cosT);
     const QPointF c = b.centre(0.0);
     const double r = b.radius(0.0);
@@ -326,8 +304,7 @@ void drawHead(QPainter &p, const Barrel &b, Rng &rng)
     p.restore();
 }
 
-void drawTap(QPainter &p, const Barrel &b)
-{
+void drawTap(QPainter& p, const Barrel& b) {
     const QPointF c = b.centre(0.0) + QPointF(1.6 * b.sinT, 0.0);
     const QPointF root = c + QPointF(0.0, b.radius(0.0) * 0.5);
     const double len = 12.0 * b.sinT;
@@ -381,10 +358,9 @@ void drawTap(QPainter &p, const Barrel &b)
     p.drawRoundedRect(QRectF(key.x() - 3.4, key.y() - 5.2, 6.8, 2.8), 1.3, 1.3);
 }
 
-} // namespace
+}  // namespace
 
-QImage drawBarrel()
-{
+QImage drawBarrel() {
     const QSize size(90, 124);
     const int ss = 6;
     QImage canvas = makeCanvas(size, ss, Qt::white);
@@ -399,7 +375,7 @@ QImage drawBarrel()
 
         // Shadow on the floor under the whole stand, darker at the feet.
         softShadow(p, QRectF(4, b.floorY - 5, 86, 10), QColor(0, 0, 0, 70));
-        for (const Trestle &tr : {front, back}) {
+        for (const Trestle& tr : {front, back}) {
             for (double side : {-tr.foot, tr.foot}) {
                 const QPointF f = b.across(tr.t, side, b.floorY);
                 softShadow(p, QRectF(f.x() - 5, f.y() - 1.8, 12, 4.5), QColor(0, 0, 0, 120));
@@ -420,4 +396,4 @@ QImage drawBarrel()
     return out;
 }
 
-} // namespace pictures
+}  // namespace pictures

@@ -32,8 +32,7 @@ const QColor kWood(226, 176, 72);
 const QColor kEndGrain(240, 206, 128);
 const QColor kIron(78, 66, 54);
 
-double halfWidth(double y)
-{
+double halfWidth(double y) {
     const double mid = (kTop + kBottom) / 2.0;
     const double s = std::clamp((y - mid) / ((kBottom - kTop) / 2.0), -1.0, 1.0);
     return kEndHalfWidth + (kBilgeHalfWidth - kEndHalfWidth) * (1.0 - s * s);
@@ -41,16 +40,14 @@ double halfWidth(double y)
 
 // A point on the barrel's surface: `across` in [-1,1] from the left
 // silhouette to the right one (through the front), at height y.
-QPointF onSurface(double across, double y)
-{
+QPointF onSurface(double across, double y) {
     const double hw = halfWidth(y);
     const double front = std::sqrt(std::max(0.0, 1.0 - across * across));
     return {kCx + across * hw, y + kTiltRatio * hw * front};
 }
 
 // Brightness of the round side at `across`, lit from the upper left front.
-QColor sideColour(const QColor &base, double across, double gloss)
-{
+QColor sideColour(const QColor& base, double across, double gloss) {
     const double nx = across;
     const double nz = std::sqrt(std::max(0.0, 1.0 - across * across));
     const double lx = -0.55, ly = 0.35, lz = 0.76;
@@ -63,8 +60,7 @@ QColor sideColour(const QColor &base, double across, double gloss)
     return mix(c, QColor(255, 250, 225), gloss * glintAmount);
 }
 
-QLinearGradient acrossGradient(const QColor &base, double y, double gloss)
-{
+QLinearGradient acrossGradient(const QColor& base, double y, double gloss) {
     const double hw = halfWidth(y);
     QLinearGradient g(QPointF(kCx - hw, y), QPointF(kCx + hw, y));
     for (int i = 0; i <= 24; ++i) {
@@ -74,8 +70,7 @@ QLinearGradient acrossGradient(const QColor &base, double y, double gloss)
     return g;
 }
 
-QPainterPath bodyOutline()
-{
+QPainterPath bodyOutline() {
     QPainterPath path;
     constexpr int steps = 60;
     for (int i = 0; i <= steps; ++i) {
@@ -83,7 +78,7 @@ QPainterPath bodyOutline()
         const QPointF pt(kCx - halfWidth(y), y);
         i == 0 ? path.moveTo(pt) : path.lineTo(pt);
     }
-    for (int i = 0; i <= steps; ++i) // front half of the bottom rim
+    for (int i = 0; i <= steps; ++i)  // front half of the bottom rim
         path.lineTo(onSurface(-1.0 + 2.0 * i / steps, kBottom));
     for (int i = steps; i >= 0; --i)
         path.lineTo(kCx + halfWidth(kTop + (kBottom - kTop) * i / steps),
@@ -92,16 +87,14 @@ QPainterPath bodyOutline()
     return path;
 }
 
-QPainterPath topEllipse(double inset, double drop)
-{
+QPainterPath topEllipse(double inset, double drop) {
     const double rx = halfWidth(kTop) - inset;
     QPainterPath path;
     path.addEllipse(QPointF(kCx, kTop + drop), rx, rx * kTiltRatio);
     return path;
 }
 
-void drawGround(QPainter &p)
-{
+void drawGround(QPainter& p) {
     QRadialGradient g(QPointF(42, 40), 78);
     g.setColorAt(0.0, kGroundLight);
     g.setColorAt(1.0, kGroundDark);
@@ -110,21 +103,17 @@ void drawGround(QPainter &p)
     softShadow(p, QRectF(26, 82, 54, 9), QColor(90, 65, 20, 150));
 }
 
-void drawStaves(QPainter &p, Rng &rng, const QPainterPath &body)
-{
+void drawStaves(QPainter& p, Rng& rng, const QPainterPath& body) {
     // Wood grain first, then the joints between the staves over it.
     woodGrain(
         p,
-        [](double u, double v) {
-            return onSurface(-1.0 + 2.0 * u, kTop + (kBottom - kTop) * v);
-        },
+        [](double u, double v) { return onSurface(-1.0 + 2.0 * u, kTop + (kBottom - kTop) * v); },
         scaled(kWood, 0.6), QColor(255, 236, 170), rng, 140, 0.3, 0.22, &body);
 
     constexpr int staves = 18;
     for (int k = 0; k < staves; ++k) {
         const double angle = -kPi / 2 + (k + 0.5) * 2 * kPi / staves;
-        if (std::abs(angle) >= kPi / 2)
-            continue;
+        if (std::abs(angle) >= kPi / 2) continue;
         const double across = std::sin(angle);
         QPainterPath joint;
         for (int i = 0; i <= 40; ++i) {
@@ -139,16 +128,14 @@ void drawStaves(QPainter &p, Rng &rng, const QPainterPath &body)
     }
 }
 
-void drawHoop(QPainter &p, double y, double width, const QPainterPath &body)
-{
+void drawHoop(QPainter& p, double y, double width, const QPainterPath& body) {
     QPainterPath band;
     constexpr int steps = 48;
     for (int i = 0; i <= steps; ++i) {
         const QPointF pt = onSurface(-1.0 + 2.0 * i / steps, y);
         i == 0 ? band.moveTo(pt) : band.lineTo(pt);
     }
-    for (int i = steps; i >= 0; --i)
-        band.lineTo(onSurface(-1.0 + 2.0 * i / steps, y + width));
+    for (int i = steps; i >= 0; --i) band.lineTo(onSurface(-1.0 + 2.0 * i / steps, y + width));
     band.closeSubpath();
 
     // The hoop darkens the wood just below it.
@@ -171,8 +158,7 @@ void drawHoop(QPainter &p, double y, double width, const QPainterPath &body)
     drawCut(p, rim, &body);
 }
 
-void drawTop(QPainter &p, Rng &rng)
-{
+void drawTop(QPainter& p, Rng& rng) {
     // The stave ends form a ring; the head sits a little lower inside it.
     const QPainterPath chime = topEllipse(0.0, 0.0);
     QLinearGradient ring(QPointF(kCx - 27, kTop - 6), QPointF(kCx + 27, kTop + 6));
@@ -213,13 +199,12 @@ void drawTop(QPainter &p, Rng &rng)
     p.restore();
 }
 
-} // namespace
+}  // namespace
 
 // The whole motif in its 100 x 100 box, for any paint device; `step` is the
 // height of the bands that shade the body, each reaching `overlap` into the
 // next, so that no seam shows between them.
-void paintIcon(QPainter &p, double step, double overlap)
-{
+void paintIcon(QPainter& p, double step, double overlap) {
     Rng rng(1701);
     drawGround(p);
 
@@ -244,10 +229,8 @@ void paintIcon(QPainter &p, double step, double overlap)
     lower.addRect(QRectF(0, kTop - 10, 100, kBottom - kTop + 25));
     drawCut(p, lower, &body);
     drawStaves(p, rng, body);
-    for (double y : {kTop + 5.0, kTop + 17.0})
-        drawHoop(p, y, 4.6, body);
-    for (double y : {kBottom - 21.0, kBottom - 9.0})
-        drawHoop(p, y, 4.6, body);
+    for (double y : {kTop + 5.0, kTop + 17.0}) drawHoop(p, y, 4.6, body);
+    for (double y : {kBottom - 21.0, kBottom - 9.0}) drawHoop(p, y, 4.6, body);
     p.restore();
 
     // A faint dark edge keeps the barrel apart from the pale ground.
@@ -260,8 +243,7 @@ void paintIcon(QPainter &p, double step, double overlap)
     drawTop(p, rng);
 }
 
-QImage drawIcon(QSize size)
-{
+QImage drawIcon(QSize size) {
     const int ss = size.width() < 64 ? 8 : 2;
     QImage canvas = makeCanvas(size, ss, kGroundDark);
     {
@@ -278,20 +260,18 @@ QImage drawIcon(QSize size)
     return out;
 }
 
-bool saveIconSvg(const QString &file)
-{
+bool saveIconSvg(const QString& file) {
     QSvgGenerator svg;
     svg.setFileName(file);
     svg.setSize(QSize(100, 100));
     svg.setViewBox(QRectF(0, 0, 100, 100));
     svg.setTitle(QStringLiteral("Zarnikel"));
     QPainter p;
-    if (!p.begin(&svg))
-        return false;
+    if (!p.begin(&svg)) return false;
     p.setRenderHint(QPainter::Antialiasing);
     // Broader bands keep the file small; they are smooth at any size.
     paintIcon(p, 1.0, 0.5);
     return p.end();
 }
 
-} // namespace pictures
+}  // namespace pictures

@@ -12,8 +12,7 @@
 
 #include <cstdio>
 
-int main(int argc, char **argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 2) {
@@ -25,7 +24,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot create %s\n", qPrintable(args.at(1)));
         return 1;
     }
-    auto file = [&](const char *name) { return out.filePath(QString::fromLatin1(name)); };
+    auto file = [&](const char* name) { return out.filePath(QString::fromLatin1(name)); };
 
     using namespace pictures;
     bool ok = true;

@@ -13,13 +13,9 @@
 
 namespace pictures {
 
-double clamp01(double v)
-{
-    return std::clamp(v, 0.0, 1.0);
-}
+double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
-QColor mix(const QColor &a, const QColor &b, double t)
-{
+QColor mix(const QColor& a, const QColor& b, double t) {
     t = clamp01(t);
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
                             float(a.greenF() + (b.greenF() - a.greenF()) * t),
@@ -27,39 +23,34 @@ QColor mix(const QColor &a, const QColor &b, double t)
                             float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
 
-QColor scaled(const QColor &c, double f)
-{
+QColor scaled(const QColor& c, double f) {
     return QColor::fromRgbF(float(clamp01(c.redF() * f)), float(clamp01(c.greenF() * f)),
                             float(clamp01(c.blueF() * f)), c.alphaF());
 }
 
-QColor withAlpha(const QColor &c, double alpha)
-{
+QColor withAlpha(const QColor& c, double alpha) {
     QColor out = c;
     out.setAlphaF(float(clamp01(alpha)));
     return out;
 }
 
-QImage makeCanvas(QSize finalSize, int supersample, const QColor &background)
-{
+QImage makeCanvas(QSize finalSize, int supersample, const QColor& background) {
     QImage canvas(finalSize * supersample, QImage::Format_RGB32);
     canvas.fill(background);
     return canvas;
 }
 
-QImage reduce(const QImage &canvas, QSize finalSize)
-{
+QImage reduce(const QImage& canvas, QSize finalSize) {
     // Qt's smooth scaling averages whole areas when shrinking, which is
     // exactly the supersampling filter we want.
     return canvas.convertToFormat(QImage::Format_RGB32)
         .scaled(finalSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-void addGrain(QImage &image, double amount, std::uint32_t seed, bool spareWhite)
-{
+void addGrain(QImage& image, double amount, std::uint32_t seed, bool spareWhite) {
     Rng rng(seed);
     for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const QRgb px = line[x];
             double strength = amount;
@@ -80,20 +71,18 @@ void addGrain(QImage &image, double amount, std::uint32_t seed, bool spareWhite)
 namespace {
 
 // One horizontal and one vertical box pass over premultiplied ARGB.
-void boxPass(QImage &image, int radius, bool horizontal)
-{
+void boxPass(QImage& image, int radius, bool horizontal) {
     const int w = image.width();
     const int h = image.height();
     const int outer = horizontal ? h : w;
     const int inner = horizontal ? w : h;
     std::vector<QRgb> row(inner);
     for (int o = 0; o < outer; ++o) {
-        auto at = [&](int i) -> QRgb & {
-            return horizontal ? reinterpret_cast<QRgb *>(image.scanLine(o))[i]
-                              : reinterpret_cast<QRgb *>(image.scanLine(i))[o];
+        auto at = [&](int i) -> QRgb& {
+            return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(o))[i]
+                              : reinterpret_cast<QRgb*>(image.scanLine(i))[o];
         };
-        for (int i = 0; i < inner; ++i)
-            row[i] = at(i);
+        for (int i = 0; i < inner; ++i) row[i] = at(i);
         long sa = 0, sr = 0, sg = 0, sb = 0;
         auto add = [&](int i, int sign) {
             const QRgb px = row[std::clamp(i, 0, inner - 1)];
@@ -102,8 +91,7 @@ void boxPass(QImage &image, int radius, bool horizontal)
             sg += sign * qGreen(px);
             sb += sign * qBlue(px);
         };
-        for (int i = -radius; i <= radius; ++i)
-            add(i, 1);
+        for (int i = -radius; i <= radius; ++i) add(i, 1);
         const int n = 2 * radius + 1;
         for (int i = 0; i < inner; ++i) {
             at(i) = qRgba(int(sr / n), int(sg / n), int(sb / n), int(sa / n));
@@ -113,12 +101,10 @@ void boxPass(QImage &image, int radius, bool horizontal)
     }
 }
 
-} // namespace
+}  // namespace
 
-void blur(QImage &image, int radius)
-{
-    if (radius <= 0)
-        return;
+void blur(QImage& image, int radius) {
+    if (radius <= 0) return;
     const QImage::Format original = image.format();
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int box = std::max(1, int(std::lround(radius / 1.7)));
@@ -129,9 +115,8 @@ void blur(QImage &image, int radius)
     image = image.convertToFormat(original);
 }
 
-void shadedSphere(QPainter &p, QPointF centre, double radius, const QColor &base, QPointF light,
-                  double gloss)
-{
+void shadedSphere(QPainter& p, QPointF centre, double radius, const QColor& base, QPointF light,
+                  double gloss) {
     p.save();
     p.setPen(Qt::NoPen);
     // Moving the focal point towards the light puts the brightest part of the
@@ -156,8 +141,7 @@ void shadedSphere(QPainter &p, QPointF centre, double radius, const QColor &base
     p.restore();
 }
 
-void softShadow(QPainter &p, const QRectF &ellipse, const QColor &colour)
-{
+void softShadow(QPainter& p, const QRectF& ellipse, const QColor& colour) {
     p.save();
     p.translate(ellipse.center());
     p.scale(ellipse.width() / 2.0, ellipse.height() / 2.0);
@@ -171,23 +155,20 @@ void softShadow(QPainter &p, const QRectF &ellipse, const QColor &colour)
     p.restore();
 }
 
-void drawCut(QPainter &p, const QPainterPath &shape, const QPainterPath *cut)
-{
+void drawCut(QPainter& p, const QPainterPath& shape, const QPainterPath* cut) {
     if (!cut) {
         p.drawPath(shape);
         return;
     }
-    if (p.brush().style() != Qt::NoBrush)
-        p.fillPath(shape.intersected(*cut), p.brush());
+    if (p.brush().style() != Qt::NoBrush) p.fillPath(shape.intersected(*cut), p.brush());
     if (p.pen().style() != Qt::NoPen)
         p.fillPath(QPainterPathStroker(p.pen()).createStroke(shape).intersected(*cut),
                    p.pen().brush());
 }
 
-void woodGrain(QPainter &p, const std::function<QPointF(double, double)> &surface,
-               const QColor &dark, const QColor &light, Rng &rng, int lines, double width,
-               double opacity, const QPainterPath *cut)
-{
+void woodGrain(QPainter& p, const std::function<QPointF(double, double)>& surface,
+               const QColor& dark, const QColor& light, Rng& rng, int lines, double width,
+               double opacity, const QPainterPath* cut) {
     p.save();
     p.setBrush(Qt::NoBrush);
     constexpr int steps = 48;
@@ -218,8 +199,7 @@ void woodGrain(QPainter &p, const std::function<QPointF(double, double)> &surfac
     p.restore();
 }
 
-bool savePng(const QImage &image, const QString &path)
-{
+bool savePng(const QImage& image, const QString& path) {
     QImageWriter writer(path, "png");
     if (!writer.write(image.convertToFormat(QImage::Format_RGB888))) {
         std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path),
@@ -229,8 +209,7 @@ bool savePng(const QImage &image, const QString &path)
     return true;
 }
 
-bool saveJpeg(const QImage &image, const QString &path, int quality)
-{
+bool saveJpeg(const QImage& image, const QString& path, int quality) {
     QImageWriter writer(path, "jpg");
     writer.setQuality(quality);
     // Plain baseline files: the simplest decoders read them.
@@ -244,4 +223,4 @@ bool saveJpeg(const QImage &image, const QString &path, int quality)
     return true;
 }
 
-} // namespace pictures
+}  // namespace pictures

@@ -28,25 +28,24 @@ constexpr int kSuper = 2;
 
 struct Vec3 {
     double x = 0, y = 0, z = 0;
-    Vec3 operator+(const Vec3 &o) const { return {x + o.x, y + o.y, z + o.z}; }
-    Vec3 operator-(const Vec3 &o) const { return {x - o.x, y - o.y, z - o.z}; }
+    Vec3 operator+(const Vec3& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    Vec3 operator-(const Vec3& o) const { return {x - o.x, y - o.y, z - o.z}; }
     Vec3 operator*(double f) const { return {x * f, y * f, z * f}; }
-    double dot(const Vec3 &o) const { return x * o.x + y * o.y + z * o.z; }
+    double dot(const Vec3& o) const { return x * o.x + y * o.y + z * o.z; }
 };
 
 // Camera at the origin looking along +z, eye 1.6 m above the floor; metres.
 struct Camera {
     double focal = 290.0;  // in final pixels
     double cx = 172.0, cy = 146.0;
-    QPointF project(const Vec3 &p) const
-    {
+    QPointF project(const Vec3& p) const {
         return {cx + focal * p.x / p.z, cy - focal * p.y / p.z};
     }
 };
 
 struct Cellar {
     double floorY = -1.6;
-    double spring = -0.25; // where the walls turn into the vault
+    double spring = -0.25;  // where the walls turn into the vault
     double halfWidth = 1.7;
     double ribStart = 1.2, ribEvery = 2.4, ribDepth = 0.5, ribInset = 0.15;
 };
@@ -71,16 +70,13 @@ struct Hit {
 
 // Where a ray with direction (qx, qy, 1) leaves the tunnel's cross-section,
 // made `shrink` metres narrower (the arches stand proud of the walls).
-Hit leave(const Cellar &c, double qx, double qy, double shrink)
-{
+Hit leave(const Cellar& c, double qx, double qy, double shrink) {
     const double w = c.halfWidth - shrink;
     Hit hit;
-    if (qy < 0)
-        hit = {c.floorY / qy, Surface::Floor};
+    if (qy < 0) hit = {c.floorY / qy, Surface::Floor};
     if (std::abs(qx) > 1e-12) {
         const double z = w / std::abs(qx);
-        if (z * qy <= c.spring && z < hit.z)
-            hit = {z, Surface::Wall};
+        if (z * qy <= c.spring && z < hit.z) hit = {z, Surface::Wall};
     }
     const double a = qx * qx + qy * qy;
     const double b = -2.0 * c.spring * qy;
@@ -88,15 +84,14 @@ Hit leave(const Cellar &c, double qx, double qy, double shrink)
     const double disc = b * b - 4 * a * k;
     if (a > 0 && disc >= 0) {
         const double z = (-b + std::sqrt(disc)) / (2 * a);
-        if (z * qy > c.spring && z < hit.z)
-            hit = {z, Surface::Vault};
+        if (z * qy > c.spring && z < hit.z) hit = {z, Surface::Vault};
     }
     return hit;
 }
 
-std::uint32_t hash(std::int64_t a, std::int64_t b, std::uint32_t salt)
-{
-    std::uint64_t h = std::uint64_t(a) * 0x9E3779B97F4A7C15ull ^ (std::uint64_t(b) + 0x632BE59BD9B4E019ull);
+std::uint32_t hash(std::int64_t a, std::int64_t b, std::uint32_t salt) {
+    std::uint64_t h =
+        std::uint64_t(a) * 0x9E3779B97F4A7C15ull ^ (std::uint64_t(b) + 0x632BE59BD9B4E019ull);
     h ^= salt * 0x94D049BB133111EBull;
     h ^= h >> 31;
     h *= 0xBF58476D1CE4E5B9ull;
@@ -104,20 +99,18 @@ std::uint32_t hash(std::int64_t a, std::int64_t b, std::uint32_t salt)
     return std::uint32_t(h);
 }
 
-double hash01(std::int64_t a, std::int64_t b, std::uint32_t salt)
-{
+double hash01(std::int64_t a, std::int64_t b, std::uint32_t salt) {
     return hash(a, b, salt) / 4294967296.0;
 }
 
 struct Rgb {
     double r = 0, g = 0, b = 0;
     Rgb operator*(double f) const { return {r * f, g * f, b * f}; }
-    Rgb operator*(const Rgb &o) const { return {r * o.r, g * o.g, b * o.b}; }
-    Rgb operator+(const Rgb &o) const { return {r + o.r, g + o.g, b + o.b}; }
+    Rgb operator*(const Rgb& o) const { return {r * o.r, g * o.g, b * o.b}; }
+    Rgb operator+(const Rgb& o) const { return {r + o.r, g + o.g, b + o.b}; }
 };
 
-Rgb brickColour(std::uint32_t id)
-{
+Rgb brickColour(std::uint32_t id) {
     static const Rgb palette[] = {
         {0.46, 0.19, 0.11}, {0.55, 0.27, 0.15}, {0.40, 0.17, 0.10},
         {0.60, 0.33, 0.19}, {0.33, 0.15, 0.10}, {0.52, 0.23, 0.13},
@@ -129,8 +122,7 @@ Rgb brickColour(std::uint32_t id)
 
 // Running-bond brickwork on a surface with coordinates `along` (bricks'
 // length) and `up` (courses). Returns the albedo.
-Rgb bricks(double along, double up, double course, double length, std::uint32_t salt)
-{
+Rgb bricks(double along, double up, double course, double length, std::uint32_t salt) {
     const double mortar = 0.012;
     const double rowF = up / course;
     const std::int64_t row = std::int64_t(std::floor(rowF));
@@ -140,7 +132,8 @@ Rgb bricks(double along, double up, double course, double length, std::uint32_t 
     const double dv = std::min(shifted - col, 1.0 - (shifted - col)) * length;
     const double edge = std::min(du, dv);
     // Fine speckle on both brick and mortar.
-    const double grain = 0.82 + 0.3 * hash01(std::int64_t(along * 220), std::int64_t(up * 220), salt + 7);
+    const double grain =
+        0.82 + 0.3 * hash01(std::int64_t(along * 220), std::int64_t(up * 220), salt + 7);
     if (edge < mortar) {
         const double m = 0.9 + 0.2 * hash01(row, col, salt + 3);
         return Rgb{0.34, 0.29, 0.23} * (m * grain);
@@ -150,21 +143,18 @@ Rgb bricks(double along, double up, double course, double length, std::uint32_t 
     return brickColour(hash(row, col, salt)) * (grain * round);
 }
 
-Rgb flagstones(double x, double z)
-{
+Rgb flagstones(double x, double z) {
     const double sx = x / 0.55 + 0.31, sz = z / 0.42;
     const std::int64_t ix = std::int64_t(std::floor(sx)), iz = std::int64_t(std::floor(sz));
     const double e = std::min({sx - ix, 1 - (sx - ix), (sz - iz) * 0.75, (1 - (sz - iz)) * 0.75});
     const double grain = 0.8 + 0.35 * hash01(std::int64_t(x * 180), std::int64_t(z * 180), 91);
-    if (e < 0.025)
-        return Rgb{0.10, 0.085, 0.07} * grain;
+    if (e < 0.025) return Rgb{0.10, 0.085, 0.07} * grain;
     const double tone = 0.75 + 0.5 * hash01(ix, iz, 5);
     return Rgb{0.27, 0.22, 0.18} * (tone * grain);
 }
 
 // Radiance of the cellar along the ray (qx, qy, 1).
-Rgb shadeRay(const Cellar &c, double qx, double qy)
-{
+Rgb shadeRay(const Cellar& c, double qx, double qy) {
     const Hit full = leave(c, qx, qy, 0.0);
     const Hit inner = leave(c, qx, qy, c.ribInset);
 
@@ -195,50 +185,52 @@ Rgb shadeRay(const Cellar &c, double qx, double qy)
     Rgb albedo;
     double soot = 1.0;
     switch (hit.kind) {
-    case Surface::Floor:
-        n = {0, 1, 0};
-        albedo = flagstones(p.x, p.z);
-        break;
-    case Surface::Wall: {
-        n = {p.x > 0 ? -1.0 : 1.0, 0, 0};
-        const double up = p.y - c.floorY;
-        // On an arch the bricks lie across the tunnel, elsewhere along it.
-        albedo = onRib ? bricks(up, p.z * 2.2, 0.085, 0.24, 11) : bricks(p.z, up, 0.085, 0.25, 3);
-        break;
-    }
-    case Surface::Vault: {
-        const double dx = p.x, dy = p.y - c.spring;
-        const double len = std::sqrt(dx * dx + dy * dy);
-        n = {-dx / len, -dy / len, 0};
-        const double angle = std::atan2(dy, std::abs(dx));
-        const double arc = (c.spring - c.floorY) + w * angle;
-        // The arches are built of radial bricks, the vault of courses along
-        // the tunnel.
-        albedo = onRib ? bricks(arc, p.z * 2.2, 0.085, 0.24, 11) : bricks(p.z, arc, 0.085, 0.25, 3);
-        // Centuries of candles have blackened the crown.
-        soot = 1.0 - 0.45 * std::pow(angle / (kPi / 2), 3.0);
-        break;
-    }
-    case Surface::RibFace: {
-        n = {0, 0, -1};
-        // Voussoirs radiate from the centre of the vault; below the spring
-        // the arch continues as a straight pier.
-        const double dy = p.y - c.spring;
-        double around;
-        if (dy > 0)
-            around = std::atan2(dy, p.x) * c.halfWidth;
-        else
-            around = p.x > 0 ? -dy : kPi * c.halfWidth - dy;
-        const double outward = std::hypot(p.x, std::max(dy, 0.0));
-        albedo = bricks(outward * 3.0, around, 0.085, 0.24, 17);
-        break;
-    }
+        case Surface::Floor:
+            n = {0, 1, 0};
+            albedo = flagstones(p.x, p.z);
+            break;
+        case Surface::Wall: {
+            n = {p.x > 0 ? -1.0 : 1.0, 0, 0};
+            const double up = p.y - c.floorY;
+            // On an arch the bricks lie across the tunnel, elsewhere along it.
+            albedo =
+                onRib ? bricks(up, p.z * 2.2, 0.085, 0.24, 11) : bricks(p.z, up, 0.085, 0.25, 3);
+            break;
+        }
+        case Surface::Vault: {
+            const double dx = p.x, dy = p.y - c.spring;
+            const double len = std::sqrt(dx * dx + dy * dy);
+            n = {-dx / len, -dy / len, 0};
+            const double angle = std::atan2(dy, std::abs(dx));
+            const double arc = (c.spring - c.floorY) + w * angle;
+            // The arches are built of radial bricks, the vault of courses along
+            // the tunnel.
+            albedo =
+                onRib ? bricks(arc, p.z * 2.2, 0.085, 0.24, 11) : bricks(p.z, arc, 0.085, 0.25, 3);
+            // Centuries of candles have blackened the crown.
+            soot = 1.0 - 0.45 * std::pow(angle / (kPi / 2), 3.0);
+            break;
+        }
+        case Surface::RibFace: {
+            n = {0, 0, -1};
+            // Voussoirs radiate from the centre of the vault; below the spring
+            // the arch continues as a straight pier.
+            const double dy = p.y - c.spring;
+            double around;
+            if (dy > 0)
+                around = std::atan2(dy, p.x) * c.halfWidth;
+            else
+                around = p.x > 0 ? -dy : kPi * c.halfWidth - dy;
+            const double outward = std::hypot(p.x, std::max(dy, 0.0));
+            albedo = bricks(outward * 3.0, around, 0.085, 0.24, 17);
+            break;
+        }
     }
 
     // Candle light: warm, falling off with distance, a little wrapped so the
     // shading stays soft.
     Rgb light{0.02, 0.012, 0.008};
-    for (const Candle &cd : kCandles) {
+    for (const Candle& cd : kCandles) {
         const Vec3 l = cd.flame - p;
         const double d2 = l.dot(l);
         const double ndl = std::max(0.0, (n.dot(l) / std::sqrt(d2) + 0.15) / 1.15);
@@ -247,12 +239,11 @@ Rgb shadeRay(const Cellar &c, double qx, double qy)
     return albedo * light * soot;
 }
 
-QImage renderCellar(const Camera &cam, const Cellar &cellar)
-{
+QImage renderCellar(const Camera& cam, const Cellar& cellar) {
     QImage img(kWidth * kSuper, kHeight * kSuper, QImage::Format_RGB32);
     const double exposure = 2.0;
     for (int py = 0; py < img.height(); ++py) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(py));
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(py));
         for (int px = 0; px < img.width(); ++px) {
             Rgb sum;
             // 2 x 2 rays per pixel keep the distant brickwork from shimmering.
@@ -260,7 +251,8 @@ QImage renderCellar(const Camera &cam, const Cellar &cellar)
                 for (int sx = 0; sx < 2; ++sx) {
                     const double fx = (px + 0.25 + 0.5 * sx) / kSuper;
                     const double fy = (py + 0.25 + 0.5 * sy) / kSuper;
-                    sum = sum + shadeRay(cellar, (fx - cam.cx) / cam.focal, -(fy - cam.cy) / cam.focal);
+                    sum = sum +
+                          shadeRay(cellar, (fx - cam.cx) / cam.focal, -(fy - cam.cy) / cam.focal);
                 }
             }
             sum = sum * 0.25;
@@ -274,10 +266,9 @@ QImage renderCellar(const Camera &cam, const Cellar &cellar)
     return img;
 }
 
-void drawCandle(QPainter &p, const Camera &cam, const Candle &cd)
-{
+void drawCandle(QPainter& p, const Camera& cam, const Candle& cd) {
     const QPointF f = cam.project(cd.flame);
-    const double scale = cam.focal / cd.flame.z; // pixels per metre there
+    const double scale = cam.focal / cd.flame.z;  // pixels per metre there
     const double r = 0.045 * scale;
     const double h = 0.16 * scale;
     const double topY = f.y() + 0.05 * scale;
@@ -322,10 +313,10 @@ void drawCandle(QPainter &p, const Camera &cam, const Candle &cd)
     const QPointF base(f.x(), topY - 0.004 * scale);
     QPainterPath flame;
     flame.moveTo(base.x(), base.y() - fh);
-    flame.cubicTo(base.x() + fw * 0.6, base.y() - fh * 0.55, base.x() + fw * 1.3, base.y() - fh * 0.1,
-                  base.x(), base.y());
-    flame.cubicTo(base.x() - fw * 1.3, base.y() - fh * 0.1, base.x() - fw * 0.6, base.y() - fh * 0.55,
-                  base.x(), base.y() - fh);
+    flame.cubicTo(base.x() + fw * 0.6, base.y() - fh * 0.55, base.x() + fw * 1.3,
+                  base.y() - fh * 0.1, base.x(), base.y());
+    flame.cubicTo(base.x() - fw * 1.3, base.y() - fh * 0.1, base.x() - fw * 0.6,
+                  base.y() - fh * 0.55, base.x(), base.y() - fh);
     QRadialGradient core(QPointF(base.x(), base.y() - fh * 0.3), fh * 0.75);
     core.setColorAt(0.0, QColor(255, 255, 245));
     core.setColorAt(0.45, QColor(255, 236, 150));
@@ -338,8 +329,7 @@ void drawCandle(QPainter &p, const Camera &cam, const Candle &cd)
 }
 
 // The glass in its own frame: origin at the centre of the rim, y down the stem.
-QPainterPath bowlPath()
-{
+QPainterPath bowlPath() {
     QPainterPath bowl;
     bowl.moveTo(-25, 0);
     bowl.cubicTo(-31, 18, -36, 48, -27, 70);
@@ -350,8 +340,7 @@ QPainterPath bowlPath()
     return bowl;
 }
 
-void drawGlassAndHand(QPainter &p)
-{
+void drawGlassAndHand(QPainter& p) {
     // Raised and tipped towards the viewer's left, as in a toast.
     QTransform glass;
     glass.translate(300, 62);
@@ -458,7 +447,7 @@ void drawGlassAndHand(QPainter &p)
     p.save();
     p.setTransform(glass, true);
     const QColor lit(214, 142, 102), shade(92, 50, 34);
-    auto skin = [&](const QRectF &r, double lift) {
+    auto skin = [&](const QRectF& r, double lift) {
         QLinearGradient g(r.topLeft(), QPointF(r.right(), r.top() + r.height() * 0.6));
         g.setColorAt(0.0, scaled(lit, 1.0 + lift));
         g.setColorAt(0.5, mix(lit, shade, 0.55));
@@ -549,7 +538,7 @@ void drawGlassAndHand(QPainter &p)
     thumb.closeSubpath();
     p.setBrush(skin(QRectF(-6, 90, 30, 30), 0.15));
     p.drawPath(thumb);
-    p.setBrush(QColor(235, 180, 150, 120)); // thumbnail
+    p.setBrush(QColor(235, 180, 150, 120));  // thumbnail
     p.drawEllipse(QPointF(-1.5, 95.5), 3.0, 2.2);
     p.setPen(QPen(QColor(50, 22, 14, 110), 0.9));
     p.setBrush(Qt::NoBrush);
@@ -557,10 +546,9 @@ void drawGlassAndHand(QPainter &p)
     p.restore();
 }
 
-} // namespace
+}  // namespace
 
-QImage drawWine()
-{
+QImage drawWine() {
     const Camera cam;
     const Cellar cellar;
     QImage canvas = renderCellar(cam, cellar);
@@ -571,8 +559,7 @@ QImage drawWine()
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(kSuper, kSuper);
         // Far candles first so nearer glows lie over them.
-        for (auto it = kCandles.rbegin(); it != kCandles.rend(); ++it)
-            drawCandle(p, cam, *it);
+        for (auto it = kCandles.rbegin(); it != kCandles.rend(); ++it) drawCandle(p, cam, *it);
         drawGlassAndHand(p);
 
         // Darker corners, as through a real lens.
@@ -587,4 +574,4 @@ QImage drawWine()
     return out;
 }
 
-} // namespace pictures
+}  // namespace pictures

@@ -18,15 +18,14 @@ namespace {
 struct Cell {
     double x, y, r;
     QColor colour;
-    double budAngle; // degrees, screen convention (0 = right, 90 = down)
-    double budRadius; // 0: no bud
+    double budAngle;   // degrees, screen convention (0 = right, 90 = down)
+    double budRadius;  // 0: no bud
 };
 
 // Light comes from the upper left, as from a slightly oblique condenser.
 const QPointF kLight(-0.62, -0.78);
 
-void drawHalo(QPainter &p, QPointF c, double r)
-{
+void drawHalo(QPainter& p, QPointF c, double r) {
     // Bright-field cells sit in a thin bright ring from refraction.
     QRadialGradient halo(c, r * 1.45);
     halo.setColorAt(0.0, QColor(255, 250, 225, 0));
@@ -38,8 +37,7 @@ void drawHalo(QPainter &p, QPointF c, double r)
     p.drawEllipse(c, r * 1.45, r * 1.45);
 }
 
-void drawCell(QPainter &p, QPointF c, double r, const QColor &colour, Rng &rng)
-{
+void drawCell(QPainter& p, QPointF c, double r, const QColor& colour, Rng& rng) {
     shadedSphere(p, c, r, colour, kLight, 0.75);
     // Vacuole: a paler, blurred patch inside the cell.
     const QPointF v = c + QPointF(rng.uniform(-0.25, 0.25) * r, rng.uniform(0.0, 0.3) * r);
@@ -59,10 +57,9 @@ void drawCell(QPainter &p, QPointF c, double r, const QColor &colour, Rng &rng)
     }
 }
 
-} // namespace
+}  // namespace
 
-QImage drawYeast(int scale)
-{
+QImage drawYeast(int scale) {
     // Drawn in units of the 47 x 47 picture; scale 2 is the HiDPI variant.
     const QSize size(47 * scale, 47 * scale);
     const int supersample = 8;
@@ -88,13 +85,11 @@ QImage drawYeast(int scale)
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(ss, ss);
         const Cell blurred[] = {
-            {5, 6, 6.0, QColor(190, 120, 60), 0, 0},
-            {42, 6, 5.0, QColor(170, 100, 50), 0, 0},
-            {44, 22, 4.5, QColor(200, 130, 60), 0, 0},
-            {4, 40, 5.5, QColor(160, 95, 45), 0, 0},
+            {5, 6, 6.0, QColor(190, 120, 60), 0, 0},   {42, 6, 5.0, QColor(170, 100, 50), 0, 0},
+            {44, 22, 4.5, QColor(200, 130, 60), 0, 0}, {4, 40, 5.5, QColor(160, 95, 45), 0, 0},
             {41, 44, 4.0, QColor(185, 115, 55), 0, 0},
         };
-        for (const Cell &c : blurred)
+        for (const Cell& c : blurred)
             shadedSphere(p, QPointF(c.x, c.y), c.r, withAlpha(c.colour, 0.8), kLight, 0.3);
         p.end();
         blur(layer, 2 * ss);
@@ -117,18 +112,17 @@ QImage drawYeast(int scale)
             {23.0, 40.5, 5.4, QColor(140, 70, 28), 100, 2.4},
             {34.5, 41.0, 4.3, QColor(200, 116, 45), 0, 0},
         };
-        auto budCentre = [](const Cell &c) {
+        auto budCentre = [](const Cell& c) {
             const double a = c.budAngle * kPi / 180.0;
             const QPointF dir(std::cos(a), std::sin(a));
             return QPointF(c.x, c.y) + dir * (c.r + c.budRadius * 0.55);
         };
         // All halos first: a halo drawn over a neighbour would ring it.
-        for (const Cell &c : cells) {
+        for (const Cell& c : cells) {
             drawHalo(p, QPointF(c.x, c.y), c.r);
-            if (c.budRadius > 0)
-                drawHalo(p, budCentre(c), c.budRadius);
+            if (c.budRadius > 0) drawHalo(p, budCentre(c), c.budRadius);
         }
-        for (const Cell &c : cells) {
+        for (const Cell& c : cells) {
             const QPointF centre(c.x, c.y);
             if (c.budRadius > 0) {
                 const double a = c.budAngle * kPi / 180.0;
@@ -149,4 +143,4 @@ QImage drawYeast(int scale)
     return out;
 }
 
-} // namespace pictures
+}  // namespace pictures
