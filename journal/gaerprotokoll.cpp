@@ -452,7 +452,7 @@ std::string Text(sqlite3_stmt* s, int i) {
     return text ? std::string(text, std::size_t(sqlite3_column_bytes(s, i))) : std::string();
 }
 
-// The same as below, from SQLite's statement itself.
+// An entry from a row of kEintragSpalten.
 TEintrag EintragAus(sqlite3_stmt* s) {
     TEintrag e;
     e.Id = sqlite3_column_int64(s, 0);
@@ -469,24 +469,6 @@ TEintrag EintragAus(sqlite3_stmt* s) {
     e.Notiz = Text(s, 10);
     e.Aenderung = sqlite3_column_int64(s, 11);
     e.Schluessel = Text(s, 12);
-    return e;
-}
-
-TEintrag EintragAus(const SQLite::Statement& s) {
-    TEintrag e;
-    e.Id = s.getColumn(0).getInt64();
-    e.AnsatzId = s.getColumn(1).getInt64();
-    e.Zeitpunkt = s.getColumn(2).getString();
-    e.Mostgewicht = Wert(s.getColumn(3));
-    e.Temperatur = Wert(s.getColumn(4));
-    e.Saeure = Wert(s.getColumn(5));
-    e.Ph = Wert(s.getColumn(6));
-    e.So2Frei = Wert(s.getColumn(7));
-    e.Massnahme = MassnahmeAusName(s.getColumn(8).getString()).value_or(TMassnahme::Keine);
-    e.Menge = Wert(s.getColumn(9));
-    e.Notiz = s.getColumn(10).getString();
-    e.Aenderung = s.getColumn(11).getInt64();
-    e.Schluessel = s.getColumn(12).getString();
     return e;
 }
 
@@ -1165,35 +1147,39 @@ std::optional<TAnsatz> TGaerprotokoll::Ansatz(std::int64_t id) const {
     return AnsatzAus(s);
 }
 
-std::vector<TEintrag> TGaerprotokoll::Eintraege(std::int64_t ansatzId) const {
+// The entries a query of kEintragSpalten with one bound number finds. A
+// logger's batch holds a hundred thousand entries: they are read through
+// SQLite's own calls, without a wrapper object for every column.
+std::vector<TEintrag> TGaerprotokoll::EintraegeAbfragen(const char* rest, std::int64_t wert,
+                                                        std::size_t erwartet) const {
     std::vector<TEintrag> eintraege;
     if (!db_) return eintraege;
-    // A logger's batch holds a hundred thousand entries: they are read through
-    // SQLite's own calls, without a wrapper object for every column.
     sqlite3* const db = db_->getHandle();
-    const std::string sql = std::string("SELECT ") + kEintragSpalten +
-                            " FROM eintrag WHERE ansatz_id = ? ORDER BY zeitpunkt, id";
+    const std::string sql = std::string("SELECT ") + kEintragSpalten + " FROM eintrag " + rest;
     sqlite3_stmt* roh = nullptr;
     if (const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &roh, nullptr); rc != SQLITE_OK)
         throw SQLite::Exception(db, rc);
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> s(roh, &sqlite3_finalize);
-    sqlite3_bind_int64(roh, 1, ansatzId);
-    // Counted on the index first: growing the vector would move every entry
-    // several times.
-    eintraege.reserve(std::size_t(AnzahlEintraege(ansatzId)));
+    sqlite3_bind_int64(roh, 1, wert);
+    eintraege.reserve(erwartet);
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(roh)) == SQLITE_ROW) eintraege.push_back(EintragAus(roh));
     if (rc != SQLITE_DONE) throw SQLite::Exception(db, rc);
     return eintraege;
 }
 
+std::vector<TEintrag> TGaerprotokoll::Eintraege(std::int64_t ansatzId) const {
+    if (!db_) return {};
+    // Counted on the index first: growing the vector would move every entry
+    // several times.
+    return EintraegeAbfragen("WHERE ansatz_id = ? ORDER BY zeitpunkt, id", ansatzId,
+                             std::size_t(AnzahlEintraege(ansatzId)));
+}
+
 std::optional<TEintrag> TGaerprotokoll::Eintrag(std::int64_t id) const {
-    if (!db_) return std::nullopt;
-    SQLite::Statement s(*db_,
-                        std::string("SELECT ") + kEintragSpalten + " FROM eintrag WHERE id = ?");
-    s.bind(1, id);
-    if (!s.executeStep()) return std::nullopt;
-    return EintragAus(s);
+    std::vector<TEintrag> gefunden = EintraegeAbfragen("WHERE id = ?", id, 1);
+    if (gefunden.empty()) return std::nullopt;
+    return std::move(gefunden.front());
 }
 
 int TGaerprotokoll::AnzahlEintraege(std::int64_t ansatzId) const {

@@ -276,6 +276,8 @@ private:
     void Schreibbar() const;
     template <class F, class G>
     auto Transaktion(F&& aenderung, G&& nachsehen) -> std::invoke_result_t<F>;
+    std::vector<TEintrag> EintraegeAbfragen(const char* rest, std::int64_t wert,
+                                            std::size_t erwartet) const;
     void Neuverbinden();
     void Festschreiben();
     void WartenEinrichten();
