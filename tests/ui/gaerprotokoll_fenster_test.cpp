@@ -42,6 +42,7 @@
 #include "ui/datum_feld.h"
 #include "ui/gaerkurve.h"
 #include "ui/gaerprotokoll_modelle.h"
+#include "journal_window.h"
 #include "windows.h"
 
 using namespace zarnikel;
@@ -66,11 +67,8 @@ private:
 
     // Opens the journal with Strg+G from the calculator window.
     TGaerprotokollFenster* Oeffnen() {
-        haupt()->activateWindow();
-        if (!QTest::qWaitForWindowActive(haupt())) return nullptr;
-        QTest::keyClick(haupt(), Qt::Key_G, Qt::ControlModifier);
-        TGaerprotokollFenster* fenster = haupt()->Gaerprotokoll();
-        if (!fenster || !QTest::qWaitForWindowActive(fenster)) return nullptr;
+        TGaerprotokollFenster* fenster = testing::JournalOeffnen(haupt());
+        if (!fenster) return nullptr;
         fenster->Fragen = [this](const QString& text) {
             fragen_ << text;
             return antwort_;
@@ -105,12 +103,8 @@ private:
 
     template <class Dialog>
     Dialog* Offen(QWidget* fenster) {
-        Dialog* dialog = nullptr;
-        const bool offen = QTest::qWaitFor([&] {
-            dialog = fenster->findChild<Dialog*>();
-            return dialog && dialog->isVisible();
-        });
-        if (!offen) return nullptr;
+        Dialog* dialog = testing::DialogSichtbar<Dialog>(fenster);
+        if (!dialog) return nullptr;
         // Keys go where a user's would: into the dialog once it has the
         // focus, which the offscreen platform hands over only when asked.
         dialog->activateWindow();

@@ -36,6 +36,7 @@
 #include "ui/gaerprotokoll_dialoge.h"
 #include "ui/gaerprotokoll_fenster.h"
 #include "ui/geraete_dialog.h"
+#include "journal_window.h"
 #include "windows.h"
 
 using namespace zarnikel;
@@ -96,23 +97,11 @@ class GeraeteFensterTest : public QObject {
     QString Datei() { return daten_->filePath("zarnikel/gaerprotokoll.sqlite"); }
     std::filesystem::path Pfad() { return QFile::encodeName(Datei()).toStdString(); }
 
-    TGaerprotokollFenster* Oeffnen() {
-        haupt()->activateWindow();
-        if (!QTest::qWaitForWindowActive(haupt())) return nullptr;
-        QTest::keyClick(haupt(), Qt::Key_G, Qt::ControlModifier);
-        TGaerprotokollFenster* fenster = haupt()->Gaerprotokoll();
-        if (!fenster || !QTest::qWaitForWindowActive(fenster)) return nullptr;
-        return fenster;
-    }
+    TGaerprotokollFenster* Oeffnen() { return testing::JournalOeffnen(haupt()); }
 
     template <class Dialog>
     Dialog* Offen(QWidget* fenster) {
-        Dialog* dialog = nullptr;
-        const bool offen = QTest::qWaitFor([&] {
-            dialog = fenster->findChild<Dialog*>();
-            return dialog && dialog->isVisible();
-        });
-        return offen ? dialog : nullptr;
+        return testing::DialogSichtbar<Dialog>(fenster);
     }
 
     // A batch "Apfel" and the readings of two devices, from another
