@@ -380,11 +380,11 @@ static_assert(std::size(kSchritte) == TGaerprotokoll::kSchemaVersion);
 
 int Primaer(const SQLite::Exception& e) { return e.getErrorCode() & 0xff; }
 
-void Binde(SQLite::Statement& s, int index, const std::optional<double>& wert) {
+void Binde(SQLite::Statement& s, const char* name, const std::optional<double>& wert) {
     if (wert)
-        s.bind(index, *wert);
+        s.bind(name, *wert);
     else
-        s.bind(index);
+        s.bind(name);
 }
 
 std::optional<double> Wert(const SQLite::Column& c) {
@@ -397,7 +397,7 @@ constexpr const char* kAnsatzSpalten =
     "hefe_alk_max, notiz, stand, aenderung";
 constexpr const char* kEintragSpalten =
     "id, ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, so2_frei_mgl, "
-    "massnahme, menge, notiz, aenderung, coalesce(schluessel, '')";
+    "massnahme, menge, notiz, aenderung, coalesce(schluessel, '') AS schluessel";
 
 // Whether `db` has both tables with the columns of its schema `version`.
 bool HatUnsereTabellen(SQLite::Database& db, int version) {
@@ -426,19 +426,19 @@ bool HatUnsereTabellen(SQLite::Database& db, int version) {
 
 TAnsatz AnsatzAus(const SQLite::Statement& s) {
     TAnsatz a;
-    a.Id = s.getColumn(0).getInt64();
-    a.Name = s.getColumn(1).getString();
-    a.AngesetztAm = s.getColumn(2).getString();
-    a.Obst = s.getColumn(3).getString();
-    a.Menge = Wert(s.getColumn(4));
-    a.Mostgewicht = Wert(s.getColumn(5));
-    a.Saeure = Wert(s.getColumn(6));
-    a.HefeName = s.getColumn(7).getString();
-    a.HefeAlkMin = Wert(s.getColumn(8));
-    a.HefeAlkMax = Wert(s.getColumn(9));
-    a.Notiz = s.getColumn(10).getString();
-    a.Stand = StandAusText(s.getColumn(11).getString()).value_or(TStand::InGaerung);
-    a.Aenderung = s.getColumn(12).getInt64();
+    a.Id = s.getColumn("id").getInt64();
+    a.Name = s.getColumn("name").getString();
+    a.AngesetztAm = s.getColumn("angesetzt_am").getString();
+    a.Obst = s.getColumn("obst").getString();
+    a.Menge = Wert(s.getColumn("menge_l"));
+    a.Mostgewicht = Wert(s.getColumn("mostgewicht_oe"));
+    a.Saeure = Wert(s.getColumn("saeure_gl"));
+    a.HefeName = s.getColumn("hefe_name").getString();
+    a.HefeAlkMin = Wert(s.getColumn("hefe_alk_min"));
+    a.HefeAlkMax = Wert(s.getColumn("hefe_alk_max"));
+    a.Notiz = s.getColumn("notiz").getString();
+    a.Stand = StandAusText(s.getColumn("stand").getString()).value_or(TStand::InGaerung);
+    a.Aenderung = s.getColumn("aenderung").getInt64();
     return a;
 }
 
@@ -452,69 +452,99 @@ std::string Text(sqlite3_stmt* s, int i) {
     return text ? std::string(text, std::size_t(sqlite3_column_bytes(s, i))) : std::string();
 }
 
-// An entry from a row of kEintragSpalten.
-TEintrag EintragAus(sqlite3_stmt* s) {
+// Where each of kEintragSpalten stands in a query's row, looked up by name
+// once per query: the rows themselves are read by index.
+struct TEintragSpalten {
+    int id = -1, ansatzId = -1, zeitpunkt = -1, mostgewicht = -1, temperatur = -1, saeure = -1,
+        ph = -1, so2Frei = -1, massnahme = -1, menge = -1, notiz = -1, aenderung = -1,
+        schluessel = -1;
+
+    explicit TEintragSpalten(sqlite3_stmt* s) {
+        const std::pair<const char*, int*> namen[] = {{"id", &id},
+                                                      {"ansatz_id", &ansatzId},
+                                                      {"zeitpunkt", &zeitpunkt},
+                                                      {"mostgewicht_oe", &mostgewicht},
+                                                      {"temperatur_c", &temperatur},
+                                                      {"saeure_gl", &saeure},
+                                                      {"ph", &ph},
+                                                      {"so2_frei_mgl", &so2Frei},
+                                                      {"massnahme", &massnahme},
+                                                      {"menge", &menge},
+                                                      {"notiz", &notiz},
+                                                      {"aenderung", &aenderung},
+                                                      {"schluessel", &schluessel}};
+        for (int i = 0; i < sqlite3_column_count(s); ++i)
+            for (const auto& [name, platz] : namen)
+                if (std::strcmp(sqlite3_column_name(s, i), name) == 0) *platz = i;
+        for (const auto& [name, platz] : namen)
+            if (*platz < 0)
+                throw std::logic_error(std::string("Spalte ") + name + " fehlt in der Abfrage");
+    }
+};
+
+TEintrag EintragAus(sqlite3_stmt* s, const TEintragSpalten& k) {
     TEintrag e;
-    e.Id = sqlite3_column_int64(s, 0);
-    e.AnsatzId = sqlite3_column_int64(s, 1);
-    e.Zeitpunkt = Text(s, 2);
-    e.Mostgewicht = Wert(s, 3);
-    e.Temperatur = Wert(s, 4);
-    e.Saeure = Wert(s, 5);
-    e.Ph = Wert(s, 6);
-    e.So2Frei = Wert(s, 7);
-    if (sqlite3_column_type(s, 8) != SQLITE_NULL)
-        e.Massnahme = MassnahmeAusName(Text(s, 8)).value_or(TMassnahme::Keine);
-    e.Menge = Wert(s, 9);
-    e.Notiz = Text(s, 10);
-    e.Aenderung = sqlite3_column_int64(s, 11);
-    e.Schluessel = Text(s, 12);
+    e.Id = sqlite3_column_int64(s, k.id);
+    e.AnsatzId = sqlite3_column_int64(s, k.ansatzId);
+    e.Zeitpunkt = Text(s, k.zeitpunkt);
+    e.Mostgewicht = Wert(s, k.mostgewicht);
+    e.Temperatur = Wert(s, k.temperatur);
+    e.Saeure = Wert(s, k.saeure);
+    e.Ph = Wert(s, k.ph);
+    e.So2Frei = Wert(s, k.so2Frei);
+    if (sqlite3_column_type(s, k.massnahme) != SQLITE_NULL)
+        e.Massnahme = MassnahmeAusName(Text(s, k.massnahme)).value_or(TMassnahme::Keine);
+    e.Menge = Wert(s, k.menge);
+    e.Notiz = Text(s, k.notiz);
+    e.Aenderung = sqlite3_column_int64(s, k.aenderung);
+    e.Schluessel = Text(s, k.schluessel);
     return e;
 }
 
-// Binds a batch's fields from parameter 1 on, in the order of kAnsatzSpalten
-// without the id.
+// A batch's fields, each to the parameter of its column's name.
 void BindeAnsatz(SQLite::Statement& s, const TAnsatz& a) {
-    s.bind(1, a.Name);
-    s.bind(2, a.AngesetztAm);
-    s.bind(3, a.Obst);
-    Binde(s, 4, a.Menge);
-    Binde(s, 5, a.Mostgewicht);
-    Binde(s, 6, a.Saeure);
-    s.bind(7, a.HefeName);
-    Binde(s, 8, a.HefeAlkMin);
-    Binde(s, 9, a.HefeAlkMax);
-    s.bind(10, a.Notiz);
-    s.bind(11, std::string(StandText(a.Stand)));
+    s.bind(":name", a.Name);
+    s.bind(":angesetzt_am", a.AngesetztAm);
+    s.bind(":obst", a.Obst);
+    Binde(s, ":menge_l", a.Menge);
+    Binde(s, ":mostgewicht_oe", a.Mostgewicht);
+    Binde(s, ":saeure_gl", a.Saeure);
+    s.bind(":hefe_name", a.HefeName);
+    Binde(s, ":hefe_alk_min", a.HefeAlkMin);
+    Binde(s, ":hefe_alk_max", a.HefeAlkMax);
+    s.bind(":notiz", a.Notiz);
+    s.bind(":stand", std::string(StandText(a.Stand)));
 }
 
 void BindeEintrag(SQLite::Statement& s, const TEintrag& e) {
-    s.bind(1, e.AnsatzId);
-    s.bind(2, e.Zeitpunkt);
-    Binde(s, 3, e.Mostgewicht);
-    Binde(s, 4, e.Temperatur);
-    Binde(s, 5, e.Saeure);
-    Binde(s, 6, e.Ph);
-    Binde(s, 7, e.So2Frei);
+    s.bind(":ansatz_id", e.AnsatzId);
+    s.bind(":zeitpunkt", e.Zeitpunkt);
+    Binde(s, ":mostgewicht_oe", e.Mostgewicht);
+    Binde(s, ":temperatur_c", e.Temperatur);
+    Binde(s, ":saeure_gl", e.Saeure);
+    Binde(s, ":ph", e.Ph);
+    Binde(s, ":so2_frei_mgl", e.So2Frei);
     if (e.Massnahme == TMassnahme::Keine)
-        s.bind(8);
+        s.bind(":massnahme");
     else
-        s.bind(8, std::string(MassnahmeName(e.Massnahme)));
-    Binde(s, 9, e.Menge);
-    s.bind(10, e.Notiz);
+        s.bind(":massnahme", std::string(MassnahmeName(e.Massnahme)));
+    Binde(s, ":menge", e.Menge);
+    s.bind(":notiz", e.Notiz);
 }
 
-// Parameter 11 of an insert: the key, or NULL, which UNIQUE lets repeat.
+// The key of an insert, or NULL, which UNIQUE lets repeat.
 void BindeSchluessel(SQLite::Statement& s, const TEintrag& e) {
     if (e.Schluessel.empty())
-        s.bind(11);
+        s.bind(":schluessel");
     else
-        s.bind(11, e.Schluessel);
+        s.bind(":schluessel", e.Schluessel);
 }
 
 constexpr const char* kEintragEinfuegen =
     "INSERT INTO eintrag (ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, "
-    "so2_frei_mgl, massnahme, menge, notiz, schluessel) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "so2_frei_mgl, massnahme, menge, notiz, schluessel) "
+    "VALUES (:ansatz_id, :zeitpunkt, :mostgewicht_oe, :temperatur_c, :saeure_gl, :ph, "
+    ":so2_frei_mgl, :massnahme, :menge, :notiz, :schluessel)";
 
 std::string Ohne(std::string text) {
     const auto anfang = text.find_first_not_of(" \t\r\n");
@@ -1163,7 +1193,8 @@ std::vector<TEintrag> TGaerprotokoll::EintraegeAbfragen(const char* rest, std::i
     sqlite3_bind_int64(roh, 1, wert);
     eintraege.reserve(erwartet);
     int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(roh)) == SQLITE_ROW) eintraege.push_back(EintragAus(roh));
+    const TEintragSpalten spalten(roh);
+    while ((rc = sqlite3_step(roh)) == SQLITE_ROW) eintraege.push_back(EintragAus(roh, spalten));
     if (rc != SQLITE_DONE) throw SQLite::Exception(db, rc);
     return eintraege;
 }
@@ -1293,7 +1324,8 @@ std::int64_t TGaerprotokoll::AnsatzAnlegen(const TAnsatz& ansatz) {
                 *db_,
                 "INSERT INTO ansatz (name, angesetzt_am, obst, menge_l, mostgewicht_oe, "
                 "saeure_gl, hefe_name, hefe_alk_min, hefe_alk_max, notiz, stand) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                "VALUES (:name, :angesetzt_am, :obst, :menge_l, :mostgewicht_oe, :saeure_gl, "
+                ":hefe_name, :hefe_alk_min, :hefe_alk_max, :notiz, :stand)");
             BindeAnsatz(s, ansatz);
             s.exec();
             geschrieben = Ansatz(db_->getLastInsertRowid());
@@ -1313,13 +1345,14 @@ std::int64_t TGaerprotokoll::AnsatzAendern(const TAnsatz& ansatz) {
         [&] {
             SQLite::Statement s(
                 *db_,
-                "UPDATE ansatz SET name = ?, angesetzt_am = ?, obst = ?, menge_l = ?, "
-                "mostgewicht_oe = ?, saeure_gl = ?, hefe_name = ?, hefe_alk_min = ?, "
-                "hefe_alk_max = ?, notiz = ?, stand = ?, aenderung = aenderung + 1 "
-                "WHERE id = ? AND aenderung = ?");
+                "UPDATE ansatz SET name = :name, angesetzt_am = :angesetzt_am, obst = :obst, "
+                "menge_l = :menge_l, mostgewicht_oe = :mostgewicht_oe, saeure_gl = :saeure_gl, "
+                "hefe_name = :hefe_name, hefe_alk_min = :hefe_alk_min, "
+                "hefe_alk_max = :hefe_alk_max, notiz = :notiz, stand = :stand, "
+                "aenderung = aenderung + 1 WHERE id = :id AND aenderung = :aenderung");
             BindeAnsatz(s, ansatz);
-            s.bind(12, ansatz.Id);
-            s.bind(13, ansatz.Aenderung);
+            s.bind(":id", ansatz.Id);
+            s.bind(":aenderung", ansatz.Aenderung);
             if (s.exec() == 0) NichtGeschrieben("ansatz", ansatz.Id);
             geschrieben = Ansatz(ansatz.Id);
             return geschrieben->Aenderung;
@@ -1384,13 +1417,14 @@ std::int64_t TGaerprotokoll::EintragAendern(const TEintrag& eintrag) {
             AnsatzVorhanden(eintrag.AnsatzId);
             SQLite::Statement s(
                 *db_,
-                "UPDATE eintrag SET ansatz_id = ?, zeitpunkt = ?, mostgewicht_oe = ?, "
-                "temperatur_c = ?, saeure_gl = ?, ph = ?, so2_frei_mgl = ?, "
-                "massnahme = ?, menge = ?, notiz = ?, aenderung = aenderung + 1 "
-                "WHERE id = ? AND aenderung = ?");
+                "UPDATE eintrag SET ansatz_id = :ansatz_id, zeitpunkt = :zeitpunkt, "
+                "mostgewicht_oe = :mostgewicht_oe, temperatur_c = :temperatur_c, "
+                "saeure_gl = :saeure_gl, ph = :ph, so2_frei_mgl = :so2_frei_mgl, "
+                "massnahme = :massnahme, menge = :menge, notiz = :notiz, "
+                "aenderung = aenderung + 1 WHERE id = :id AND aenderung = :aenderung");
             BindeEintrag(s, eintrag);
-            s.bind(11, eintrag.Id);
-            s.bind(12, eintrag.Aenderung);
+            s.bind(":id", eintrag.Id);
+            s.bind(":aenderung", eintrag.Aenderung);
             if (s.exec() == 0) NichtGeschrieben("eintrag", eintrag.Id);
             geschrieben = Eintrag(eintrag.Id);
             return geschrieben->Aenderung;
