@@ -795,131 +795,91 @@ TGaerprotokoll::~TGaerprotokoll() = default;
 
 std::string TGaerprotokoll::Genannt() const { return "„" + datei_.string() + "“"; }
 
+namespace {
+
+std::unique_ptr<SQLite::Database> Lesend(const fs::path& datei, int wartezeitMs) {
+    return std::make_unique<SQLite::Database>(datei.string(), SQLite::OPEN_READONLY, wartezeitMs);
+}
+
+// Only looks at the file as it lies: no lock, nothing created beside it.
+// Right only while nothing lies beside it that SQLite would take in.
+std::unique_ptr<SQLite::Database> Unveraendert(const fs::path& datei) {
+    return std::make_unique<SQLite::Database>(Uri(datei) + "?immutable=1",
+                                              SQLite::OPEN_READONLY | SQLite::OPEN_URI);
+}
+
+std::string FremdHinweis(const std::string& genannt) {
+    return "Die Datei " + genannt +
+           " ist kein Gärprotokoll von Zarnikel. Sie wird weder gelesen noch verändert.";
+}
+
+std::string BeschaedigtHinweis(const std::string& genannt) {
+    return "Das Gärprotokoll " + genannt +
+           " ist beschädigt und wird nicht verändert. Bitte die Datei beiseitelegen und eine "
+           "Sicherung wiederherstellen.";
+}
+
+std::string GesperrtHinweis(const std::string& genannt) {
+    return "Das Gärprotokoll " + genannt +
+           " ist von einem anderen Programm gesperrt. Bitte das Fenster später noch einmal "
+           "öffnen.";
+}
+
+// Why a file that could not be looked at read-only is not opened.
+std::string LeseHinweis(const SQLite::Exception& e, const std::string& genannt) {
+    const int code = Primaer(e);
+    if (code == SQLITE_NOTADB) return FremdHinweis(genannt);
+    if (code == SQLITE_CORRUPT) return BeschaedigtHinweis(genannt);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return GesperrtHinweis(genannt);
+    if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM)
+        return "Das Gärprotokoll " + genannt +
+               " kann nicht geöffnet werden: keine Schreibrechte in seinem Ordner.";
+    return "Das Gärprotokoll " + genannt + " kann nicht gelesen werden (" + e.what() +
+           "). Bitte prüfen, ob sein Datenträger erreichbar ist, und das Fenster neu öffnen.";
+}
+
+// Whether the file has no pages yet. `zurueckrollen`: a transaction cut short
+// may be rolled back first, for a file whose header is ours or empty.
+bool OhneSeiten(std::unique_ptr<SQLite::Database>& pruef, const fs::path& datei, int wartezeitMs,
+                bool zurueckrollen) {
+    try {
+        return pruef->execAndGet("PRAGMA page_count").getInt() == 0;
+    } catch (const SQLite::Exception& e) {
+        if (e.getExtendedErrorCode() != SQLITE_READONLY_ROLLBACK || !zurueckrollen) throw;
+    }
+    // A program ended in the middle of a transaction, ours while creating
+    // the file among them. Rolling it back restores the last committed
+    // state, as any SQLite program does on opening.
+    pruef.reset();
+    {
+        SQLite::Database zurueck(datei.string(), SQLite::OPEN_READWRITE, wartezeitMs);
+        zurueck.execAndGet("PRAGMA page_count");
+    }
+    pruef = Lesend(datei, wartezeitMs);
+    return pruef->execAndGet("PRAGMA page_count").getInt() == 0;
+}
+
+}  // namespace
+
 void TGaerprotokoll::Oeffnen(const std::string& heute) {
-    const auto lesend = [this] {
-        return std::make_unique<SQLite::Database>(datei_.string(), SQLite::OPEN_READONLY,
-                                                  wartezeitMs_);
-    };
-    // Only looks at the file as it lies: no lock, nothing created beside it.
-    // Right only while nothing lies beside it that SQLite would take in.
-    const auto unveraendert = [this] {
-        return std::make_unique<SQLite::Database>(Uri(datei_) + "?immutable=1",
-                                                  SQLite::OPEN_READONLY | SQLite::OPEN_URI);
-    };
-    const auto fremd = [this] {
-        return "Die Datei " + Genannt() +
-               " ist kein Gärprotokoll von Zarnikel. Sie wird weder gelesen noch verändert.";
-    };
-    const auto beschaedigt = [this] {
-        return "Das Gärprotokoll " + Genannt() +
-               " ist beschädigt und wird nicht verändert. Bitte die Datei beiseitelegen und eine "
-               "Sicherung wiederherstellen.";
-    };
-    const auto gesperrt = [this] {
-        return "Das Gärprotokoll " + Genannt() +
-               " ist von einem anderen Programm gesperrt. Bitte das Fenster später noch einmal "
-               "öffnen.";
-    };
-    std::error_code fehler;
-    // A pipe would block the program in open(), a device has no place for a
-    // journal, and SQLite would create its files beside either.
-    if (const std::string art = KeineDateiArt(datei_); !art.empty()) {
-        hinweis_ = "Das Gärprotokoll " + Genannt() + " wird nicht geöffnet: es ist " + art +
-                   ", keine gewöhnliche Datei. Bitte es beiseitelegen oder umbenennen.";
-        return;
-    }
-    // SQLite creates its -wal and -shm beside the file a link points to: never
-    // outside the journal's own folder.
-    if (fs::is_symlink(fs::symlink_status(datei_, fehler))) {
-        const fs::path ziel = fs::weakly_canonical(datei_, fehler);
-        const fs::path ordner = fs::weakly_canonical(
-            datei_.has_parent_path() ? datei_.parent_path() : fs::path("."), fehler);
-        if (fehler || ziel.parent_path() != ordner) {
-            hinweis_ = "Das Gärprotokoll " + Genannt() + " ist ein Verweis auf „" + ziel.string() +
-                       "“ außerhalb seines Ordners und wird nicht geöffnet, damit dort nichts "
-                       "angelegt wird. Bitte die Datei selbst an diese Stelle legen oder den "
-                       "ganzen Ordner verknüpfen.";
-            return;
-        }
-    }
+    if (!Oeffenbar()) return;
     // The header tells before SQLite touches the file: a file that is not
     // ours gets nothing beside it.
     const TKopf kopf = KopfLesen(datei_);
     if (kopf.art == TKopf::Fremd) {
-        hinweis_ = fremd();
+        hinweis_ = FremdHinweis(Genannt());
         return;
     }
     if (kopf.art == TKopf::Unsere && kopf.version <= kSchemaVersion && !WalSichern()) return;
-    const bool vorhanden = kopf.art != TKopf::Fehlt;
-    bool leer = !vorhanden;
-    int version = 0;
-
-    if (vorhanden) {
+    bool leer = true;
+    if (kopf.art != TKopf::Fehlt) {
         // Looked at read-only first: a file that is not ours must stay as it is.
-        try {
-            const bool ruhig = kopf.art == TKopf::Unsere && !HatBegleiter(datei_);
-            auto pruef = ruhig ? unveraendert() : lesend();
-            try {
-                leer = pruef->execAndGet("PRAGMA page_count").getInt() == 0;
-            } catch (const SQLite::Exception& e) {
-                if (e.getExtendedErrorCode() != SQLITE_READONLY_ROLLBACK ||
-                    (kopf.art != TKopf::Unsere && kopf.art != TKopf::Leer))
-                    throw;
-                // A program ended in the middle of a transaction, ours while
-                // creating the file among them. Rolling it back restores the
-                // last committed state, as any SQLite program does on opening.
-                pruef.reset();
-                {
-                    SQLite::Database zurueck(datei_.string(), SQLite::OPEN_READWRITE, wartezeitMs_);
-                    zurueck.execAndGet("PRAGMA page_count");
-                }
-                pruef = lesend();
-                leer = pruef->execAndGet("PRAGMA page_count").getInt() == 0;
-            }
-            if (!leer) {
-                const int id = pruef->execAndGet("PRAGMA application_id").getInt();
-                version = pruef->execAndGet("PRAGMA user_version").getInt();
-                if (id != kApplicationId) {
-                    hinweis_ = fremd();
-                    return;
-                }
-                std::string pruefung = pruef->execAndGet("PRAGMA quick_check").getString();
-                // Another copy may have begun writing while the file was read as it lay.
-                if (pruefung != "ok" && ruhig && HatBegleiter(datei_))
-                    pruefung = lesend()->execAndGet("PRAGMA quick_check").getString();
-                if (pruefung != "ok") {
-                    hinweis_ = beschaedigt();
-                    return;
-                }
-                if (version > kSchemaVersion) {
-                    // Shown as it changes: the newer version may be writing it.
-                    db_ = ruhig ? lesend() : std::move(pruef);
-                    zugang_ = TZugang::NurLesen;
-                    hinweis_ = "Das Gärprotokoll " + Genannt() +
-                               " stammt aus einer neueren Version von Zarnikel. Es wird nur "
-                               "angezeigt und nicht verändert.";
-                    return;
-                }
-            }
-        } catch (const SQLite::Exception& e) {
-            if (Primaer(e) == SQLITE_NOTADB)
-                hinweis_ = fremd();
-            else if (Primaer(e) == SQLITE_CORRUPT)
-                hinweis_ = beschaedigt();
-            else if (Primaer(e) == SQLITE_BUSY || Primaer(e) == SQLITE_LOCKED)
-                hinweis_ = gesperrt();
-            else if (Primaer(e) == SQLITE_READONLY || Primaer(e) == SQLITE_CANTOPEN ||
-                     Primaer(e) == SQLITE_PERM)
-                hinweis_ = "Das Gärprotokoll " + Genannt() +
-                           " kann nicht geöffnet werden: keine Schreibrechte in seinem Ordner.";
-            else
-                hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht gelesen werden (" +
-                           e.what() +
-                           "). Bitte prüfen, ob sein Datenträger erreichbar ist, und "
-                           "das Fenster neu öffnen.";
-            return;
-        }
+        const std::optional<bool> ohneSeiten =
+            NurLesendPruefen(kopf.art == TKopf::Unsere, kopf.art == TKopf::Leer);
+        if (!ohneSeiten) return;
+        leer = *ohneSeiten;
     } else {
+        std::error_code fehler;
         fs::create_directories(datei_.parent_path(), fehler);
         if (fehler) {
             hinweis_ = "Das Gärprotokoll " + Genannt() +
@@ -927,7 +887,70 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
             return;
         }
     }
+    if (!SchreibendOeffnen(leer)) return;
+    zugang_ = TZugang::Schreiben;
+    datenVersion_ = db_->execAndGet("PRAGMA data_version").getInt64();
+    ResteEntfernen(SicherungsOrdner());
+    UhrPruefen(jetzt_);
+    TagesSicherung(heute);
+}
 
+bool TGaerprotokoll::Oeffenbar() {
+    // A pipe would block the program in open(), a device has no place for a
+    // journal, and SQLite would create its files beside either.
+    if (const std::string art = KeineDateiArt(datei_); !art.empty()) {
+        hinweis_ = "Das Gärprotokoll " + Genannt() + " wird nicht geöffnet: es ist " + art +
+                   ", keine gewöhnliche Datei. Bitte es beiseitelegen oder umbenennen.";
+        return false;
+    }
+    // SQLite creates its -wal and -shm beside the file a link points to: never
+    // outside the journal's own folder.
+    std::error_code fehler;
+    if (!fs::is_symlink(fs::symlink_status(datei_, fehler))) return true;
+    const fs::path ziel = fs::weakly_canonical(datei_, fehler);
+    const fs::path ordner = fs::weakly_canonical(
+        datei_.has_parent_path() ? datei_.parent_path() : fs::path("."), fehler);
+    if (!fehler && ziel.parent_path() == ordner) return true;
+    hinweis_ = "Das Gärprotokoll " + Genannt() + " ist ein Verweis auf „" + ziel.string() +
+               "“ außerhalb seines Ordners und wird nicht geöffnet, damit dort nichts "
+               "angelegt wird. Bitte die Datei selbst an diese Stelle legen oder den "
+               "ganzen Ordner verknüpfen.";
+    return false;
+}
+
+std::optional<bool> TGaerprotokoll::NurLesendPruefen(bool unsere, bool leererKopf) {
+    try {
+        const bool ruhig = unsere && !HatBegleiter(datei_);
+        auto pruef = ruhig ? Unveraendert(datei_) : Lesend(datei_, wartezeitMs_);
+        if (OhneSeiten(pruef, datei_, wartezeitMs_, unsere || leererKopf)) return true;
+        const int id = pruef->execAndGet("PRAGMA application_id").getInt();
+        const int version = pruef->execAndGet("PRAGMA user_version").getInt();
+        if (id != kApplicationId) {
+            hinweis_ = FremdHinweis(Genannt());
+            return std::nullopt;
+        }
+        std::string pruefung = pruef->execAndGet("PRAGMA quick_check").getString();
+        // Another copy may have begun writing while the file was read as it lay.
+        if (pruefung != "ok" && ruhig && HatBegleiter(datei_))
+            pruefung = Lesend(datei_, wartezeitMs_)->execAndGet("PRAGMA quick_check").getString();
+        if (pruefung != "ok") {
+            hinweis_ = BeschaedigtHinweis(Genannt());
+            return std::nullopt;
+        }
+        if (version <= kSchemaVersion) return false;
+        // Shown as it changes: the newer version may be writing it.
+        db_ = ruhig ? Lesend(datei_, wartezeitMs_) : std::move(pruef);
+        zugang_ = TZugang::NurLesen;
+        hinweis_ = "Das Gärprotokoll " + Genannt() +
+                   " stammt aus einer neueren Version von Zarnikel. Es wird nur "
+                   "angezeigt und nicht verändert.";
+    } catch (const SQLite::Exception& e) {
+        hinweis_ = LeseHinweis(e, Genannt());
+    }
+    return std::nullopt;
+}
+
+bool TGaerprotokoll::SchreibendOeffnen(bool leer) {
     try {
         // Each journal object is used by one thread at a time: without SQLite's
         // lock around every call, a batch of 100,000 entries reads in two
@@ -946,45 +969,16 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
                 db_.reset();
             else  // A WAL file in a folder without rights cannot even be read.
                 db_->execAndGet("SELECT count(*) FROM sqlite_schema");
-            return;
+            return false;
         }
         Einrichten();
+        return true;
     } catch (const SQLite::Exception& e) {
-        db_.reset();
-        zugang_ = TZugang::Gesperrt;
-        const int code = Primaer(e);
-        if (code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_PERM) {
-            hinweis_ = "Das Gärprotokoll " + Genannt() +
-                       (leer ? " kann nicht angelegt werden" : " kann nicht geöffnet werden") +
-                       ": keine Schreibrechte.";
-            // Written by another user, but readable: shown without changes.
-            if (!leer) {
-                try {
-                    db_ = lesend();
-                    db_->execAndGet("PRAGMA user_version");
-                    zugang_ = TZugang::NurLesen;
-                    hinweis_ += " Es wird nur angezeigt.";
-                } catch (const SQLite::Exception&) {
-                    db_.reset();
-                }
-            }
-        } else if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
-            hinweis_ = gesperrt();
-        } else if (code == SQLITE_FULL) {
-            hinweis_ = "Das Gärprotokoll " + Genannt() +
-                       " kann nicht angelegt werden: der Datenträger ist voll.";
-        } else {
-            hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht geöffnet werden (" +
-                       e.what() +
-                       "). Bitte prüfen, ob sein Datenträger erreichbar ist, und das "
-                       "Fenster neu öffnen.";
-        }
-        return;
+        NichtSchreibend(e, leer);
     } catch (const JournalFailure& e) {
         db_.reset();
         zugang_ = TZugang::Gesperrt;
         hinweis_ = e.what();
-        return;
     } catch (const std::exception& e) {
         // The system's words, in English, only as the cause.
         db_.reset();
@@ -992,13 +986,38 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
         hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht geöffnet werden (" + e.what() +
                    "). Bitte prüfen, ob sein Datenträger erreichbar ist, und das Fenster neu "
                    "öffnen.";
-        return;
     }
-    zugang_ = TZugang::Schreiben;
-    datenVersion_ = db_->execAndGet("PRAGMA data_version").getInt64();
-    ResteEntfernen(SicherungsOrdner());
-    UhrPruefen(jetzt_);
-    TagesSicherung(heute);
+    return false;
+}
+
+void TGaerprotokoll::NichtSchreibend(const SQLite::Exception& e, bool leer) {
+    db_.reset();
+    zugang_ = TZugang::Gesperrt;
+    const int code = Primaer(e);
+    if (code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_PERM) {
+        hinweis_ = "Das Gärprotokoll " + Genannt() +
+                   (leer ? " kann nicht angelegt werden" : " kann nicht geöffnet werden") +
+                   ": keine Schreibrechte.";
+        // Written by another user, but readable: shown without changes.
+        if (leer) return;
+        try {
+            db_ = Lesend(datei_, wartezeitMs_);
+            db_->execAndGet("PRAGMA user_version");
+            zugang_ = TZugang::NurLesen;
+            hinweis_ += " Es wird nur angezeigt.";
+        } catch (const SQLite::Exception&) {
+            db_.reset();
+        }
+    } else if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        hinweis_ = GesperrtHinweis(Genannt());
+    } else if (code == SQLITE_FULL) {
+        hinweis_ = "Das Gärprotokoll " + Genannt() +
+                   " kann nicht angelegt werden: der Datenträger ist voll.";
+    } else {
+        hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht geöffnet werden (" + e.what() +
+                   "). Bitte prüfen, ob sein Datenträger erreichbar ist, und das Fenster neu "
+                   "öffnen.";
+    }
 }
 
 void TGaerprotokoll::Einrichten() {

@@ -14,7 +14,8 @@
 
 namespace SQLite {
 class Database;
-}
+class Exception;
+}  // namespace SQLite
 
 namespace zarnikel {
 
@@ -266,6 +267,12 @@ private:
                        const std::function<bool()>& geschrieben);
 
     void Oeffnen(const std::string& heute);
+    // The steps of opening; each false or nothing, with Hinweis() set, stops it.
+    bool Oeffenbar();
+    // The file as it is, read-only: whether it has no pages yet.
+    std::optional<bool> NurLesendPruefen(bool unsere, bool leererKopf);
+    bool SchreibendOeffnen(bool leer);
+    void NichtSchreibend(const SQLite::Exception& e, bool leer);
     bool WalSichern();
     void UhrPruefen(TZeit jetzt);
     void Anlegen();
