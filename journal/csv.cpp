@@ -437,6 +437,91 @@ std::string LokaleZeit(std::time_t zeit) {
     return puffer;
 }
 
+struct TDatum {
+    int jahr = 0, monat = 0, tag = 0;
+};
+
+// "2024-05-01", "2024/05/01", "01.05.2024", "15.12.26" or "11/1/2026" (in
+// `folge`) from the start of `t`; `i` is left after it.
+TDatum DatumLesen(std::string_view t, std::size_t& i, std::optional<TDatumsfolge> folge) {
+    TDatum d;
+    if (t.size() >= 5 && NurZiffern(t.substr(0, 4)) && (t[4] == '-' || t[4] == '/')) {
+        const char trenner = t[4];
+        d.jahr = Ziffern(t, i, 4, 4);
+        Zeichen(t, i, trenner);
+        d.monat = Ziffern(t, i, 1, 2);
+        Zeichen(t, i, trenner);
+        d.tag = Ziffern(t, i, 1, 2);
+        return d;
+    }
+    const int a = Ziffern(t, i, 1, 2);
+    if (i >= t.size() || (t[i] != '.' && t[i] != '/')) throw Fehlerhaft("");
+    const char trenner = t[i++];
+    const int b = Ziffern(t, i, 1, 2);
+    Zeichen(t, i, trenner);
+    const std::size_t anfang = i;
+    d.jahr = Ziffern(t, i, 2, 4);
+    if (i - anfang == 3) throw Fehlerhaft("");
+    // A two-digit year as a spreadsheet keeps a typed "15.12.26".
+    if (i - anfang == 2) d.jahr += 2000;
+    if (trenner == '.' || folge == TDatumsfolge::TagZuerst) {
+        d.tag = a;
+        d.monat = b;
+    } else if (folge == TDatumsfolge::MonatZuerst) {
+        d.monat = a;
+        d.tag = b;
+    } else {
+        throw Fehlerhaft("");
+    }
+    return d;
+}
+
+struct TUhr {
+    int stunde = 0, minute = 0, sekunde = 0;
+    std::optional<int> versatzMinuten;  // of a time given in UTC or with an offset
+};
+
+// " 14:30[:ss[.fff]]", "T14:30:00", with "AM"/"PM", "Z" or "±hh[:]mm" after
+// it, from `i` to the end of `t`.
+TUhr UhrLesen(std::string_view t, std::size_t& i) {
+    TUhr u;
+    if (t[i] != ' ' && t[i] != 'T') throw Fehlerhaft("");
+    while (i < t.size() && t[i] == ' ') ++i;
+    if (i < t.size() && t[i] == 'T') ++i;
+    u.stunde = Ziffern(t, i, 1, 2);
+    Zeichen(t, i, ':');
+    u.minute = Ziffern(t, i, 2, 2);
+    if (i < t.size() && t[i] == ':') {
+        ++i;
+        u.sekunde = Ziffern(t, i, 2, 2);
+        if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
+            ++i;
+            Ziffern(t, i, 1, 9);
+        }
+    }
+    std::size_t j = i;
+    while (j < t.size() && t[j] == ' ') ++j;
+    const std::string rest = Klein(t.substr(j));
+    if (rest == "am" || rest == "pm") {
+        // The 12-hour clock: 12:05 AM is five past midnight.
+        if (u.stunde < 1 || u.stunde > 12) throw Fehlerhaft("");
+        u.stunde = u.stunde % 12 + (rest == "pm" ? 12 : 0);
+        i = t.size();
+    } else if (i < t.size() && t[i] == 'Z') {
+        u.versatzMinuten = 0;
+        ++i;
+    } else if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        const int vorzeichen = t[i++] == '-' ? -1 : 1;
+        const int h = Ziffern(t, i, 2, 2);
+        if (i < t.size() && t[i] == ':') ++i;
+        const int m = Ziffern(t, i, 2, 2);
+        if (h > 14 || m > 59) throw Fehlerhaft("");
+        u.versatzMinuten = vorzeichen * (h * 60 + m);
+    }
+    if (i != t.size() || u.stunde > 23 || u.minute > 59 || u.sekunde > 60) throw Fehlerhaft("");
+    return u;
+}
+
 // "2024-05-01 14:30[:ss]", "2024-05-01T14:30:00[Z|±hh:mm]", "2024/05/01 14:30",
 // "01.05.2024 14:30", "15.12.26 08:00", "11/1/2026 6:00:00 PM" (in `folge`),
 // Unix seconds, or a date alone (00:00), as "YYYY-MM-DD HH:MM" local time.
@@ -451,85 +536,21 @@ std::string Zeitpunkt(std::string_view roh, std::optional<TDatumsfolge> folge) {
             return zeit;
         }
         std::size_t i = 0;
-        int jahr, monat, tag;
-        if (t.size() >= 5 && NurZiffern(t.substr(0, 4)) && (t[4] == '-' || t[4] == '/')) {
-            const char trenner = t[4];
-            jahr = Ziffern(t, i, 4, 4);
-            Zeichen(t, i, trenner);
-            monat = Ziffern(t, i, 1, 2);
-            Zeichen(t, i, trenner);
-            tag = Ziffern(t, i, 1, 2);
-        } else {
-            const int a = Ziffern(t, i, 1, 2);
-            if (i >= t.size() || (t[i] != '.' && t[i] != '/')) throw Fehlerhaft("");
-            const char trenner = t[i++];
-            const int b = Ziffern(t, i, 1, 2);
-            Zeichen(t, i, trenner);
-            const std::size_t anfang = i;
-            jahr = Ziffern(t, i, 2, 4);
-            if (i - anfang == 3) throw Fehlerhaft("");
-            // A two-digit year as a spreadsheet keeps a typed "15.12.26".
-            if (i - anfang == 2) jahr += 2000;
-            if (trenner == '.' || folge == TDatumsfolge::TagZuerst) {
-                tag = a;
-                monat = b;
-            } else if (folge == TDatumsfolge::MonatZuerst) {
-                monat = a;
-                tag = b;
-            } else {
-                throw Fehlerhaft("");
-            }
-        }
-        int stunde = 0, minute = 0, sekunde = 0;
-        std::optional<int> versatzMinuten;  // of a time given in UTC or with an offset
-        if (i < t.size()) {
-            if (t[i] != ' ' && t[i] != 'T') throw Fehlerhaft("");
-            while (i < t.size() && t[i] == ' ') ++i;
-            if (i < t.size() && t[i] == 'T') ++i;
-            stunde = Ziffern(t, i, 1, 2);
-            Zeichen(t, i, ':');
-            minute = Ziffern(t, i, 2, 2);
-            if (i < t.size() && t[i] == ':') {
-                ++i;
-                sekunde = Ziffern(t, i, 2, 2);
-                if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
-                    ++i;
-                    Ziffern(t, i, 1, 9);
-                }
-            }
-            std::size_t j = i;
-            while (j < t.size() && t[j] == ' ') ++j;
-            const std::string rest = Klein(t.substr(j));
-            if (rest == "am" || rest == "pm") {
-                // The 12-hour clock: 12:05 AM is five past midnight.
-                if (stunde < 1 || stunde > 12) throw Fehlerhaft("");
-                stunde = stunde % 12 + (rest == "pm" ? 12 : 0);
-                i = t.size();
-            } else if (i < t.size() && t[i] == 'Z') {
-                versatzMinuten = 0;
-                ++i;
-            } else if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-                const int vorzeichen = t[i++] == '-' ? -1 : 1;
-                const int h = Ziffern(t, i, 2, 2);
-                if (i < t.size() && t[i] == ':') ++i;
-                const int m = Ziffern(t, i, 2, 2);
-                if (h > 14 || m > 59) throw Fehlerhaft("");
-                versatzMinuten = vorzeichen * (h * 60 + m);
-            }
-            if (i != t.size() || stunde > 23 || minute > 59 || sekunde > 60) throw Fehlerhaft("");
-        }
-        std::string ergebnis = std::to_string(jahr) + "-" + ZweiStellen(monat) + "-" +
-                               ZweiStellen(tag) + " " + ZweiStellen(stunde) + ":" +
-                               ZweiStellen(minute);
+        const TDatum d = DatumLesen(t, i, folge);
+        TUhr u;
+        if (i < t.size()) u = UhrLesen(t, i);
+        std::string ergebnis = std::to_string(d.jahr) + "-" + ZweiStellen(d.monat) + "-" +
+                               ZweiStellen(d.tag) + " " + ZweiStellen(u.stunde) + ":" +
+                               ZweiStellen(u.minute);
         if (!IstZeitpunkt(ergebnis)) throw Fehlerhaft("");
-        if (versatzMinuten) {
+        if (u.versatzMinuten) {
             // The journal keeps local clock time, as the entry dialog shows it.
             std::tm utc{};
-            utc.tm_year = jahr - 1900;
-            utc.tm_mon = monat - 1;
-            utc.tm_mday = tag;
-            utc.tm_hour = stunde;
-            utc.tm_min = minute - *versatzMinuten;
+            utc.tm_year = d.jahr - 1900;
+            utc.tm_mon = d.monat - 1;
+            utc.tm_mday = d.tag;
+            utc.tm_hour = u.stunde;
+            utc.tm_min = u.minute - *u.versatzMinuten;
             ergebnis = LokaleZeit(timegm(&utc));
         }
         return ergebnis;
