@@ -5,9 +5,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "ui/anzeige.h"
 #include "ui/gaerkurve.h"
-#include "ui/gaerprotokoll_modelle.h"
-#include "ui/seiten_fenster.h"
 
 namespace zarnikel {
 namespace {
@@ -48,7 +47,8 @@ public:
           abstand_(1.5 * mm_),
           datenText_(AnsatzDaten(ansatz)) {
         // The table's texts, as the window shows them.
-        tabelle_.Setzen(ansatz, eintraege);
+        zellen_.reserve(eintraege.size());
+        for (const TEintrag& e : eintraege) zellen_.push_back(EintragZeile(ansatz, e));
         SchriftWaehlen();
         SeitenTeilen();
     }
@@ -59,7 +59,7 @@ public:
             if (nummer > 1) geraet_.newPage();
             double y = 0;
             if (nummer == 1) y = KopfMalen();
-            if (tabelle_.rowCount() == 0) {
+            if (zellen_.empty()) {
                 maler_.setFont(daten_);
                 maler_.setPen(Qt::black);
                 maler_.drawText(
@@ -74,23 +74,14 @@ public:
     }
 
 private:
-    static constexpr int kSpalten = TEintragTabelle::Spalten;
+    static constexpr int kSpalten = TEintragSpalten::Spalten;
+    static constexpr int kNotiz = TEintragSpalten::Notiz;
 
-    QString Text(int zeile, int spalte) const {
-        if (spalte == TEintragTabelle::Notiz)  // the whole note on paper
-            return AusUtf8(eintraege_[std::size_t(zeile)].Notiz);
-        return tabelle_.data(tabelle_.index(zeile, spalte), Qt::DisplayRole).toString();
+    // The whole note on paper.
+    const QString& Text(int zeile, int spalte) const {
+        return zellen_[std::size_t(zeile)][std::size_t(spalte)];
     }
-
-    QString Ueberschrift(int spalte) const {
-        return tabelle_.headerData(spalte, Qt::Horizontal, Qt::DisplayRole).toString();
-    }
-
-    // Left or right, as the window's table aligns the column.
-    Qt::Alignment Waagrecht(int s) const {
-        return Qt::Alignment(tabelle_.data(tabelle_.index(0, s), Qt::TextAlignmentRole).toInt()) &
-               Qt::AlignHorizontal_Mask;
-    }
+    int Zeilen() const { return int(zellen_.size()); }
 
     // 8 pt, or smaller where long figures would leave the note less than a
     // fifth of the page: a figure is never cut.
@@ -101,16 +92,16 @@ private:
             const QFontMetricsF tm(tabellenSchrift_, &geraet_), km(kopfSchrift_, &geraet_);
             double fest = 0;
             for (int s = 0; s < kSpalten; ++s) {
-                breite_[s] = km.horizontalAdvance(Ueberschrift(s));
-                if (s == TEintragTabelle::Notiz) continue;
-                for (int z = 0; z < tabelle_.rowCount(); ++z)
+                breite_[s] = km.horizontalAdvance(EintragKopf(s));
+                if (s == kNotiz) continue;
+                for (int z = 0; z < Zeilen(); ++z)
                     breite_[s] = std::max(breite_[s], tm.horizontalAdvance(Text(z, s)));
                 // A little slack: print hinting differs from measuring.
                 breite_[s] += 2 * abstand_ + mm_;
                 fest += breite_[s];
             }
-            breite_[TEintragTabelle::Notiz] = std::max(seite_.width() - fest, 10 * mm_);
-            if (breite_[TEintragTabelle::Notiz] >= seite_.width() / 5 || punkte <= 4) break;
+            breite_[kNotiz] = std::max(seite_.width() - fest, 10 * mm_);
+            if (breite_[kNotiz] >= seite_.width() / 5 || punkte <= 4) break;
         }
         kopfHoehe_ = QFontMetricsF(kopfSchrift_, &geraet_).height() + abstand_;
     }
@@ -119,9 +110,8 @@ private:
         const QFontMetricsF tm(tabellenSchrift_, &geraet_);
         // A row never runs over a page: a note longer than that is cut there.
         const double hoechsteZeile = seite_.height() - kFussHoehe * mm_ - kopfHoehe_;
-        const QRectF notiz =
-            tm.boundingRect(QRectF(0, 0, breite_[TEintragTabelle::Notiz] - 2 * abstand_, 1e6),
-                            Qt::TextWordWrap | Qt::AlignLeft, Text(z, TEintragTabelle::Notiz));
+        const QRectF notiz = tm.boundingRect(QRectF(0, 0, breite_[kNotiz] - 2 * abstand_, 1e6),
+                                             Qt::TextWordWrap | Qt::AlignLeft, Text(z, kNotiz));
         return std::min(std::max(tm.height(), notiz.height()) + abstand_, hoechsteZeile);
     }
 
@@ -138,7 +128,7 @@ private:
         const double ende = seite_.height() - kFussHoehe * mm_;
         double y = tabelleAnfang1_ + kopfHoehe_;
         int anfang = 0;
-        for (int z = 0; z < tabelle_.rowCount(); ++z) {
+        for (int z = 0; z < Zeilen(); ++z) {
             const double h = ZeilenHoehe(z);
             // Page 1 may hold no row at all when the first does not fit
             // under the curve; later pages take at least one.
@@ -149,7 +139,7 @@ private:
             }
             y += h;
         }
-        seiten_.push_back({anfang, tabelle_.rowCount()});
+        seiten_.push_back({anfang, Zeilen()});
     }
 
     // Title, data and curve of page 1; returns where the table begins.
@@ -181,7 +171,7 @@ private:
         double x = 0;
         for (int s = 0; s < kSpalten; ++s) {
             maler_.drawText(QRectF(x + abstand_, y, breite_[s] - 2 * abstand_, kopfHoehe_),
-                            Waagrecht(s) | Qt::AlignVCenter, Ueberschrift(s));
+                            EintragWaagrecht(s) | Qt::AlignVCenter, EintragKopf(s));
             x += breite_[s];
         }
         maler_.setPen(QPen(Qt::black, 0.3 * mm_));
@@ -198,13 +188,12 @@ private:
             maler_.setPen(Qt::black);
             for (int s = 0; s < kSpalten; ++s) {
                 // Only the note wraps; a figure or a time is never split.
-                const int umbruch =
-                    s == TEintragTabelle::Notiz ? Qt::TextWordWrap : Qt::TextSingleLine;
+                const int umbruch = s == kNotiz ? Qt::TextWordWrap : Qt::TextSingleLine;
                 const QRectF zelle(x + abstand_, y + abstand_ / 2, breite_[s] - 2 * abstand_,
                                    h - abstand_);
                 maler_.save();
                 maler_.setClipRect(QRectF(x, y, breite_[s], h));
-                maler_.drawText(zelle, Waagrecht(s) | Qt::AlignTop | umbruch, Text(z, s));
+                maler_.drawText(zelle, EintragWaagrecht(s) | Qt::AlignTop | umbruch, Text(z, s));
                 maler_.restore();
                 x += breite_[s];
             }
@@ -238,7 +227,7 @@ private:
     const double abstand_;
     const QString datenText_;
     const QFont titel_ = Schrift(16, true), daten_ = Schrift(9.5);
-    TEintragTabelle tabelle_;
+    std::vector<std::array<QString, kSpalten>> zellen_;
     QFont tabellenSchrift_, kopfSchrift_;
     double breite_[kSpalten] = {};
     double kopfHoehe_ = 0;

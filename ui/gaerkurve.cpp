@@ -12,10 +12,8 @@
 
 #include "calc/number_text.h"
 #include "journal/anzeige.h"
+#include "ui/anzeige.h"
 #include "ui/farbschema.h"
-#include "ui/gaerprotokoll_dialoge.h"
-#include "ui/gaerprotokoll_modelle.h"
-#include "ui/seiten_fenster.h"
 
 namespace zarnikel {
 namespace {

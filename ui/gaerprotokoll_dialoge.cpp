@@ -15,6 +15,7 @@
 #include "calc/messwerte.h"
 #include "journal/anzeige.h"
 #include "ui/abschnitt.h"
+#include "ui/anzeige.h"
 #include "ui/application.h"
 #include "ui/datum_feld.h"
 #include "ui/farbschema.h"
@@ -76,10 +77,6 @@ std::optional<double> EingegebeneZahl(const QString& text) {
     } catch (const CalcFailure&) {
         return std::nullopt;
     }
-}
-
-QString ZahlText(const std::optional<double>& zahl) {
-    return QString::fromStdString(Messwert(zahl));
 }
 
 std::optional<double> TZahlenLeser::Feld(QLineEdit* feld, const TBereich& bereich, bool noetig) {

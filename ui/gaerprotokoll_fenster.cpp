@@ -32,7 +32,7 @@
 #include "ui/application.h"
 #include "ui/empfang_dialog.h"
 #include "ui/geraete_dialog.h"
-#include "ui/hefe_dialog.h"
+#include "ui/datei_dialog.h"
 #include "ui/seiten_fenster.h"
 
 namespace zarnikel {
@@ -695,7 +695,7 @@ std::optional<QString> TGaerprotokollFenster::Datei(const QString& titel,
                                                     QFileDialog::AcceptMode modus,
                                                     const QString& filter, const QString& endung,
                                                     const QString& vorschlag) {
-    THefeDialog dialog(this, titel);
+    TDateiDialog dialog(this, titel);
     dialog.setAcceptMode(modus);
     dialog.setFileMode(modus == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                         : QFileDialog::ExistingFile);
