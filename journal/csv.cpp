@@ -429,12 +429,8 @@ bool NurZiffern(std::string_view t) {
            std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string LokaleZeit(std::time_t zeit) {
-    std::tm lokal{};
-    localtime_r(&zeit, &lokal);
-    char puffer[32];
-    std::strftime(puffer, sizeof puffer, "%Y-%m-%d %H:%M", &lokal);
-    return puffer;
+TZeitpunkt LokaleZeit(std::time_t zeit) {
+    return TZeitpunkt::Lokal(std::chrono::system_clock::from_time_t(zeit));
 }
 
 struct TDatum {
@@ -524,25 +520,23 @@ TUhr UhrLesen(std::string_view t, std::size_t& i) {
 
 // "2024-05-01 14:30[:ss]", "2024-05-01T14:30:00[Z|±hh:mm]", "2024/05/01 14:30",
 // "01.05.2024 14:30", "15.12.26 08:00", "11/1/2026 6:00:00 PM" (in `folge`),
-// Unix seconds, or a date alone (00:00), as "YYYY-MM-DD HH:MM" local time.
-std::string Zeitpunkt(std::string_view roh, std::optional<TDatumsfolge> folge) {
+// Unix seconds, or a date alone (00:00), in local time.
+TZeitpunkt Zeitpunkt(std::string_view roh, std::optional<TDatumsfolge> folge) {
     const std::string text = Ohne(roh);
     const std::string_view t = text;
     const std::string grund = "„" + text + "“ ist kein Zeitpunkt";
     try {
         if (NurZiffern(t) && t.size() >= 9 && t.size() <= 10) {
-            const std::string zeit = LokaleZeit(std::time_t(std::stoll(text)));
-            if (!IstZeitpunkt(zeit)) throw Fehlerhaft("");
-            return zeit;
+            return LokaleZeit(std::time_t(std::stoll(text)));
         }
         std::size_t i = 0;
         const TDatum d = DatumLesen(t, i, folge);
         TUhr u;
         if (i < t.size()) u = UhrLesen(t, i);
-        std::string ergebnis = std::to_string(d.jahr) + "-" + ZweiStellen(d.monat) + "-" +
-                               ZweiStellen(d.tag) + " " + ZweiStellen(u.stunde) + ":" +
-                               ZweiStellen(u.minute);
-        if (!IstZeitpunkt(ergebnis)) throw Fehlerhaft("");
+        const auto ergebnis = TZeitpunkt::Lesen(
+            std::to_string(d.jahr) + "-" + ZweiStellen(d.monat) + "-" + ZweiStellen(d.tag) + " " +
+            ZweiStellen(u.stunde) + ":" + ZweiStellen(u.minute));
+        if (!ergebnis) throw Fehlerhaft("");
         if (u.versatzMinuten) {
             // The journal keeps local clock time, as the entry dialog shows it.
             std::tm utc{};
@@ -551,20 +545,14 @@ std::string Zeitpunkt(std::string_view roh, std::optional<TDatumsfolge> folge) {
             utc.tm_mday = d.tag;
             utc.tm_hour = u.stunde;
             utc.tm_min = u.minute - *u.versatzMinuten;
-            ergebnis = LokaleZeit(timegm(&utc));
+            return LokaleZeit(timegm(&utc));
         }
-        return ergebnis;
+        return *ergebnis;
     } catch (const Fehlerhaft&) {
         throw Fehlerhaft(grund);
     } catch (const std::out_of_range&) {
         throw Fehlerhaft(grund);
     }
-}
-
-// "2026-12-15 08:00" as the window shows it: "15.12.2026 08:00".
-std::string DeutscheZeit(const std::string& zeitpunkt) {
-    return zeitpunkt.substr(8, 2) + "." + zeitpunkt.substr(5, 2) + "." + zeitpunkt.substr(0, 4) +
-           zeitpunkt.substr(10);
 }
 
 std::string Bereichstext(const TBereich& b) {
@@ -1080,10 +1068,11 @@ private:
         TEintrag& e = z.eintrag;
         if (getrennt_) {
             if (z.datum.empty()) throw Fehlerhaft("Das Datum fehlt.");
-            e.Zeitpunkt =
+            const TZeitpunkt zeit =
                 Zeitpunkt(z.datum + (z.uhrzeit.empty() ? "" : " " + z.uhrzeit), lesefolge_);
+            e.Zeitpunkt = zeit.Text();
             if (folge_ || !schraegstrich_) {
-                const std::string gezeigt = DeutscheZeit(e.Zeitpunkt);
+                const std::string gezeigt = zeit.Deutsch();
                 Beispiel(*datumIndex_, gezeigt.substr(0, 10));
                 if (!z.uhrzeit.empty()) Beispiel(*uhrzeitIndex_, gezeigt.substr(11));
             }
@@ -1144,10 +1133,12 @@ private:
                                      std::string_view roh, double zahl) {
         TEintrag& e = z.eintrag;
         switch (arten_[s]) {
-            case TArt::Zeitpunkt:
-                e.Zeitpunkt = Zeitpunkt(wert, lesefolge_);
-                if (folge_ || !schraegstrich_) Beispiel(s, DeutscheZeit(e.Zeitpunkt));
+            case TArt::Zeitpunkt: {
+                const TZeitpunkt zeit = Zeitpunkt(wert, lesefolge_);
+                e.Zeitpunkt = zeit.Text();
+                if (folge_ || !schraegstrich_) Beispiel(s, zeit.Deutsch());
                 return std::nullopt;
+            }
             case TArt::Datum:
                 z.datum = wert;
                 return std::nullopt;

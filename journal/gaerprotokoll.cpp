@@ -673,20 +673,7 @@ std::optional<std::chrono::sys_days> TagAus(std::string_view text) {
     return std::chrono::sys_days(tag);
 }
 
-std::optional<int> MinuteAus(std::string_view text) {
-    if (text.size() != 16 || !TagAus(text) || text[10] != ' ' || text[13] != ':')
-        return std::nullopt;
-    for (std::size_t i : {11u, 12u, 14u, 15u})
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    const int stunde = (text[11] - '0') * 10 + (text[12] - '0');
-    const int minute = (text[14] - '0') * 10 + (text[15] - '0');
-    if (stunde > 23 || minute > 59) return std::nullopt;
-    return stunde * 60 + minute;
-}
-
 bool IstDatum(std::string_view text) { return text.size() == 10 && TagAus(text).has_value(); }
-
-bool IstZeitpunkt(std::string_view text) { return MinuteAus(text).has_value(); }
 
 void EintragPruefen(const TEintrag& eintrag) { Pruefe(eintrag); }
 
@@ -754,14 +741,7 @@ TAbgeleitet Ableiten(const TAnsatz& ansatz, const TEintrag& eintrag) {
     return a;
 }
 
-std::string HeuteLokal() {
-    const std::time_t jetzt = std::time(nullptr);
-    std::tm lokal{};
-    localtime_r(&jetzt, &lokal);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &lokal);
-    return text;
-}
+std::string HeuteLokal() { return TZeitpunkt::Jetzt().DatumText(); }
 
 fs::path StandardPfad() {
     fs::path basis;

@@ -12,6 +12,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "journal/zeitpunkt.h"
+
 namespace SQLite {
 class Database;
 class Exception;
@@ -111,7 +113,7 @@ struct TAnsatz {
 struct TEintrag {
     std::int64_t Id = 0;
     std::int64_t AnsatzId = 0;
-    std::string Zeitpunkt;              // YYYY-MM-DD HH:MM, local time
+    std::string Zeitpunkt;              // a TZeitpunkt as stored: YYYY-MM-DD HH:MM
     std::optional<double> Mostgewicht;  // °Oe
     std::optional<double> Temperatur;   // °C
     std::optional<double> Saeure;       // g/l
@@ -149,15 +151,13 @@ std::vector<TEintrag> NeueEintraege(const std::vector<TEintrag>& vorhanden,
 std::vector<std::size_t> NeueIndizes(const std::vector<TEintrag>& vorhanden,
                                      const std::vector<TEintrag>& eingelesen);
 
-// The date "YYYY-MM-DD" that `text` begins with, and the minute of the day
-// of a time "YYYY-MM-DD HH:MM"; read by hand, since a batch's entries are
-// read one by one. Nothing for any other text.
+// The date "YYYY-MM-DD" that `text` begins with; read by hand, since a
+// batch's entries are read one by one. Nothing for any other text.
 std::optional<std::chrono::sys_days> TagAus(std::string_view text);
-std::optional<int> MinuteAus(std::string_view zeitpunkt);
 
 // Checks a date "YYYY-MM-DD" and a time "YYYY-MM-DD HH:MM".
 bool IstDatum(std::string_view);
-bool IstZeitpunkt(std::string_view);
+inline bool IstZeitpunkt(std::string_view text) { return TZeitpunkt::Lesen(text).has_value(); }
 
 // Today as YYYY-MM-DD in local time.
 std::string HeuteLokal();

@@ -27,13 +27,24 @@ QString BerechnetText(const std::optional<double>& zahl) {
 }
 
 QString ZeitText(const std::string& zeitpunkt) {
-    // Date and clock apart: as one local time, a time in the hour skipped
-    // when the clocks go forward would not exist.
-    const QString text = AusUtf8(zeitpunkt);
-    const QDate tag = QDate::fromString(text.left(10), Qt::ISODate);
-    const QTime uhr = QTime::fromString(text.mid(11), "HH:mm");
-    if (!tag.isValid() || !uhr.isValid()) return text;
-    return tag.toString("dd.MM.yyyy") + ' ' + uhr.toString("HH:mm");
+    const auto zeit = TZeitpunkt::Lesen(zeitpunkt);
+    return AusUtf8(zeit ? zeit->Deutsch() : zeitpunkt);
+}
+
+QDateTime AlsFeldzeit(const TZeitpunkt& zeitpunkt) {
+    const std::chrono::year_month_day d{zeitpunkt.Tag()};
+    const QDate tag(int(d.year()), int(unsigned(d.month())), int(unsigned(d.day())));
+    const QTime uhr(zeitpunkt.Stunde(), zeitpunkt.Minute() % 60);
+    const QDateTime zeit(tag, uhr);
+    return zeit.isValid() ? zeit : QDateTime(tag, uhr.addSecs(3600));
+}
+
+TZeitpunkt AusFeldzeit(const QDateTime& zeit) {
+    const QDate tag = zeit.date();
+    const std::chrono::year_month_day d{std::chrono::year(tag.year()),
+                                        std::chrono::month(unsigned(tag.month())),
+                                        std::chrono::day(unsigned(tag.day()))};
+    return TZeitpunkt(std::chrono::sys_days(d), zeit.time().hour() * 60 + zeit.time().minute());
 }
 
 QString MassnahmeMitMenge(const TEintrag& eintrag) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <array>
 #include <optional>
@@ -12,6 +13,7 @@ namespace zarnikel {
 struct TAnsatz;
 struct TEintrag;
 struct TAbgeleitet;
+class TZeitpunkt;
 
 // The journal's figures, times and measures as the windows, the curve and
 // the sheet show them: the Qt side of journal/anzeige.h.
@@ -27,8 +29,14 @@ QString ZahlText(const std::optional<double>& zahl);
 // A figure the journal computes (alcohol, degree of fermentation).
 QString BerechnetText(const std::optional<double>& zahl);
 
-// "2026-09-01 18:00" as "01.09.2026 18:00".
+// "2026-09-01 18:00" as "01.09.2026 18:00"; any other text as it is.
 QString ZeitText(const std::string& zeitpunkt);
+
+// A time as a date-time field shows it. The field has no time in the hour
+// skipped in spring, and shows it as the hour after.
+QDateTime AlsFeldzeit(const TZeitpunkt& zeitpunkt);
+// What a date-time field shows, to the minute.
+TZeitpunkt AusFeldzeit(const QDateTime& zeit);
 
 // "Zucker 250 g", "Abstich", or empty.
 QString MassnahmeMitMenge(const TEintrag& eintrag);

@@ -37,10 +37,9 @@ const QColor kVergleichFarben[TGaerkurve::kHoechstensVerglichen] = {
 // Date and clock apart, so that the hour skipped in spring exists too.
 std::optional<double> Tage(const std::optional<std::chrono::sys_days>& angesetzt,
                            std::string_view zeit) {
-    const auto tag = TagAus(zeit);
-    const auto minute = MinuteAus(zeit);
-    if (!angesetzt || !tag || !minute) return std::nullopt;
-    return double((*tag - *angesetzt).count()) + *minute / 1440.0;
+    const auto zeitpunkt = TZeitpunkt::Lesen(zeit);
+    if (!angesetzt || !zeitpunkt) return std::nullopt;
+    return zeitpunkt->TageSeit(*angesetzt);
 }
 
 // Values beyond this are typing errors; they are left out of the drawing

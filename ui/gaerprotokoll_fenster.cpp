@@ -596,7 +596,7 @@ void TGaerprotokollFenster::EintragNeuClick() {
     if (!EintragNeu->isEnabled() || !gewaehlt_) return;
     TEintrag eintrag;
     eintrag.AnsatzId = *gewaehlt_;
-    eintrag.Zeitpunkt = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm").toStdString();
+    eintrag.Zeitpunkt = TZeitpunkt::Jetzt().Text();
     auto* dialog = new TEintragDialog(
         this, eintrag, true, Rechner().Angebote,
         [this](const TEintrag& neu) { EintragSpeichern(neu); }, eintraege_.Ansatz().AngesetztAm);
