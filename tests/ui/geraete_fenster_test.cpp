@@ -387,7 +387,7 @@ private slots:
         QCOMPARE(dialog->EditToken->echoMode(), QLineEdit::Password);
         QCOMPARE(dialog->EditPort->text(), QString("9501"));
         QVERIFY(
-            dialog->LabelNeustart->text().contains("systemctl --user restart zarnikel-empfang"));
+            dialog->LabelNeustart->text().endsWith("\nsystemctl --user restart zarnikel-empfang"));
 
         struct Fall {
             const char* port;
