@@ -430,7 +430,7 @@ bool NurZiffern(std::string_view t) {
 }
 
 TZeitpunkt LokaleZeit(std::time_t zeit) {
-    return TZeitpunkt::Lokal(std::chrono::system_clock::from_time_t(zeit));
+    return TZeitpunkt::Lokal(std::chrono::sys_seconds(std::chrono::seconds(zeit)));
 }
 
 struct TDatum {

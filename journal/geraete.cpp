@@ -134,7 +134,9 @@ std::string GeraeteSchluessel(const std::string& geraetId, TZeit zeit) {
     return "geraet:" + geraetId + ":" + std::to_string(Millisekunden(zeit));
 }
 
-std::string Zeitpunkt(TZeit zeit) { return TZeitpunkt::Lokal(zeit).Text(); }
+std::string Zeitpunkt(TZeit zeit) {
+    return TZeitpunkt::Lokal(std::chrono::floor<std::chrono::seconds>(zeit)).Text();
+}
 
 TGeraete::TAnnahme TGeraete::Speichern(const TMessung& messung, std::chrono::milliseconds abstand) {
     journal_.Schreibbar();

@@ -29,9 +29,8 @@ std::optional<TZeitpunkt> TZeitpunkt::Lesen(std::string_view text) {
     return TZeitpunkt(std::chrono::sys_days(tag), stunde * 60 + minute);
 }
 
-TZeitpunkt TZeitpunkt::Lokal(TSystemzeit zeit) {
-    const std::time_t t =
-        std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(zeit));
+TZeitpunkt TZeitpunkt::Lokal(std::chrono::sys_seconds zeit) {
+    const auto t = std::time_t(zeit.time_since_epoch().count());
     std::tm lokal{};
     localtime_r(&t, &lokal);
     const std::chrono::year_month_day tag{std::chrono::year(lokal.tm_year + 1900),
@@ -62,7 +61,7 @@ std::string TZeitpunkt::Deutsch() const {
     return text;
 }
 
-std::optional<TZeitpunkt::TSystemzeit> TZeitpunkt::Systemzeit() const {
+std::optional<std::chrono::sys_seconds> TZeitpunkt::Systemzeit() const {
     const auto d = Datum(tag_);
     std::tm lokal{};
     lokal.tm_year = int(d.year()) - 1900;
@@ -73,7 +72,7 @@ std::optional<TZeitpunkt::TSystemzeit> TZeitpunkt::Systemzeit() const {
     lokal.tm_isdst = -1;
     const std::time_t t = std::mktime(&lokal);
     if (t == std::time_t(-1)) return std::nullopt;
-    return std::chrono::system_clock::from_time_t(t);
+    return std::chrono::sys_seconds(std::chrono::seconds(t));
 }
 
 }  // namespace zarnikel

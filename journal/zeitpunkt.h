@@ -13,16 +13,18 @@ namespace zarnikel {
 // forward in spring exists as well, as a user may type or a file may hold it.
 class TZeitpunkt {
 public:
-    using TSystemzeit = std::chrono::system_clock::time_point;
-
     // `minute` of the day, 0 to 1439.
     TZeitpunkt(std::chrono::sys_days tag, int minute) : tag_(tag), minute_(minute) {}
 
     // "YYYY-MM-DD HH:MM"; nothing for any other text.
     static std::optional<TZeitpunkt> Lesen(std::string_view text);
-    // A time of the system clock in local time, to the minute below it.
-    static TZeitpunkt Lokal(TSystemzeit zeit);
-    static TZeitpunkt Jetzt() { return Lokal(std::chrono::system_clock::now()); }
+    // A time of the system clock in local time, to the minute below it. In
+    // whole seconds, which reach far beyond the years that the clock's own
+    // nanoseconds hold (1678 to 2262), as a file's dates may.
+    static TZeitpunkt Lokal(std::chrono::sys_seconds zeit);
+    static TZeitpunkt Jetzt() {
+        return Lokal(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()));
+    }
 
     std::chrono::sys_days Tag() const { return tag_; }
     int Minute() const { return minute_; }  // of the day
@@ -40,7 +42,7 @@ public:
     }
     // As a time of the system clock; a time in the skipped hour as the C
     // library's mktime takes it. Nothing where the system cannot tell.
-    std::optional<TSystemzeit> Systemzeit() const;
+    std::optional<std::chrono::sys_seconds> Systemzeit() const;
 
     auto operator<=>(const TZeitpunkt&) const = default;
 

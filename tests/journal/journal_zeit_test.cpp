@@ -65,6 +65,9 @@ TEST_F(JournalZeitBerlin, ConvertsToAndFromTheSystemClock) {
         ASSERT_TRUE(systemzeit) << text;
         EXPECT_EQ(TZeitpunkt::Lokal(*systemzeit).Text(), text);
     }
+    // Whole seconds reach beyond the years of the clock's nanoseconds, as a
+    // file's Unix seconds or far dates may.
+    EXPECT_EQ(TZeitpunkt::Lokal(sys_days(2352y / 1 / 15) + 12h + 30min).Text(), "2352-01-15 13:30");
     // The clocks go from 02:00 to 03:00: a time in between is the hour after.
     const auto uebersprungen = TZeitpunkt::Lesen("2026-03-29 02:30")->Systemzeit();
     ASSERT_TRUE(uebersprungen);
