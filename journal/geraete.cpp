@@ -84,6 +84,40 @@ void EintragAusMessung(SQLite::Database& db, std::int64_t messungId, std::int64_
 
 constexpr const char* kGeraetSpalten = "id, name, zuletzt_ms, batterie_v, ansatz_id, ansatz_ab_ms";
 
+// The device as of this reading: its name, last time and battery.
+void GeraetEintragen(SQLite::Database& db, const TMessung& messung, std::int64_t ms) {
+    SQLite::Statement g(db,
+                        "INSERT INTO geraet (id, name, zuletzt_ms, batterie_v) "
+                        "VALUES (:id, :name, :zeit, :batterie) ON CONFLICT (id) DO UPDATE SET "
+                        "name = excluded.name, zuletzt_ms = excluded.zuletzt_ms, "
+                        "batterie_v = excluded.batterie_v");
+    g.bind(":id", messung.GeraetId);
+    g.bind(":name", messung.Name);
+    g.bind(":zeit", ms);
+    Binde(g, ":batterie", messung.Batterie);
+    g.exec();
+}
+
+// False when the device's reading of that millisecond is stored already.
+bool MessungEinfuegen(SQLite::Database& db, const TMessung& messung, std::int64_t ms) {
+    SQLite::Statement m(db,
+                        "INSERT INTO messung (geraet_id, zeit_ms, name, mostgewicht_oe, "
+                        "temperatur_c, batterie_v, winkel, rssi_dbm, intervall_s, roh) VALUES "
+                        "(:geraet, :zeit, :name, :mostgewicht, :temperatur, :batterie, :winkel, "
+                        ":rssi, :intervall, :roh) ON CONFLICT (geraet_id, zeit_ms) DO NOTHING");
+    m.bind(":geraet", messung.GeraetId);
+    m.bind(":zeit", ms);
+    m.bind(":name", messung.Name);
+    m.bind(":mostgewicht", messung.Mostgewicht);
+    m.bind(":temperatur", messung.Temperatur);
+    Binde(m, ":batterie", messung.Batterie);
+    Binde(m, ":winkel", messung.Winkel);
+    Binde(m, ":rssi", messung.Rssi);
+    Binde(m, ":intervall", messung.Intervall);
+    m.bind(":roh", messung.Roh);
+    return m.exec() != 0;
+}
+
 TGeraet GeraetAus(const SQLite::Statement& s) {
     TGeraet g;
     g.Id = s.getColumn(0).getString();
@@ -162,35 +196,8 @@ TGeraete::TAnnahme TGeraete::Speichern(const TMessung& messung, std::chrono::mil
                 ab = Ganzzahl(geraet.getColumn(2));
             }
             geraet.reset();
-            SQLite::Statement g(
-                db,
-                "INSERT INTO geraet (id, name, zuletzt_ms, batterie_v) "
-                "VALUES (:id, :name, :zeit, :batterie) ON CONFLICT (id) DO UPDATE SET "
-                "name = excluded.name, zuletzt_ms = excluded.zuletzt_ms, "
-                "batterie_v = excluded.batterie_v");
-            g.bind(":id", messung.GeraetId);
-            g.bind(":name", messung.Name);
-            g.bind(":zeit", ms);
-            Binde(g, ":batterie", messung.Batterie);
-            g.exec();
-
-            SQLite::Statement m(
-                db,
-                "INSERT INTO messung (geraet_id, zeit_ms, name, mostgewicht_oe, "
-                "temperatur_c, batterie_v, winkel, rssi_dbm, intervall_s, roh) VALUES "
-                "(:geraet, :zeit, :name, :mostgewicht, :temperatur, :batterie, :winkel, "
-                ":rssi, :intervall, :roh) ON CONFLICT (geraet_id, zeit_ms) DO NOTHING");
-            m.bind(":geraet", messung.GeraetId);
-            m.bind(":zeit", ms);
-            m.bind(":name", messung.Name);
-            m.bind(":mostgewicht", messung.Mostgewicht);
-            m.bind(":temperatur", messung.Temperatur);
-            Binde(m, ":batterie", messung.Batterie);
-            Binde(m, ":winkel", messung.Winkel);
-            Binde(m, ":rssi", messung.Rssi);
-            Binde(m, ":intervall", messung.Intervall);
-            m.bind(":roh", messung.Roh);
-            if (m.exec() == 0) return;  // this very reading is stored already
+            GeraetEintragen(db, messung, ms);
+            if (!MessungEinfuegen(db, messung, ms)) return;  // this very reading is stored already
             if (ansatz && ab && ms >= *ab)
                 EintragAusMessung(db, db.getLastInsertRowid(), *ansatz, messung.GeraetId,
                                   messung.Name, ms, messung.Mostgewicht, messung.Temperatur);

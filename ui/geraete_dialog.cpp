@@ -88,33 +88,9 @@ void TGeraeteDialog::Laden() {
         letzte.clear();
         ZeigeMeldung(this, QString::fromUtf8(fehler.what()), "Fehler");
     }
-    const auto ansatzName = [this](std::optional<std::int64_t> id) -> QString {
-        if (!id) return "–";
-        for (const TAnsatz& a : ansaetze_)
-            if (a.Id == *id) return AusUtf8(a.Name);
-        return "–";
-    };
     {
         const QSignalBlocker still(TabelleGeraete->selectionModel());
-        TabelleGeraete->setRowCount(int(liste_.size()));
-        for (int zeile = 0; zeile < int(liste_.size()); ++zeile) {
-            const TGeraet& g = liste_[std::size_t(zeile)];
-            const std::optional<TMessung>& m = letzte[std::size_t(zeile)];
-            TabelleGeraete->setItem(zeile, Name, Zelle(AusUtf8(g.Name), false));
-            TabelleGeraete->setItem(
-                zeile, Zuletzt,
-                Zelle(g.Zuletzt ? AlsDatumZeit(*g.Zuletzt).toString("dd.MM.yyyy HH:mm") : QString(),
-                      false));
-            TabelleGeraete->setItem(zeile, Mostgewicht,
-                                    Zelle(m ? Zahl(m->Mostgewicht, 1) : QString(), true));
-            TabelleGeraete->setItem(zeile, Temperatur,
-                                    Zelle(m ? Zahl(m->Temperatur, 1) : QString(), true));
-            TabelleGeraete->setItem(zeile, Batterie, Zelle(Zahl(g.Batterie, 2), true));
-            QString ansatz = ansatzName(g.AnsatzId);
-            if (g.AnsatzId && g.AnsatzAb)
-                ansatz += " (ab " + AlsDatumZeit(*g.AnsatzAb).toString("dd.MM.yyyy HH:mm") + ")";
-            TabelleGeraete->setItem(zeile, Ansatz, Zelle(ansatz, false));
-        }
+        TabelleFuellen(letzte);
         const QSignalBlocker auswahl(ComboAnsatz);
         ComboAnsatz->clear();
         for (const TAnsatz& a : ansaetze_) ComboAnsatz->addItem(AusUtf8(a.Name), qint64(a.Id));
@@ -136,6 +112,34 @@ void TGeraeteDialog::Laden() {
         KnoepfeSetzen();
     else
         GeraetGewaehlt();
+}
+
+void TGeraeteDialog::TabelleFuellen(const std::vector<std::optional<TMessung>>& letzte) {
+    const auto ansatzName = [this](std::optional<std::int64_t> id) -> QString {
+        if (!id) return "–";
+        for (const TAnsatz& a : ansaetze_)
+            if (a.Id == *id) return AusUtf8(a.Name);
+        return "–";
+    };
+    TabelleGeraete->setRowCount(int(liste_.size()));
+    for (int zeile = 0; zeile < int(liste_.size()); ++zeile) {
+        const TGeraet& g = liste_[std::size_t(zeile)];
+        const std::optional<TMessung>& m = letzte[std::size_t(zeile)];
+        TabelleGeraete->setItem(zeile, Name, Zelle(AusUtf8(g.Name), false));
+        TabelleGeraete->setItem(
+            zeile, Zuletzt,
+            Zelle(g.Zuletzt ? AlsDatumZeit(*g.Zuletzt).toString("dd.MM.yyyy HH:mm") : QString(),
+                  false));
+        TabelleGeraete->setItem(zeile, Mostgewicht,
+                                Zelle(m ? Zahl(m->Mostgewicht, 1) : QString(), true));
+        TabelleGeraete->setItem(zeile, Temperatur,
+                                Zelle(m ? Zahl(m->Temperatur, 1) : QString(), true));
+        TabelleGeraete->setItem(zeile, Batterie, Zelle(Zahl(g.Batterie, 2), true));
+        QString ansatz = ansatzName(g.AnsatzId);
+        if (g.AnsatzId && g.AnsatzAb)
+            ansatz += " (ab " + AlsDatumZeit(*g.AnsatzAb).toString("dd.MM.yyyy HH:mm") + ")";
+        TabelleGeraete->setItem(zeile, Ansatz, Zelle(ansatz, false));
+    }
 }
 
 const TGeraet* TGeraeteDialog::GewaehltesGeraetDaten() const {

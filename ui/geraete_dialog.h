@@ -33,6 +33,8 @@ public:
 
 private:
     const TGeraet* GewaehltesGeraetDaten() const;
+    // A row per device of liste_, with its newest reading of `letzte`.
+    void TabelleFuellen(const std::vector<std::optional<TMessung>>& letzte);
     // Another device chosen: the box shows the batch it feeds.
     void GeraetGewaehlt();
     void KnoepfeSetzen();
