@@ -1,5 +1,6 @@
 // Starts a program and prints the milliseconds from its exec until X maps
-// its top-level window with the given title: startup_timer TITLE PROGRAM...
+// its top-level window with the given title, then the program's peak
+// resident memory in KiB once it has been ended: startup_timer TITLE PROGRAM...
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,9 +64,11 @@ int main(int argc, char** argv) {
         }
     }
     kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
+    // The child's own peak, whatever this process or others use.
+    rusage usage{};
+    wait4(child, nullptr, 0, &usage);
     xcb_disconnect(connection);
     if (elapsed < 0) return 1;
-    std::printf("%.2f\n", elapsed);
+    std::printf("%.2f %ld\n", elapsed, usage.ru_maxrss);
     return 0;
 }
