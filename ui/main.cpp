@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QLibrary>
 #include <QLocale>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -12,10 +13,10 @@
 #include <QWindow>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 
 #include "calc/acid.h"
 #include "calc/enrichment.h"
-#include "calc/messwerte.h"
 #include "calc/must_weight.h"
 #include "calc/number_text.h"
 #include "ui/about.h"
@@ -28,6 +29,7 @@
 namespace zarnikel {
 
 THauptForm* HauptForm = nullptr;
+THauptForm::TGaerprotokollFabrik THauptForm::GaerprotokollFabrik = nullptr;
 
 namespace {
 constexpr int kClientWidth = 425;
@@ -59,10 +61,12 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
                                         "EditSaeureAnsatzMenge"},
         std::array<std::string_view, 4>{"EditMilchSaeure80", "EditZitSaeure", "EditAndereSaeure",
                                         "EditCalziumcarbonat"});
+    // Empty until first shown: their controls are made then.
     SeiteAusbau = new TAusbauSeite;
     TabbedNotebook1->addTab(SeiteAusbau, "Gärung && Ausbau");
     SeiteMessen = new TMessenSeite;
     TabbedNotebook1->addTab(SeiteMessen, "Messen && Mischen");
+    connect(TabbedNotebook1, &TTabbedNotebook::SeiteKommt, this, &THauptForm::SeiteKommt);
     SeparatorenUebernehmen(QLocale::system());
     for (QWidget* feld : {static_cast<QWidget*>(BrixEdit), static_cast<QWidget*>(MostgewichtEdit),
                           static_cast<QWidget*>(RestsuesseEdit)})
@@ -81,8 +85,6 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
     connect(btHefeLaden, &QPushButton::clicked, this, &THauptForm::btHefeLadenClick);
     connect(btSaeureWenigerBerechnen, &QPushButton::clicked, this,
             &THauptForm::btSaeureWenigerBerechnenClick);
-    connect(SeiteAusbau->btUebernehmen, &QPushButton::clicked, this,
-            &THauptForm::btUebernehmenClick);
     connect(TabbedNotebook1, &QTabWidget::currentChanged, this, &THauptForm::SeiteGezeigt);
     // Queued, so that the handler runs as an event of its own: a failure in
     // it then reaches the top-level error box like any handler's.
@@ -91,7 +93,7 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
     connect(SeiteAusbau, &TAusbauSeite::ErgebnisseGeaendert, this, &THauptForm::Zusammenfassen);
     connect(SeiteMessen, &TMessenSeite::ErgebnisseGeaendert, this, &THauptForm::Zusammenfassen);
     // A summary shown meanwhile is left to its own time.
-    new TGrundAnzeige(this, [this, gezeigt = QString()](const QString& grund) mutable {
+    grundAnzeige_ = new TGrundAnzeige(this, [this, gezeigt = QString()](const QString& grund) mutable {
         if (!grund.isEmpty())
             StatusBar->showMessage(grund);
         else if (StatusBar->currentMessage() == gezeigt)
@@ -99,8 +101,38 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
         gezeigt = grund;
     });
     Beschriften();
-    new TFarbschema(this);
+    farbschema_ = new TFarbschema(this);
     EingabetasteDrueckt(this);
+    QAccessible::installActivationObserver(this);
+    if (QAccessible::isActive()) SeitenBauen();
+}
+
+void THauptForm::SeiteKommt(int index) { SeiteBauen(TabbedNotebook1->widget(index)); }
+
+void THauptForm::SeitenBauen() {
+    SeiteBauen(SeiteAusbau);
+    SeiteBauen(SeiteMessen);
+}
+
+void THauptForm::SeiteBauen(QWidget* seite) {
+    if (seite == SeiteAusbau && !SeiteAusbau->Gebaut()) {
+        SeiteAusbau->Bauen();
+        connect(SeiteAusbau->btUebernehmen, &QPushButton::clicked, this,
+                &THauptForm::btUebernehmenClick);
+    } else if (seite == SeiteMessen && !SeiteMessen->Gebaut()) {
+        SeiteMessen->Bauen();
+    } else {
+        return;
+    }
+    // What the window does for the controls it is made with.
+    grundAnzeige_->Beobachten(seite);
+    farbschema_->Anwenden();
+    EingabetasteDrueckt(seite);
+}
+
+void THauptForm::accessibilityActiveChanged(bool aktiv) {
+    // Queued: the accessibility bridge is still being set up.
+    if (aktiv) QMetaObject::invokeMethod(this, &THauptForm::SeitenBauen, Qt::QueuedConnection);
 }
 
 void THauptForm::Zusammenfassen(const QString& zeile) {
@@ -267,68 +299,37 @@ QString THauptForm::StatusText() const { return statusText_->text(); }
 
 void THauptForm::Beenden1Click() { QCoreApplication::quit(); }
 
-THauptForm::~THauptForm() { delete gaerprotokoll_; }
+THauptForm::~THauptForm() {
+    QAccessible::removeActivationObserver(this);
+    delete gaerprotokoll_;
+}
+
+namespace {
+
+// The journal's module, installed in lib/zarnikel beside bin/ (the build
+// tree has the same layout).
+THauptForm::TGaerprotokollFabrik GaerprotokollLaden() {
+    if (!THauptForm::GaerprotokollFabrik) {
+        QLibrary modul(QCoreApplication::applicationDirPath() +
+                       QStringLiteral("/" ZARNIKEL_MODUL_ORDNER "/gaerprotokoll.so"));
+        const auto anmelden =
+            reinterpret_cast<void (*)()>(modul.resolve("zarnikel_gaerprotokoll_anmelden"));
+        if (!anmelden)
+            throw std::runtime_error("Das Gärprotokoll lässt sich nicht laden: " +
+                                     modul.errorString().toStdString());
+        anmelden();
+    }
+    return THauptForm::GaerprotokollFabrik;
+}
+
+}  // namespace
 
 void THauptForm::Gaerprotokoll1Click() {
-    // The journal file is opened only now, never at start-up.
-    if (!gaerprotokoll_)
-        gaerprotokoll_ =
-            new TGaerprotokollFenster(StandardPfad(), [this] { return RechnerStand(); });
+    // The journal's code is loaded and its file opened only now, never at start-up.
+    if (!gaerprotokoll_) gaerprotokoll_ = GaerprotokollLaden()(*this);
     gaerprotokoll_->show();
     gaerprotokoll_->raise();
     gaerprotokoll_->activateWindow();
-}
-
-TRechnerStand THauptForm::RechnerStand() const {
-    TRechnerStand stand;
-    stand.Mostgewicht = MostgewichtEdit->text();
-    stand.Menge = MengeEdit->text();
-    stand.Saeure = EditSaeureVorhanden->text();
-    stand.HefeName = LabelHefe->text();
-    stand.AlkMin = AlkTolMinEdit->text();
-    stand.AlkMax = AlkTolMaxEdit->text();
-
-    // Only what a page shows as a positive amount, computed from the inputs
-    // it shows now, is something to add; each offer names its page.
-    const auto angebot = [&](QWidget* seite, const QString& was, const QLineEdit* feld,
-                             const char* einheit, TMassnahme art, const QString& notiz = {}) {
-        const std::optional<double> gezeigt = AngezeigteZahl(feld->text());
-        if (!gezeigt || !(*gezeigt > 0)) return;
-        const double menge = AufStellen(*gezeigt, 2);
-        const QString text =
-            TabbedNotebook1->tabText(TabbedNotebook1->indexOf(seite)).replace("&&", "&") + ": " +
-            was + ' ' + QString::fromStdString(FormatAmount(menge)) + ' ' +
-            QString::fromUtf8(einheit);
-        // A dose no Maßnahme can hold goes into the note as it stands.
-        if (art == TMassnahme::Sonstiges)
-            stand.Angebote.push_back({text, art, std::nullopt, text});
-        else
-            stand.Angebote.push_back({text, art, menge, notiz});
-    };
-    if (zuckerSeite_->Aktuell()) {
-        angebot(SeiteZucker, "Zucker für min. Alkohol", EditAufzuckerMin, "g", TMassnahme::Zucker);
-        angebot(SeiteZucker, "Zucker für max. Alkohol", EditAufzuckerMax, "g", TMassnahme::Zucker);
-    }
-    if (saeureSeite_->Aktuell()) {
-        // Lactic acid is measured in millilitres, which the Maßnahme "Säure g"
-        // cannot hold.
-        angebot(SeiteSaeure, "Milchsäure 80 %", EditMilchSaeure80, "ml", TMassnahme::Sonstiges);
-        angebot(SeiteSaeure, "Zitronen-/Apfelsäure zur Milchsäure", EditZitSaeure, "g",
-                TMassnahme::Saeure, "Zitronen-/Apfelsäure zur Milchsäure");
-        angebot(SeiteSaeure, "Zitronen-/Apfelsäure allein", EditAndereSaeure, "g",
-                TMassnahme::Saeure, "Zitronen-/Apfelsäure");
-        angebot(SeiteSaeure, "Calciumcarbonat", EditCalziumcarbonat, "g", TMassnahme::Kalk);
-    }
-    // These two pages compute as they are typed into and empty their
-    // results while an input is bad: what they show is current.
-    angebot(SeiteAusbau, "Kaliumpyrosulfit", SeiteAusbau->EditKaliumpyrosulfit, "g",
-            TMassnahme::Kaliumpyrosulfit);
-    angebot(SeiteAusbau, "Kaliumsorbat", SeiteAusbau->EditKaliumsorbat, "g",
-            TMassnahme::Kaliumsorbat);
-    angebot(SeiteAusbau, "Wasser zum Verdünnen", SeiteAusbau->EditWasser, "l", TMassnahme::Wasser);
-    angebot(SeiteMessen, "Kaliumpyrosulfit nach pH", SeiteMessen->EditPhPyrosulfit, "g",
-            TMassnahme::Kaliumpyrosulfit);
-    return stand;
 }
 
 void THauptForm::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -8,7 +9,6 @@
 #include <optional>
 
 #include "ui/ausbau_seite.h"
-#include "ui/gaerprotokoll_fenster.h"
 #include "ui/messen_seite.h"
 #include "ui/seiten_fenster.h"
 
@@ -20,9 +20,15 @@ class QWindow;
 namespace zarnikel {
 
 class TAboutBox;
+class TFarbschema;
+class TGaerprotokollFenster;
+class TGrundAnzeige;
+struct TRechnerStand;
 
 // The main window: menu, status bar and the notebook with the two pages.
-class THauptForm : public QMainWindow, public Ui::THauptForm {
+class THauptForm : public QMainWindow,
+                   public Ui::THauptForm,
+                   private QAccessible::ActivationObserver {
     Q_OBJECT
 public:
     explicit THauptForm(QWidget* parent = nullptr);
@@ -52,9 +58,14 @@ public:
     TSaeureWerte& SaeureWerte() { return saeureWerte_; }
     TSaeureSeite& SaeureSeite() { return *saeureSeite_; }
 
-    // The third page, owned by the notebook.
+    // The third and fourth pages, owned by the notebook. Their controls are
+    // made when the page is first about to be shown (see Gebaut()), or by
+    // SeitenBauen().
     TAusbauSeite* SeiteAusbau = nullptr;
     TMessenSeite* SeiteMessen = nullptr;
+    // Makes the controls of the pages not yet made, for what reads them
+    // before the user has shown them.
+    void SeitenBauen();
 
     // The folder of the shipped yeast strains for a program in programDir:
     // share/zarnikel/yeasts beside its bin/, or in the system's data folders;
@@ -62,10 +73,18 @@ public:
     static QString HefeOrdner(const QString& programDir);
 
     // The pages as they stand, for the journal's new batches and entries.
-    TRechnerStand RechnerStand() const;
+    // With the journal's code (ui/gaerprotokoll_anbindung.cpp).
+    TRechnerStand RechnerStand();
 
-    // The journal window while it is open.
-    TGaerprotokollFenster* Gaerprotokoll() const { return gaerprotokoll_; }
+    // The journal window while it is open; with the journal's code.
+    TGaerprotokollFenster* Gaerprotokoll() const;
+
+    // Makes the journal window. The journal's code, with printing, SQLite
+    // and the receiver's settings, is a module of its own that the program
+    // loads when the window is first opened, and that sets this; a program
+    // linked with that code sets it with GaerprotokollAnmelden().
+    using TGaerprotokollFabrik = QMainWindow* (*)(THauptForm& haupt);
+    static TGaerprotokollFabrik GaerprotokollFabrik;
 
     // Takes the user's decimal and thousands separators.
     static void SeparatorenUebernehmen(const QLocale& locale);
@@ -95,6 +114,7 @@ private slots:
     void btSaeureWenigerBerechnenClick();
     void btUebernehmenClick();
     void SeiteGezeigt(int index);
+    void SeiteKommt(int index);
 
 private:
     void Hefe_laden();
@@ -103,6 +123,11 @@ private:
     void SaeureZusammenfassen();
     // Captions and the fields they name, for screen readers.
     void Beschriften();
+    // Makes a page's controls if it has none yet, and ties them to the window.
+    void SeiteBauen(QWidget* seite);
+    // A screen reader reads the pages that are not shown as well: they are
+    // made as soon as one listens.
+    void accessibilityActiveChanged(bool aktiv) override;
 
     QLabel* statusText_ = nullptr;
     // Over the pages that setupUi makes.
@@ -114,8 +139,14 @@ private:
     QPointer<QWindow> previousFocus_;
     bool activatedBefore_ = false;
     QString hefeStartOrdner_;
-    QPointer<TGaerprotokollFenster> gaerprotokoll_;
+    TGrundAnzeige* grundAnzeige_ = nullptr;
+    TFarbschema* farbschema_ = nullptr;
+    QPointer<QMainWindow> gaerprotokoll_;
 };
+
+// Sets THauptForm::GaerprotokollFabrik in a program linked with the
+// journal's code (ui/gaerprotokoll_anbindung.cpp).
+void GaerprotokollAnmelden();
 
 extern THauptForm* HauptForm;
 
