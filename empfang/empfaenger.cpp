@@ -107,8 +107,7 @@ std::string Fehlerursache(QAbstractSocket::SocketError fehler) {
 TEmpfaenger::TEmpfaenger(TGaerprotokoll& journal, std::string token, TGrenzen grenzen, TUhr uhr,
                          TProtokoll protokoll, QObject* parent)
     : QObject(parent),
-      journal_(journal),
-      geraete_(journal),
+      journal_(&journal),
       token_(std::move(token)),
       grenzen_(grenzen),
       uhr_(std::move(uhr)),
@@ -116,6 +115,27 @@ TEmpfaenger::TEmpfaenger(TGaerprotokoll& journal, std::string token, TGrenzen gr
 
 TEmpfaenger::~TEmpfaenger() {
     for (TVerbindung* v : verbindungen_) delete v;
+}
+
+void TEmpfaenger::WiederOeffnen(TOeffnen oeffnen, std::chrono::milliseconds abstand) {
+    oeffnen_ = std::move(oeffnen);
+    wiederAbstand_ = abstand;
+}
+
+void TEmpfaenger::Nachsehen(TGaerprotokoll::TZeit jetzt) {
+    if (!oeffnen_ || journal_->Zugang() == TGaerprotokoll::TZugang::Schreiben) return;
+    if (geoeffnet_ && jetzt - *geoeffnet_ < wiederAbstand_) return;
+    geoeffnet_ = jetzt;
+    try {
+        std::unique_ptr<TGaerprotokoll> neu = oeffnen_();
+        if (neu->Zugang() != TGaerprotokoll::TZugang::Schreiben) return;
+        eigenes_ = std::move(neu);
+        journal_ = eigenes_.get();
+        protokoll_("Das Gärprotokoll " + journal_->Datei().string() +
+                   " kann wieder geschrieben werden; Messwerte werden wieder gespeichert.");
+    } catch (const std::exception& e) {
+        protokoll_(std::string("Das Gärprotokoll ließ sich nicht wieder öffnen: ") + e.what());
+    }
 }
 
 void TEmpfaenger::Lauschen(const QList<QHostAddress>& adressen, quint16 port) {
@@ -230,8 +250,10 @@ void TEmpfaenger::Verarbeiten(TVerbindung* v) {
     messung.Intervall = meldung.Intervall;
     messung.Roh = std::string(v->Leser.Koerper());
     const std::string geraet = "„" + meldung.Name + "“ (ID " + meldung.Id + ")";
+    Nachsehen(messung.Zeit);
     try {
-        if (geraete_.Speichern(messung, grenzen_.Abstand) == TGeraete::TAnnahme::ZuFrueh) {
+        if (TGeraete(*journal_).Speichern(messung, grenzen_.Abstand) ==
+            TGeraete::TAnnahme::ZuFrueh) {
             Abweisen(v, 429,
                      "Messwert von " + geraet + " kam weniger als " + Dauer(grenzen_.Abstand) +
                          " nach dem letzten.");

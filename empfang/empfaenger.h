@@ -4,7 +4,10 @@
 #include <QList>
 #include <QObject>
 
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -45,18 +48,30 @@ public:
     // given. Throws TEmpfangFehler, listening nowhere.
     void Lauschen(const QList<QHostAddress>& adressen, quint16 port);
     quint16 Port() const;
+
+    // While the journal cannot be written, a reading first has it opened
+    // again through `oeffnen`, at most once per `abstand` by the receiver's
+    // clock; a writable one takes its place from then on. So a journal put
+    // right (a backup restored, its rights given back) takes readings
+    // without a restart.
+    using TOeffnen = std::function<std::unique_ptr<TGaerprotokoll>()>;
+    void WiederOeffnen(TOeffnen oeffnen, std::chrono::milliseconds abstand = kWiederOeffnen);
     int Verbindungen() const { return int(verbindungen_.size()); }
 
 private:
     void Annehmen(QTcpServer* server);
     void Lesen(TVerbindung* v);
     void Verarbeiten(TVerbindung* v);
+    void Nachsehen(TGaerprotokoll::TZeit jetzt);
     void Abweisen(TVerbindung* v, int status, const std::string& grund);
     void Antworten(TVerbindung* v, int status);
     void Schliessen(TVerbindung* v);
 
-    TGaerprotokoll& journal_;
-    TGeraete geraete_;
+    TGaerprotokoll* journal_;
+    std::unique_ptr<TGaerprotokoll> eigenes_;  // opened again, once writable
+    TOeffnen oeffnen_;
+    std::chrono::milliseconds wiederAbstand_{};
+    std::optional<TGaerprotokoll::TZeit> geoeffnet_;  // the last try
     std::string token_;
     TGrenzen grenzen_;
     TUhr uhr_;

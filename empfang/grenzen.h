@@ -14,6 +14,9 @@ inline constexpr std::chrono::milliseconds kMaxLeerlauf{10'000};  // no byte for
 inline constexpr std::chrono::milliseconds kMaxDauer{30'000};     // a connection in all
 inline constexpr int kMaxVerbindungen = 32;                       // open at once
 inline constexpr std::chrono::milliseconds kMinAbstand{10'000};   // between a device's readings
+// A journal that cannot be written is opened again before a reading, at
+// most this often, so that one put right takes readings without a restart.
+inline constexpr std::chrono::milliseconds kWiederOeffnen{60'000};
 
 // The same limits as one value, so that tests and the load benchmark can
 // set them small; the program uses the constants.

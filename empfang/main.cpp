@@ -4,6 +4,7 @@
 #include <QSettings>
 
 #include <cstdio>
+#include <memory>
 
 #include "empfang/einstellungen.h"
 #include "empfang/empfaenger.h"
@@ -38,10 +39,11 @@ int main(int argc, char** argv) {
                                                            " kann nicht geschrieben werden."
                                                      : journal.Hinweis()) +
                           " Jeder Messwert wird mit 503 abgewiesen, bis das Gärprotokoll wieder "
-                          "geschrieben werden kann und der Empfänger neu gestartet ist.");
+                          "geschrieben werden kann; danach nimmt der Empfänger sie wieder an.");
     TEmpfaenger empfaenger(
         journal, einstellungen.Token, TGrenzen{}, [] { return std::chrono::system_clock::now(); },
         AufStandardfehler);
+    empfaenger.WiederOeffnen([pfad] { return std::make_unique<TGaerprotokoll>(pfad); });
     try {
         empfaenger.Lauschen(einstellungen.Adressen, einstellungen.Port);
     } catch (const std::exception& e) {

@@ -77,7 +77,7 @@ TGaerstand GaerstandErmitteln(const std::vector<TVerlaufPunkt>& verlauf,
             if (!stand.Stumm || minuten > *stand.Stumm) stand.Stumm = minuten;
         }
     }
-    if (verlauf.empty()) return stand;
+    if (verlauf.empty() || jetzt - verlauf.back().Zeit > kAktuellHoechstens) return stand;
     stand.RuhigTage = Ruhig(verlauf);
     if (!stand.RuhigTage) stand.ProTag = Steigung(verlauf, verlauf.back().Zeit - kRateFenster);
     return stand;

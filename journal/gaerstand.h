@@ -39,6 +39,9 @@ inline constexpr auto kRuhigMindestens = 48h;
 // kStummMindestens.
 inline constexpr int kStummFaktor = 2;
 inline constexpr auto kStummMindestens = 1h;
+// Readings tell the rate and the quiet only while the newest is at most
+// this old: a batch last measured weeks ago is not fermenting now.
+inline constexpr auto kAktuellHoechstens = std::chrono::days(7);
 // Below this a device's battery is low.
 inline constexpr double kBatterieSchwach = 3.5;  // V
 }  // namespace gaerstand

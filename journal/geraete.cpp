@@ -2,7 +2,9 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "calc/messwerte.h"
@@ -275,16 +277,51 @@ std::optional<TMessung> TGeraete::LetzteMessung(const std::string& geraetId) con
     return MessungAus(s);
 }
 
+namespace {
+
+// An entry's "YYYY-MM-DD HH:MM", local time; nothing for a text that is no time.
+std::optional<TZeit> AusZeitpunkt(const std::string& text) {
+    if (!IstZeitpunkt(text)) return std::nullopt;
+    std::tm lokal{};
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d", &lokal.tm_year, &lokal.tm_mon,
+                    &lokal.tm_mday, &lokal.tm_hour, &lokal.tm_min) != 5)
+        return std::nullopt;
+    lokal.tm_year -= 1900;
+    lokal.tm_mon -= 1;
+    lokal.tm_isdst = -1;
+    const std::time_t t = std::mktime(&lokal);
+    if (t == std::time_t(-1)) return std::nullopt;
+    return std::chrono::system_clock::from_time_t(t);
+}
+
+}  // namespace
+
 std::vector<TVerlaufPunkt> TGeraete::Verlauf(std::int64_t ansatzId) const {
     std::vector<TVerlaufPunkt> verlauf;
     if (!journal_.db_) return verlauf;
+    // Newest first along the batch's index, and only as far back as the
+    // state can look: past the quiet window, the first reading that breaks
+    // the quiet ends both the quiet run and the walk. A logger's batch of
+    // many thousand readings is so read in a few rows.
     SQLite::Statement s(*journal_.db_,
-                        "SELECT zeit_ms, mostgewicht_oe FROM messung WHERE ansatz_id = :ansatz "
-                        "ORDER BY zeit_ms, id");
+                        "SELECT zeitpunkt, mostgewicht_oe FROM eintrag "
+                        "WHERE ansatz_id = :ansatz AND mostgewicht_oe IS NOT NULL "
+                        "ORDER BY zeitpunkt DESC, id DESC");
     s.bind(":ansatz", ansatzId);
-    while (s.executeStep())
-        verlauf.push_back(
-            {AusMillisekunden(s.getColumn(0).getInt64()), s.getColumn(1).getDouble()});
+    double kleinst = 0, groesst = 0;
+    while (s.executeStep()) {
+        const auto zeit = AusZeitpunkt(s.getColumn(0).getString());
+        if (!zeit) continue;
+        const double oe = s.getColumn(1).getDouble();
+        if (verlauf.empty()) kleinst = groesst = oe;
+        kleinst = std::min(kleinst, oe);
+        groesst = std::max(groesst, oe);
+        verlauf.push_back({*zeit, oe});
+        if (verlauf.front().Zeit - *zeit > gaerstand::kRuhigFenster &&
+            groesst - kleinst >= gaerstand::kRuhigSchwelle)
+            break;
+    }
+    std::reverse(verlauf.begin(), verlauf.end());
     return verlauf;
 }
 
@@ -298,14 +335,17 @@ std::map<std::int64_t, TGaerstand> TGeraete::Gaerstaende(TZeit jetzt) const {
         geraete[*g.AnsatzId].push_back(
             {g.Zuletzt, letzte ? letzte->Intervall : std::nullopt, g.Batterie});
     }
-    std::vector<std::int64_t> ansaetze;
-    SQLite::Statement s(*journal_.db_,
-                        "SELECT DISTINCT ansatz_id FROM messung WHERE ansatz_id IS NOT NULL");
-    while (s.executeStep()) ansaetze.push_back(s.getColumn(0).getInt64());
-    for (const auto& [id, _] : geraete) ansaetze.push_back(id);
-    for (const std::int64_t id : ansaetze)
-        if (!staende.contains(id))
-            staende[id] = GaerstandErmitteln(Verlauf(id), geraete[id], jetzt);
+    // Every batch, typed entries and devices' alike; each is a short walk
+    // along its index.
+    SQLite::Statement s(*journal_.db_, "SELECT id FROM ansatz");
+    while (s.executeStep()) {
+        const std::int64_t id = s.getColumn(0).getInt64();
+        const auto verlauf = Verlauf(id);
+        const auto geraet = geraete.find(id);
+        if (verlauf.empty() && geraet == geraete.end()) continue;
+        staende[id] = GaerstandErmitteln(
+            verlauf, geraet != geraete.end() ? geraet->second : std::vector<TStandGeraet>{}, jetzt);
+    }
     return staende;
 }
 

@@ -75,9 +75,10 @@ public:
     std::vector<TMessung> Messungen(const std::string& geraetId) const;
     // The newest, read alone, so that a device with weeks of readings is cheap to show.
     std::optional<TMessung> LetzteMessung(const std::string& geraetId) const;
-    // The readings given to batch `ansatzId`, oldest first.
+    // The must weights of batch `ansatzId`'s entries, typed or from a device,
+    // oldest first, as far back as its state needs them.
     std::vector<TVerlaufPunkt> Verlauf(std::int64_t ansatzId) const;
-    // The state of each batch that has readings or a device, by its id.
+    // The state of each batch that has must weights or a device, by its id.
     std::map<std::int64_t, TGaerstand> Gaerstaende(TGaerprotokoll::TZeit jetzt) const;
 
     // The device feeds batch `ansatzId` from `ab` on: its readings from then

@@ -320,17 +320,26 @@ void TGaerprotokollFenster::Fehler(const std::exception& failure) {
     ZeigeMeldung(this, Meldung(failure, datei), "Fehler");
 }
 
-bool TGaerprotokollFenster::DialogOffen() const {
-    if (QApplication::activeModalWidget()) return true;
+bool TGaerprotokollFenster::DialogOffen(const QDialog* ausser) const {
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != ausser)
+        return true;
     const QList<QDialog*> dialoge = findChildren<QDialog*>();
     return std::any_of(dialoge.begin(), dialoge.end(),
-                       [](const QDialog* d) { return d->isVisible(); });
+                       [ausser](const QDialog* d) { return d != ausser && d->isVisible(); });
 }
 
 void TGaerprotokollFenster::Nachsehen() {
-    // An open dialog keeps what it shows; the change is read once it is closed.
-    if (imImport_ || !protokoll_ || DialogOffen()) return;
-    if (protokoll_->VonAussenGeaendert()) return NeuladenBehalten();
+    // An open dialog keeps what it shows and the change is read once it is
+    // closed; only the devices' dialog shows readings as they come, since
+    // that is what it is open for.
+    if (imImport_ || !protokoll_) return;
+    const QDialog* geraete = geraete_ && geraete_->isVisible() ? geraete_.data() : nullptr;
+    if (DialogOffen(geraete)) return;
+    if (protokoll_->VonAussenGeaendert()) {
+        NeuladenBehalten();
+        if (geraete) geraete_->Laden();
+        return;
+    }
     if (staendeAlter_.isValid() && staendeAlter_.elapsed() >= 60'000) {
         StaendeLesen();
         StandZeigen();
@@ -492,6 +501,7 @@ void TGaerprotokollFenster::btVergleichEndeClick() {
 void TGaerprotokollFenster::GeraeteClick() {
     auto* dialog = new TGeraeteDialog(this, *protokoll_, [this] { NeuladenBehalten(); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    geraete_ = dialog;
     dialog->open();
 }
 

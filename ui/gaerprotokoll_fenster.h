@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPrinter>
 #include <QElapsedTimer>
 #include <QSortFilterProxyModel>
@@ -82,7 +83,8 @@ private:
     void NeuladenBehalten();
     // Every kNachsehenMs: another program's change read in, unless a dialog is open.
     void Nachsehen();
-    bool DialogOffen() const;
+    // Open and visible dialogs other than `ausser`, counting message boxes over it.
+    bool DialogOffen(const QDialog* ausser = nullptr) const;
     // What each batch's fermentation is doing, read and shown again.
     void StaendeLesen();
     void StandZeigen();
@@ -125,7 +127,8 @@ private:
     // the columns keep their widths instead of following the contents.
     bool spaltenFest_ = false;
     bool spaltenAnpassen_ = false;
-    QTimer* nachsehen_ = nullptr;  // "Nachsehen"
+    QTimer* nachsehen_ = nullptr;             // "Nachsehen"
+    QPointer<class TGeraeteDialog> geraete_;  // while open: shown readings follow the file
     std::map<std::int64_t, QString> staende_;
     // Since the states were read; a silent device's "keine Messung seit"
     // grows without any change to the file.

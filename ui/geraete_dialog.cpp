@@ -129,21 +129,36 @@ void TGeraeteDialog::Laden() {
         const QSignalBlocker still(TabelleGeraete->selectionModel());
         TabelleGeraete->setCurrentCell(zeile, 0);
     }
-    // Also when the row stays the same: its batch may be another now.
-    GeraetGewaehlt();
+    // The batch chosen in the box stays, unless the device now feeds
+    // another than before: a new reading must not undo the user's choice.
+    const TGeraet* jetzt = GewaehltesGeraetDaten();
+    if (jetzt && vorher && *vorher == jetzt->Id && jetzt->AnsatzId == ansatzGespeist_)
+        KnoepfeSetzen();
+    else
+        GeraetGewaehlt();
+}
+
+const TGeraet* TGeraeteDialog::GewaehltesGeraetDaten() const {
+    const std::optional<std::string> id = GewaehltesGeraet();
+    for (const TGeraet& geraet : liste_)
+        if (id && geraet.Id == *id) return &geraet;
+    return nullptr;
 }
 
 void TGeraeteDialog::GeraetGewaehlt() {
-    const std::optional<std::string> id = GewaehltesGeraet();
-    const TGeraet* g = nullptr;
-    for (const TGeraet& geraet : liste_)
-        if (id && geraet.Id == *id) g = &geraet;
+    const TGeraet* g = GewaehltesGeraetDaten();
+    ansatzGespeist_ = g ? g->AnsatzId : std::nullopt;
     // The batch the device feeds, else the newest batch still fermenting.
     if (g && g->AnsatzId) {
         ComboAnsatz->setCurrentIndex(ComboAnsatz->findData(qint64(*g->AnsatzId)));
     } else if (ComboAnsatz->currentIndex() < 0 && ComboAnsatz->count() > 0) {
         ComboAnsatz->setCurrentIndex(0);
     }
+    KnoepfeSetzen();
+}
+
+void TGeraeteDialog::KnoepfeSetzen() {
+    const TGeraet* g = GewaehltesGeraetDaten();
     const bool schreiben = Schreibbar();
     ComboAnsatz->setEnabled(schreiben && g);
     DateTimeAb->setEnabled(schreiben && g);

@@ -25,13 +25,17 @@ public:
     // `geaendert` is told after each change, so that the window shows it.
     TGeraeteDialog(QWidget* parent, TGaerprotokoll& journal, std::function<void()> geaendert);
 
-    // Read again from the file, keeping the chosen device.
+    // Read again from the file, keeping the chosen device and batch; the
+    // journal window calls it when another program has written.
     void Laden();
     // The chosen device's id, or nothing.
     std::optional<std::string> GewaehltesGeraet() const;
 
 private:
+    const TGeraet* GewaehltesGeraetDaten() const;
+    // Another device chosen: the box shows the batch it feeds.
     void GeraetGewaehlt();
+    void KnoepfeSetzen();
     void ZuordnenClick();
     void LoesenClick();
     bool Schreibbar() const;
@@ -41,6 +45,8 @@ private:
     std::function<void()> geaendert_;
     std::vector<TGeraet> liste_;
     std::vector<TAnsatz> ansaetze_;
+    // The batch the chosen device fed when it was chosen or last given.
+    std::optional<std::int64_t> ansatzGespeist_;
 };
 
 }  // namespace zarnikel

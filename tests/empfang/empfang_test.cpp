@@ -319,6 +319,46 @@ private slots:
         QCOMPARE(empfaenger_->Verbindungen(), 0);
     }
 
+    // A journal of a newer version is refused; once put right, the
+    // receiver opens it again, no more often than its limit, and stores.
+    void a_journal_put_right_takes_readings_again_without_a_restart() {
+        empfaenger_.reset();
+        journal_.reset();
+        const auto version = [this](int v) {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(Datei().toUtf8(), &db), SQLITE_OK);
+            const QByteArray sql = "PRAGMA user_version = " + QByteArray::number(v);
+            QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        };
+        version(TGaerprotokoll::kSchemaVersion + 1);
+        const auto oeffnen = [this] {
+            return std::make_unique<TGaerprotokoll>(Datei().toStdString(), "2024-05-03");
+        };
+        journal_ = oeffnen();
+        QVERIFY(journal_->Zugang() != TGaerprotokoll::TZugang::Schreiben);
+        empfaenger_ = std::make_unique<TEmpfaenger>(
+            *journal_, std::string(), TGrenzen{}, [this] { return jetzt_; },
+            [this](const std::string& zeile) { protokoll_ << QString::fromStdString(zeile); });
+        empfaenger_->WiederOeffnen(oeffnen);
+        empfaenger_->Lauschen({QHostAddress(QHostAddress::LocalHost)}, 0);
+        const auto reading = [](int id) {
+            return Http(R"({"name":"S","ID":)" + QByteArray::number(id) +
+                        R"(,"temperature":20,"gravity":1.05})");
+        };
+
+        QCOMPARE(Senden(reading(1))->Status(), 503);
+        version(TGaerprotokoll::kSchemaVersion);
+        jetzt_ += kWiederOeffnen - 1ms;
+        QCOMPARE(Senden(reading(2))->Status(), 503);
+        QCOMPARE(Messungen(), 0LL);
+        jetzt_ += 1ms;
+        QCOMPARE(Senden(reading(3))->Status(), 200);
+        QCOMPARE(Senden(reading(4))->Status(), 200);
+        QCOMPARE(Text("SELECT group_concat(geraet_id) FROM messung"), QString("3,4"));
+        QVERIFY(protokoll_.join('\n').contains("kann wieder geschrieben werden"));
+    }
+
     void listens_only_where_it_is_set_and_says_when_it_cannot() {
         const quint16 port = empfaenger_->Port();
         QTcpSocket anderswo;

@@ -101,6 +101,14 @@ TEST(Gaerstand, EachThresholdOnBothSidesOfItsEdge) {
          }(),
          {},
          "Gärung läuft (0,0 °Oe/Tag)"},
+        {"quiet, newest reading a week old",
+         Linie(kRuhigFenster, 0, kJetzt - kAktuellHoechstens),
+         {},
+         "ruhig seit 3 Tagen"},
+        {"quiet, newest reading just over a week old",
+         Linie(kRuhigFenster, 0, kJetzt - kAktuellHoechstens - 1min),
+         {},
+         ""},
         {"silent just under an hour",
          Linie(24h, 4, kJetzt - 59min),
          {Geraet(kStummMindestens - 1min)},
@@ -194,6 +202,56 @@ TEST_F(JournalGaerstand, JournalGivesEachBatchTheStateOfItsReadingsAndDevices) {
     geraete.Zuordnen("a1", std::nullopt, kJetzt);
     EXPECT_EQ(GaerstandText(geraete.Gaerstaende(kJetzt + 2h).at(apfel)),
               "Gärung läuft (\u22129,6 °Oe/Tag)");
+}
+
+TEST_F(JournalGaerstand, TypedEntriesTellTheStateAsTheirWholeHistoryWould) {
+    auto journal = Oeffne();
+    ASSERT_EQ(journal->Zugang(), TGaerprotokoll::TZugang::Schreiben) << journal->Hinweis();
+    TAnsatz a;
+    a.Name = "Holunder";
+    a.AngesetztAm = "2024-04-01";
+    const std::int64_t id = journal->AnsatzAnlegen(a);
+    // A month falling 3 °Oe a day, then five quiet days, every two hours as
+    // a logger's export has it; a temperature-only entry among them.
+    std::vector<TVerlaufPunkt> verlauf;
+    std::vector<TEintrag> eintraege;
+    const TZeit ende = kJetzt - 1h;
+    for (TZeit t = ende - 24h * 35; t <= ende; t += 2h) {
+        const double tage = std::chrono::duration<double, std::ratio<86400>>(ende - t).count();
+        const double oe = tage > 5 ? 20 + 3 * (tage - 5) : 20 + 0.1 * (int(tage) % 2);
+        verlauf.push_back({t, oe});
+        TEintrag e;
+        e.Zeitpunkt = Zeitpunkt(t);
+        e.Mostgewicht = oe;
+        eintraege.push_back(e);
+    }
+    TEintrag nurTemperatur;
+    nurTemperatur.Zeitpunkt = Zeitpunkt(ende);
+    nurTemperatur.Temperatur = 17;
+    eintraege.push_back(nurTemperatur);
+    ASSERT_EQ(journal->EintraegeUebernehmen(id, eintraege), int(eintraege.size()));
+
+    TGeraete geraete(*journal);
+    const TGaerstand ganz = GaerstandErmitteln(verlauf, {}, kJetzt);
+    ASSERT_EQ(GaerstandText(ganz), "ruhig seit 5 Tagen");
+    EXPECT_EQ(geraete.Gaerstaende(kJetzt).at(id), ganz);
+    // Only the quiet run (five days every two hours) and the four readings
+    // back to the one that moved 1 °Oe are read, not the month.
+    EXPECT_EQ(geraete.Verlauf(id).size(), std::size_t(5 * 12 + 1 + 4));
+    // Entries whose newest must weight is old tell nothing any more.
+    EXPECT_EQ(
+        GaerstandText(geraete.Gaerstaende(ende + gaerstand::kAktuellHoechstens + 1min).at(id)), "");
+    // While it ferments, a typed day tells its rate.
+    TEintrag neu;
+    neu.AnsatzId = id;
+    neu.Zeitpunkt = Zeitpunkt(kJetzt + 11h);
+    neu.Mostgewicht = 18.5;
+    journal->EintragAnlegen(neu);
+    verlauf.push_back({kJetzt + 11h, 18.5});
+    const TGaerstand gaerend = GaerstandErmitteln(verlauf, {}, kJetzt + 12h);
+    EXPECT_EQ(geraete.Gaerstaende(kJetzt + 12h).at(id), gaerend);
+    EXPECT_TRUE(GaerstandText(gaerend).starts_with("Gärung läuft (\u2212"))
+        << GaerstandText(gaerend);
 }
 
 }  // namespace

@@ -184,6 +184,55 @@ private slots:
         QVERIFY(!TGeraete(nachher).Geraet("a1")->AnsatzId);
     }
 
+    // The devices' dialog is open to watch readings: it follows the file
+    // and keeps what the user chose in it.
+    void devices_dialog_shows_readings_as_they_come() {
+        const std::int64_t apfel = Vorbereiten();
+        TGaerprotokoll empfaenger(Pfad());
+        TGeraete geraete(empfaenger);
+        TAnsatz birne;
+        birne.Name = "Birne";
+        birne.AngesetztAm = "2024-09-02";
+        empfaenger.AnsatzAnlegen(birne);
+        geraete.Zuordnen("a1", apfel, jetzt_ - 5h);
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        fenster->AnsatzWaehlen(apfel);
+        QCOMPARE(fenster->EintragModell().rowCount(), 3);
+        fenster->Geraete->trigger();
+        auto* dialog = Offen<TGeraeteDialog>(fenster);
+        QVERIFY(dialog);
+        QTableWidget* t = dialog->TabelleGeraete;
+        t->setCurrentCell(0, 0);
+        QCOMPARE(dialog->ComboAnsatz->currentText(), QString("Apfel"));
+        dialog->ComboAnsatz->setCurrentIndex(dialog->ComboAnsatz->findText("Birne"));
+        const QDateTime ab = AlsDatumZeit(jetzt_ - 30min);
+        dialog->DateTimeAb->setDateTime(ab);
+
+        geraete.Speichern(Messung("a1", jetzt_, 52.25, 3.38), 10s);
+        geraete.Speichern(Messung("c3", jetzt_, 90), 10s);
+        QTRY_COMPARE_WITH_TIMEOUT(t->rowCount(), 3, kLiveMs);
+        QCOMPARE(t->item(0, TGeraeteDialog::Mostgewicht)->text(), QString("52,3"));
+        QCOMPARE(t->item(0, TGeraeteDialog::Batterie)->text(), QString("3,38"));
+        QCOMPARE(dialog->GewaehltesGeraet(), std::optional<std::string>("a1"));
+        QCOMPARE(dialog->ComboAnsatz->currentText(), QString("Birne"));
+        QCOMPARE(dialog->DateTimeAb->dateTime(), ab);
+        QVERIFY(dialog->btZuordnen->isEnabled());
+        // The window behind it has the reading as an entry of the batch.
+        QCOMPARE(fenster->EintragModell().rowCount(), 4);
+
+        // A dialog over it, such as a message, holds both still until it is closed.
+        auto* darueber = new QDialog(dialog);
+        darueber->show();
+        geraete.Speichern(Messung("d4", jetzt_, 91), 10s);
+        QSignalSpy takte(fenster->findChild<QTimer*>("Nachsehen"), &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(takte.count() >= 2, 3 * TGaerprotokollFenster::kNachsehenMs);
+        QCOMPARE(t->rowCount(), 3);
+        darueber->close();
+        QTRY_COMPARE_WITH_TIMEOUT(t->rowCount(), 4, kLiveMs);
+        dialog->reject();
+    }
+
     void devices_dialog_with_no_device_and_in_a_journal_only_read() {
         { TGaerprotokoll journal(Pfad()); }
         TGaerprotokollFenster* fenster = Oeffnen();
@@ -338,7 +387,7 @@ private slots:
         QCOMPARE(dialog->EditToken->echoMode(), QLineEdit::Password);
         QCOMPARE(dialog->EditPort->text(), QString("9501"));
         QVERIFY(
-            dialog->LabelNeustart->text().contains("systemctl --user restart zarnikel-empfang"));
+            dialog->LabelNeustart->text().endsWith("\nsystemctl --user restart zarnikel-empfang"));
 
         struct Fall {
             const char* port;
