@@ -3,8 +3,8 @@
 # virtual X server without a window manager: an empty main window with a
 # two-page tab widget, and one of the same kind as zarnikel's (menu, status
 # bar, 60 line edits on two pages). The three alternate, each measured from
-# exec to the MapNotify of its main window; the medians, zarnikel's ratios to
-# each, and the medians of their peak resident memory are printed.
+# exec to the MapNotify of its main window, with its peak resident memory up
+# to that moment; the medians and zarnikel's ratios to each are printed.
 # Usage: bench/startup/startup.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 build=${1:-build}
