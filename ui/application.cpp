@@ -172,7 +172,8 @@ void ZeigeMeldung(QWidget* parent, const QString& text, const QString& caption,
 
 QString ProgrammTitel(const QString& programPath) {
     // Without a regular expression: compiling one costs start-up half a megabyte.
-    const qsizetype ordner = std::max(programPath.lastIndexOf(u'/'), programPath.lastIndexOf(u'\\'));
+    const qsizetype ordner =
+        std::max(programPath.lastIndexOf(u'/'), programPath.lastIndexOf(u'\\'));
     QString name = programPath.mid(ordner + 1);
     const qsizetype dot = name.indexOf(u'.');
     if (dot >= 0) name.truncate(dot);

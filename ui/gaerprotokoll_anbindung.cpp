@@ -83,4 +83,6 @@ TRechnerStand THauptForm::RechnerStand() {
 }  // namespace zarnikel
 
 // The module's entry, which the program looks up by this name.
-extern "C" Q_DECL_EXPORT void zarnikel_gaerprotokoll_anmelden() { zarnikel::GaerprotokollAnmelden(); }
+extern "C" Q_DECL_EXPORT void zarnikel_gaerprotokoll_anmelden() {
+    zarnikel::GaerprotokollAnmelden();
+}

@@ -93,13 +93,14 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
     connect(SeiteAusbau, &TAusbauSeite::ErgebnisseGeaendert, this, &THauptForm::Zusammenfassen);
     connect(SeiteMessen, &TMessenSeite::ErgebnisseGeaendert, this, &THauptForm::Zusammenfassen);
     // A summary shown meanwhile is left to its own time.
-    grundAnzeige_ = new TGrundAnzeige(this, [this, gezeigt = QString()](const QString& grund) mutable {
-        if (!grund.isEmpty())
-            StatusBar->showMessage(grund);
-        else if (StatusBar->currentMessage() == gezeigt)
-            StatusBar->clearMessage();
-        gezeigt = grund;
-    });
+    grundAnzeige_ =
+        new TGrundAnzeige(this, [this, gezeigt = QString()](const QString& grund) mutable {
+            if (!grund.isEmpty())
+                StatusBar->showMessage(grund);
+            else if (StatusBar->currentMessage() == gezeigt)
+                StatusBar->clearMessage();
+            gezeigt = grund;
+        });
     Beschriften();
     farbschema_ = new TFarbschema(this);
     EingabetasteDrueckt(this);
