@@ -5,7 +5,6 @@
 #include <QStandardPaths>
 #include <QGuiApplication>
 #include <QHelpEvent>
-#include <QLibrary>
 #include <QLocale>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -13,10 +12,10 @@
 #include <QWindow>
 #include <cmath>
 #include <filesystem>
-#include <stdexcept>
 
 #include "calc/acid.h"
 #include "calc/enrichment.h"
+#include "calc/messwerte.h"
 #include "calc/must_weight.h"
 #include "calc/number_text.h"
 #include "ui/about.h"
@@ -29,7 +28,6 @@
 namespace zarnikel {
 
 THauptForm* HauptForm = nullptr;
-THauptForm::TGaerprotokollFabrik THauptForm::GaerprotokollFabrik = nullptr;
 
 namespace {
 constexpr int kClientWidth = 425;
@@ -305,32 +303,68 @@ THauptForm::~THauptForm() {
     delete gaerprotokoll_;
 }
 
-namespace {
-
-// The journal's module, installed in lib/zarnikel beside bin/ (the build
-// tree has the same layout).
-THauptForm::TGaerprotokollFabrik GaerprotokollLaden() {
-    if (!THauptForm::GaerprotokollFabrik) {
-        QLibrary modul(QCoreApplication::applicationDirPath() +
-                       QStringLiteral("/" ZARNIKEL_MODUL_ORDNER "/gaerprotokoll.so"));
-        const auto anmelden =
-            reinterpret_cast<void (*)()>(modul.resolve("zarnikel_gaerprotokoll_anmelden"));
-        if (!anmelden)
-            throw std::runtime_error("Das Gärprotokoll lässt sich nicht laden: " +
-                                     modul.errorString().toStdString());
-        anmelden();
-    }
-    return THauptForm::GaerprotokollFabrik;
-}
-
-}  // namespace
-
 void THauptForm::Gaerprotokoll1Click() {
-    // The journal's code is loaded and its file opened only now, never at start-up.
-    if (!gaerprotokoll_) gaerprotokoll_ = GaerprotokollLaden()(*this);
+    // The journal file is opened only now, never at start-up.
+    if (!gaerprotokoll_)
+        gaerprotokoll_ =
+            new TGaerprotokollFenster(StandardPfad(), [this] { return RechnerStand(); });
     gaerprotokoll_->show();
     gaerprotokoll_->raise();
     gaerprotokoll_->activateWindow();
+}
+
+TRechnerStand THauptForm::RechnerStand() {
+    // The third and fourth pages offer their results even when never shown.
+    SeitenBauen();
+    TRechnerStand stand;
+    stand.Mostgewicht = MostgewichtEdit->text();
+    stand.Menge = MengeEdit->text();
+    stand.Saeure = EditSaeureVorhanden->text();
+    stand.HefeName = LabelHefe->text();
+    stand.AlkMin = AlkTolMinEdit->text();
+    stand.AlkMax = AlkTolMaxEdit->text();
+
+    // Only what a page shows as a positive amount, computed from the inputs
+    // it shows now, is something to add; each offer names its page.
+    const auto angebot = [&](QWidget* seite, const QString& was, const QLineEdit* feld,
+                             const char* einheit, TMassnahme art, const QString& notiz = {}) {
+        const std::optional<double> gezeigt = AngezeigteZahl(feld->text());
+        if (!gezeigt || !(*gezeigt > 0)) return;
+        const double menge = AufStellen(*gezeigt, 2);
+        const QString text =
+            TabbedNotebook1->tabText(TabbedNotebook1->indexOf(seite)).replace("&&", "&") + ": " +
+            was + ' ' + QString::fromStdString(FormatAmount(menge)) + ' ' +
+            QString::fromUtf8(einheit);
+        // A dose no Maßnahme can hold goes into the note as it stands.
+        if (art == TMassnahme::Sonstiges)
+            stand.Angebote.push_back({text, art, std::nullopt, text});
+        else
+            stand.Angebote.push_back({text, art, menge, notiz});
+    };
+    if (zuckerSeite_->Aktuell()) {
+        angebot(SeiteZucker, "Zucker für min. Alkohol", EditAufzuckerMin, "g", TMassnahme::Zucker);
+        angebot(SeiteZucker, "Zucker für max. Alkohol", EditAufzuckerMax, "g", TMassnahme::Zucker);
+    }
+    if (saeureSeite_->Aktuell()) {
+        // Lactic acid is measured in millilitres, which the Maßnahme "Säure g"
+        // cannot hold.
+        angebot(SeiteSaeure, "Milchsäure 80 %", EditMilchSaeure80, "ml", TMassnahme::Sonstiges);
+        angebot(SeiteSaeure, "Zitronen-/Apfelsäure zur Milchsäure", EditZitSaeure, "g",
+                TMassnahme::Saeure, "Zitronen-/Apfelsäure zur Milchsäure");
+        angebot(SeiteSaeure, "Zitronen-/Apfelsäure allein", EditAndereSaeure, "g",
+                TMassnahme::Saeure, "Zitronen-/Apfelsäure");
+        angebot(SeiteSaeure, "Calciumcarbonat", EditCalziumcarbonat, "g", TMassnahme::Kalk);
+    }
+    // These two pages compute as they are typed into and empty their
+    // results while an input is bad: what they show is current.
+    angebot(SeiteAusbau, "Kaliumpyrosulfit", SeiteAusbau->EditKaliumpyrosulfit, "g",
+            TMassnahme::Kaliumpyrosulfit);
+    angebot(SeiteAusbau, "Kaliumsorbat", SeiteAusbau->EditKaliumsorbat, "g",
+            TMassnahme::Kaliumsorbat);
+    angebot(SeiteAusbau, "Wasser zum Verdünnen", SeiteAusbau->EditWasser, "l", TMassnahme::Wasser);
+    angebot(SeiteMessen, "Kaliumpyrosulfit nach pH", SeiteMessen->EditPhPyrosulfit, "g",
+            TMassnahme::Kaliumpyrosulfit);
+    return stand;
 }
 
 void THauptForm::closeEvent(QCloseEvent* event) {

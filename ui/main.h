@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "ui/ausbau_seite.h"
+#include "ui/gaerprotokoll_fenster.h"
 #include "ui/messen_seite.h"
 #include "ui/seiten_fenster.h"
 
@@ -21,9 +22,7 @@ namespace zarnikel {
 
 class TAboutBox;
 class TFarbschema;
-class TGaerprotokollFenster;
 class TGrundAnzeige;
-struct TRechnerStand;
 
 // The main window: menu, status bar and the notebook with the two pages.
 class THauptForm : public QMainWindow,
@@ -72,19 +71,12 @@ public:
     // empty if there is none.
     static QString HefeOrdner(const QString& programDir);
 
-    // The pages as they stand, for the journal's new batches and entries.
-    // With the journal's code (ui/gaerprotokoll_anbindung.cpp).
+    // The pages as they stand, for the journal's new batches and entries;
+    // makes the pages not yet made.
     TRechnerStand RechnerStand();
 
-    // The journal window while it is open; with the journal's code.
-    TGaerprotokollFenster* Gaerprotokoll() const;
-
-    // Makes the journal window. The journal's code, with printing, SQLite
-    // and the receiver's settings, is a module of its own that the program
-    // loads when the window is first opened, and that sets this; a program
-    // linked with that code sets it with GaerprotokollAnmelden().
-    using TGaerprotokollFabrik = QMainWindow* (*)(THauptForm& haupt);
-    static TGaerprotokollFabrik GaerprotokollFabrik;
+    // The journal window while it is open.
+    TGaerprotokollFenster* Gaerprotokoll() const { return gaerprotokoll_; }
 
     // Takes the user's decimal and thousands separators.
     static void SeparatorenUebernehmen(const QLocale& locale);
@@ -141,12 +133,8 @@ private:
     QString hefeStartOrdner_;
     TGrundAnzeige* grundAnzeige_ = nullptr;
     TFarbschema* farbschema_ = nullptr;
-    QPointer<QMainWindow> gaerprotokoll_;
+    QPointer<TGaerprotokollFenster> gaerprotokoll_;
 };
-
-// Sets THauptForm::GaerprotokollFabrik in a program linked with the
-// journal's code (ui/gaerprotokoll_anbindung.cpp).
-void GaerprotokollAnmelden();
 
 extern THauptForm* HauptForm;
 

@@ -39,7 +39,6 @@ has_focus() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
 # An installed layout of our own, with a subfolder beside the strains.
 mkdir -p "$work/bin" "$work/share/zarnikel/yeasts/Unterordner" "$work/home"
 cp "$build/bin/zarnikel" "$work/bin/"
-cp -r "$build/lib" "$work/"  # the journal's module
 cp "$source_dir"/yeasts/*.yea "$work/share/zarnikel/yeasts/"
 
 Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &

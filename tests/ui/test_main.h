@@ -4,13 +4,11 @@
 #include <QTest>
 
 #include "ui/application.h"
-#include "ui/main.h"
 
 // Runs a Qt Test class under the program's own application object (with its
 // top-level failure handler), on the offscreen platform unless told otherwise,
 // for a user whose locale is German and whose settings are in a folder of
-// the test's own, never the real user's. The journal's code is linked in, not
-// loaded as the program loads it.
+// the test's own, never the real user's.
 #define ZARNIKEL_TEST_MAIN(TestClass)                              \
     int main(int argc, char** argv) {                              \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))        \
@@ -19,7 +17,6 @@
         QTemporaryDir einstellungen;                               \
         qputenv("XDG_CONFIG_HOME", einstellungen.path().toUtf8()); \
         zarnikel::TZarnikelApplication application(argc, argv);    \
-        zarnikel::GaerprotokollAnmelden();                         \
         TestClass test;                                            \
         return QTest::qExec(&test, argc, argv);                    \
     }
