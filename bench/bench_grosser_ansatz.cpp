@@ -29,13 +29,7 @@ std::string Zeit(int i) {
     const auto minuten = std::chrono::sys_days(std::chrono::year(2026) / 9 / 1) +
                          std::chrono::minutes(8 * 60 + 3 * i);
     const auto tag = std::chrono::floor<std::chrono::days>(minuten);
-    const std::chrono::year_month_day ymd(tag);
-    const auto uhr = std::chrono::hh_mm_ss(minuten - tag);
-    char text[20];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d", int(ymd.year()),
-                  unsigned(ymd.month()), unsigned(ymd.day()), int(uhr.hours().count()),
-                  int(uhr.minutes().count()));
-    return text;
+    return TZeitpunkt(tag, int((minuten - tag).count())).Text();
 }
 
 // Dies rather than measure a file the import refuses.

@@ -429,121 +429,130 @@ bool NurZiffern(std::string_view t) {
            std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string LokaleZeit(std::time_t zeit) {
-    std::tm lokal{};
-    localtime_r(&zeit, &lokal);
-    char puffer[32];
-    std::strftime(puffer, sizeof puffer, "%Y-%m-%d %H:%M", &lokal);
-    return puffer;
+TZeitpunkt LokaleZeit(std::time_t zeit) {
+    return TZeitpunkt::Lokal(std::chrono::sys_seconds(std::chrono::seconds(zeit)));
+}
+
+struct TDatum {
+    int jahr = 0, monat = 0, tag = 0;
+};
+
+// "2024-05-01", "2024/05/01", "01.05.2024", "15.12.26" or "11/1/2026" (in
+// `folge`) from the start of `t`; `i` is left after it.
+TDatum DatumLesen(std::string_view t, std::size_t& i, std::optional<TDatumsfolge> folge) {
+    TDatum d;
+    if (t.size() >= 5 && NurZiffern(t.substr(0, 4)) && (t[4] == '-' || t[4] == '/')) {
+        const char trenner = t[4];
+        d.jahr = Ziffern(t, i, 4, 4);
+        Zeichen(t, i, trenner);
+        d.monat = Ziffern(t, i, 1, 2);
+        Zeichen(t, i, trenner);
+        d.tag = Ziffern(t, i, 1, 2);
+        return d;
+    }
+    const int a = Ziffern(t, i, 1, 2);
+    if (i >= t.size() || (t[i] != '.' && t[i] != '/')) throw Fehlerhaft("");
+    const char trenner = t[i++];
+    const int b = Ziffern(t, i, 1, 2);
+    Zeichen(t, i, trenner);
+    const std::size_t anfang = i;
+    d.jahr = Ziffern(t, i, 2, 4);
+    if (i - anfang == 3) throw Fehlerhaft("");
+    // A two-digit year as a spreadsheet keeps a typed "15.12.26".
+    if (i - anfang == 2) d.jahr += 2000;
+    if (trenner == '.' || folge == TDatumsfolge::TagZuerst) {
+        d.tag = a;
+        d.monat = b;
+    } else if (folge == TDatumsfolge::MonatZuerst) {
+        d.monat = a;
+        d.tag = b;
+    } else {
+        throw Fehlerhaft("");
+    }
+    return d;
+}
+
+struct TUhr {
+    int stunde = 0, minute = 0, sekunde = 0;
+    std::optional<int> versatzMinuten;  // of a time given in UTC or with an offset
+};
+
+// " 14:30[:ss[.fff]]", "T14:30:00", with "AM"/"PM", "Z" or "±hh[:]mm" after
+// it, from `i` to the end of `t`.
+TUhr UhrLesen(std::string_view t, std::size_t& i) {
+    TUhr u;
+    if (t[i] != ' ' && t[i] != 'T') throw Fehlerhaft("");
+    while (i < t.size() && t[i] == ' ') ++i;
+    if (i < t.size() && t[i] == 'T') ++i;
+    u.stunde = Ziffern(t, i, 1, 2);
+    Zeichen(t, i, ':');
+    u.minute = Ziffern(t, i, 2, 2);
+    if (i < t.size() && t[i] == ':') {
+        ++i;
+        u.sekunde = Ziffern(t, i, 2, 2);
+        if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
+            ++i;
+            Ziffern(t, i, 1, 9);
+        }
+    }
+    std::size_t j = i;
+    while (j < t.size() && t[j] == ' ') ++j;
+    const std::string rest = Klein(t.substr(j));
+    if (rest == "am" || rest == "pm") {
+        // The 12-hour clock: 12:05 AM is five past midnight.
+        if (u.stunde < 1 || u.stunde > 12) throw Fehlerhaft("");
+        u.stunde = u.stunde % 12 + (rest == "pm" ? 12 : 0);
+        i = t.size();
+    } else if (i < t.size() && t[i] == 'Z') {
+        u.versatzMinuten = 0;
+        ++i;
+    } else if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        const int vorzeichen = t[i++] == '-' ? -1 : 1;
+        const int h = Ziffern(t, i, 2, 2);
+        if (i < t.size() && t[i] == ':') ++i;
+        const int m = Ziffern(t, i, 2, 2);
+        if (h > 14 || m > 59) throw Fehlerhaft("");
+        u.versatzMinuten = vorzeichen * (h * 60 + m);
+    }
+    if (i != t.size() || u.stunde > 23 || u.minute > 59 || u.sekunde > 60) throw Fehlerhaft("");
+    return u;
 }
 
 // "2024-05-01 14:30[:ss]", "2024-05-01T14:30:00[Z|±hh:mm]", "2024/05/01 14:30",
 // "01.05.2024 14:30", "15.12.26 08:00", "11/1/2026 6:00:00 PM" (in `folge`),
-// Unix seconds, or a date alone (00:00), as "YYYY-MM-DD HH:MM" local time.
-std::string Zeitpunkt(std::string_view roh, std::optional<TDatumsfolge> folge) {
+// Unix seconds, or a date alone (00:00), in local time.
+TZeitpunkt Zeitpunkt(std::string_view roh, std::optional<TDatumsfolge> folge) {
     const std::string text = Ohne(roh);
     const std::string_view t = text;
     const std::string grund = "„" + text + "“ ist kein Zeitpunkt";
     try {
         if (NurZiffern(t) && t.size() >= 9 && t.size() <= 10) {
-            const std::string zeit = LokaleZeit(std::time_t(std::stoll(text)));
-            if (!IstZeitpunkt(zeit)) throw Fehlerhaft("");
-            return zeit;
+            return LokaleZeit(std::time_t(std::stoll(text)));
         }
         std::size_t i = 0;
-        int jahr, monat, tag;
-        if (t.size() >= 5 && NurZiffern(t.substr(0, 4)) && (t[4] == '-' || t[4] == '/')) {
-            const char trenner = t[4];
-            jahr = Ziffern(t, i, 4, 4);
-            Zeichen(t, i, trenner);
-            monat = Ziffern(t, i, 1, 2);
-            Zeichen(t, i, trenner);
-            tag = Ziffern(t, i, 1, 2);
-        } else {
-            const int a = Ziffern(t, i, 1, 2);
-            if (i >= t.size() || (t[i] != '.' && t[i] != '/')) throw Fehlerhaft("");
-            const char trenner = t[i++];
-            const int b = Ziffern(t, i, 1, 2);
-            Zeichen(t, i, trenner);
-            const std::size_t anfang = i;
-            jahr = Ziffern(t, i, 2, 4);
-            if (i - anfang == 3) throw Fehlerhaft("");
-            // A two-digit year as a spreadsheet keeps a typed "15.12.26".
-            if (i - anfang == 2) jahr += 2000;
-            if (trenner == '.' || folge == TDatumsfolge::TagZuerst) {
-                tag = a;
-                monat = b;
-            } else if (folge == TDatumsfolge::MonatZuerst) {
-                monat = a;
-                tag = b;
-            } else {
-                throw Fehlerhaft("");
-            }
-        }
-        int stunde = 0, minute = 0, sekunde = 0;
-        std::optional<int> versatzMinuten;  // of a time given in UTC or with an offset
-        if (i < t.size()) {
-            if (t[i] != ' ' && t[i] != 'T') throw Fehlerhaft("");
-            while (i < t.size() && t[i] == ' ') ++i;
-            if (i < t.size() && t[i] == 'T') ++i;
-            stunde = Ziffern(t, i, 1, 2);
-            Zeichen(t, i, ':');
-            minute = Ziffern(t, i, 2, 2);
-            if (i < t.size() && t[i] == ':') {
-                ++i;
-                sekunde = Ziffern(t, i, 2, 2);
-                if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
-                    ++i;
-                    Ziffern(t, i, 1, 9);
-                }
-            }
-            std::size_t j = i;
-            while (j < t.size() && t[j] == ' ') ++j;
-            const std::string rest = Klein(t.substr(j));
-            if (rest == "am" || rest == "pm") {
-                // The 12-hour clock: 12:05 AM is five past midnight.
-                if (stunde < 1 || stunde > 12) throw Fehlerhaft("");
-                stunde = stunde % 12 + (rest == "pm" ? 12 : 0);
-                i = t.size();
-            } else if (i < t.size() && t[i] == 'Z') {
-                versatzMinuten = 0;
-                ++i;
-            } else if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-                const int vorzeichen = t[i++] == '-' ? -1 : 1;
-                const int h = Ziffern(t, i, 2, 2);
-                if (i < t.size() && t[i] == ':') ++i;
-                const int m = Ziffern(t, i, 2, 2);
-                if (h > 14 || m > 59) throw Fehlerhaft("");
-                versatzMinuten = vorzeichen * (h * 60 + m);
-            }
-            if (i != t.size() || stunde > 23 || minute > 59 || sekunde > 60) throw Fehlerhaft("");
-        }
-        std::string ergebnis = std::to_string(jahr) + "-" + ZweiStellen(monat) + "-" +
-                               ZweiStellen(tag) + " " + ZweiStellen(stunde) + ":" +
-                               ZweiStellen(minute);
-        if (!IstZeitpunkt(ergebnis)) throw Fehlerhaft("");
-        if (versatzMinuten) {
+        const TDatum d = DatumLesen(t, i, folge);
+        TUhr u;
+        if (i < t.size()) u = UhrLesen(t, i);
+        const auto ergebnis = TZeitpunkt::Lesen(
+            std::to_string(d.jahr) + "-" + ZweiStellen(d.monat) + "-" + ZweiStellen(d.tag) + " " +
+            ZweiStellen(u.stunde) + ":" + ZweiStellen(u.minute));
+        if (!ergebnis) throw Fehlerhaft("");
+        if (u.versatzMinuten) {
             // The journal keeps local clock time, as the entry dialog shows it.
             std::tm utc{};
-            utc.tm_year = jahr - 1900;
-            utc.tm_mon = monat - 1;
-            utc.tm_mday = tag;
-            utc.tm_hour = stunde;
-            utc.tm_min = minute - *versatzMinuten;
-            ergebnis = LokaleZeit(timegm(&utc));
+            utc.tm_year = d.jahr - 1900;
+            utc.tm_mon = d.monat - 1;
+            utc.tm_mday = d.tag;
+            utc.tm_hour = u.stunde;
+            utc.tm_min = u.minute - *u.versatzMinuten;
+            return LokaleZeit(timegm(&utc));
         }
-        return ergebnis;
+        return *ergebnis;
     } catch (const Fehlerhaft&) {
         throw Fehlerhaft(grund);
     } catch (const std::out_of_range&) {
         throw Fehlerhaft(grund);
     }
-}
-
-// "2026-12-15 08:00" as the window shows it: "15.12.2026 08:00".
-std::string DeutscheZeit(const std::string& zeitpunkt) {
-    return zeitpunkt.substr(8, 2) + "." + zeitpunkt.substr(5, 2) + "." + zeitpunkt.substr(0, 4) +
-           zeitpunkt.substr(10);
 }
 
 std::string Bereichstext(const TBereich& b) {
@@ -659,6 +668,546 @@ std::string Bedeutung(TArt art, TCsvEinheit einheit, std::string_view einheitSpa
     return "nicht verwendet";
 }
 
+// Reads a file step by step, each step on what the ones before found:
+// encoding, records, the columns' kinds, the decimal mark, units, the order
+// of slash dates, then the rows. A step that finds the file unusable sets
+// the error and answers false.
+class TCsvLeser {
+public:
+    explicit TCsvLeser(const TCsvWahl& wahl) : wahl_(wahl) {}
+
+    TCsvLesung Lesen(std::string_view bytes) {
+        lesung_.Kodierung = "UTF-8";
+        if (Entschluesseln(bytes) && Zerlegen() && SpaltenErkennen() && ZeitFinden()) {
+            DezimalErkennen();
+            EinheitenErkennen();
+            DatumsfolgeErkennen();
+            BedeutungenSetzen();
+            ZeilenNehmen();
+        }
+        return std::move(lesung_);
+    }
+
+private:
+    bool Fehler(int zeile, std::string grund) {
+        lesung_.FehlerZeile = zeile;
+        lesung_.Fehler = std::move(grund);
+        lesung_.Eintraege.clear();
+        return false;
+    }
+
+    // UTF-8 with or without byte order mark, else Windows-1252.
+    bool Entschluesseln(std::string_view bytes) {
+        const bool bom = bytes.starts_with(kBom);
+        if (bom) bytes.remove_prefix(kBom.size());
+        int mehrbytig = 0;
+        const std::size_t bruch = KeinUtf8Ab(bytes, mehrbytig);
+        if (bruch == std::string_view::npos) {
+            text_ = bytes;
+        } else if (bom || mehrbytig > 0) {
+            // UTF-8 up to a byte that is none: read as Windows-1252, every
+            // umlaut before it would turn into two wrong letters.
+            const int zeile =
+                1 + int(std::count(bytes.begin(), bytes.begin() + std::ptrdiff_t(bruch), '\n'));
+            return Fehler(zeile,
+                          "Die Datei ist weder ganz UTF-8 noch Windows-1252: ein Zeichen dieser "
+                          "Zeile ist kein UTF-8.");
+        } else {
+            lesung_.Kodierung = "Windows-1252";
+            umgewandelt_ = AusWindows1252(bytes);
+            text_ = umgewandelt_;
+        }
+        if (text_.find_first_not_of(" \t\r\n") == std::string_view::npos)
+            return Fehler(1, "Die Datei ist leer.");
+        return true;
+    }
+
+    // The field separator and the records.
+    bool Zerlegen() {
+        // Counted before anything is split: a file far too long costs no memory.
+        if (const std::size_t zeilen = Zeilen(text_); zeilen > kCsvHoechstensZeilen + 1)
+            return Fehler(int(kCsvHoechstensZeilen) + 2,
+                          "Die Datei hat " + Tausender(zeilen - 1) + " Zeilen; mehr als " +
+                              Tausender(kCsvHoechstensZeilen) +
+                              " nimmt Zarnikel nicht auf einmal. Bitte die Datei in Teile "
+                              "aufteilen und die Teile nacheinander importieren.");
+        lesung_.Trenner = TrennerErkennen(text_);
+        gelesen_ = Saetze(text_, lesung_.Trenner);
+        if (Kopf().offen)
+            return Fehler(1, "Ein Anführungszeichen der Kopfzeile wird nicht geschlossen.");
+        n_ = Kopf().felder.size();
+        return true;
+    }
+
+    const std::vector<TSatz>& Alle() const { return gelesen_.saetze; }
+    const TSatz& Kopf() const { return gelesen_.saetze.front(); }
+
+    // `tun` with each non-empty value of column `s` and its line.
+    template <class F>
+    void ZeilenWerte(std::size_t s, F&& tun) const {
+        for (std::size_t z = 1; z < Alle().size(); ++z)
+            if (Alle()[z].felder.size() == n_ && !Ohne(Alle()[z].felder[s]).empty())
+                tun(Ohne(Alle()[z].felder[s]), Alle()[z].zeile);
+    }
+
+    // Each column's kind by its header; one column of each kind, must-weight
+    // columns one of each unit.
+    bool SpaltenErkennen() {
+        for (const std::string_view roh : Kopf().felder) {
+            TCsvSpalte spalte;
+            spalte.Kopf = Ohne(roh);
+            koepfe_.push_back(KopfDerSpalte(spalte.Kopf));
+            arten_.push_back(koepfe_.back().art);
+            lesung_.Spalten.push_back(std::move(spalte));
+        }
+        // A unit column named only "unit" holds temperature units or is not ours.
+        for (std::size_t s = 0; s < n_; ++s)
+            if (arten_[s] == TArt::TempEinheit && Woerter(lesung_.Spalten[s].Kopf).size() == 1)
+                ZeilenWerte(s, [&](const std::string& w, int) {
+                    if (!TemperaturEinheit(w)) arten_[s] = TArt::Keine;
+                });
+        doppelt_.assign(n_, false);
+        std::vector<TCsvEinheit> gewichte;
+        for (std::size_t s = 0; s < n_; ++s) {
+            if (arten_[s] == TArt::Keine) continue;
+            if (arten_[s] == TArt::Mostgewicht) {
+                const TCsvEinheit e = koepfe_[s].einheit;
+                doppelt_[s] = std::find(gewichte.begin(), gewichte.end(), e) != gewichte.end();
+                if (!doppelt_[s]) gewichte.push_back(e);
+            } else {
+                doppelt_[s] = vergeben_[int(arten_[s])];
+            }
+            if (doppelt_[s])
+                arten_[s] = TArt::Keine;
+            else
+                vergeben_[int(arten_[s])] = true;
+        }
+        return true;
+    }
+
+    bool Vergeben(TArt art) const { return vergeben_[int(art)]; }
+
+    // The time: one column, or a date and a time column; and some readings.
+    bool ZeitFinden() {
+        // A lone date or time column holds the whole time.
+        getrennt_ = Vergeben(TArt::Datum) && Vergeben(TArt::Uhrzeit) && !Vergeben(TArt::Zeitpunkt);
+        for (std::size_t s = 0; s < n_ && !getrennt_; ++s) {
+            if (arten_[s] != TArt::Datum && arten_[s] != TArt::Uhrzeit) continue;
+            const bool frei = !Vergeben(TArt::Zeitpunkt);
+            arten_[s] = frei ? TArt::Zeitpunkt : TArt::Keine;
+            doppelt_[s] = !frei;
+            vergeben_[int(TArt::Zeitpunkt)] = true;
+        }
+        if (!Vergeben(TArt::Zeitpunkt) && !getrennt_) return KeineZeit();
+        bool messwerte = false;
+        for (const TArt art : arten_)
+            messwerte =
+                messwerte || (art != TArt::Keine && art != TArt::Zeitpunkt && art != TArt::Datum &&
+                              art != TArt::Uhrzeit && art != TArt::TempEinheit);
+        if (!messwerte)
+            return Fehler(1, "Keine Spalte mit Messwerten, Maßnahmen oder Notizen gefunden.");
+        return true;
+    }
+
+    // No time column: either the first line holds data, or no header names a time.
+    bool KeineZeit() {
+        // Data in the first line: the file's columns cannot be told apart. A
+        // time there says so even where a value looks like a name ("F").
+        const auto bekannt =
+            std::any_of(arten_.begin(), arten_.end(), [](TArt a) { return a != TArt::Keine; });
+        const auto zahl = [](const std::string& w) {
+            for (const Separators sep : {Separators{U'.', U'\0'}, Separators{U',', U'\0'}}) {
+                try {
+                    ParseDouble(w, sep);
+                    return true;
+                } catch (const CalcFailure&) {
+                }
+            }
+            return false;
+        };
+        const auto zeit = [](const std::string& w) {
+            for (const TDatumsfolge folge : {TDatumsfolge::TagZuerst, TDatumsfolge::MonatZuerst}) {
+                try {
+                    Zeitpunkt(w, folge);
+                    return true;
+                } catch (const Fehlerhaft&) {
+                }
+            }
+            return false;
+        };
+        const bool daten =
+            std::any_of(Kopf().felder.begin(), Kopf().felder.end(), [&](std::string_view f) {
+                const std::string w = Ohne(f);
+                return !w.empty() && (zeit(w) || (!bekannt && zahl(w)));
+            });
+        if (daten)
+            return Fehler(
+                1,
+                "Die erste Zeile ist keine Kopfzeile, sondern enthält schon Werte. Bitte eine "
+                "Zeile mit den Spaltennamen voranstellen.");
+        return Fehler(1,
+                      "Keine Spalte für den Zeitpunkt gefunden (Zeitpunkt, Datum, Zeit, Date oder "
+                      "Time).");
+    }
+
+    // The decimal separator: a point where commas separate the fields,
+    // otherwise whichever the numbers use.
+    void DezimalErkennen() {
+        lesung_.Dezimal = lesung_.Trenner == ',' ? '.' : ',';
+        bool komma = false, punkt = false;
+        for (std::size_t z = 1; z < Alle().size(); ++z)
+            for (std::size_t s = 0; s < n_ && s < Alle()[z].felder.size(); ++s)
+                if (IstZahlArt(arten_[s])) {
+                    komma = komma || Alle()[z].felder[s].find(',') != std::string::npos;
+                    punkt = punkt || Alle()[z].felder[s].find('.') != std::string::npos;
+                }
+        if (lesung_.Trenner == ';' && punkt && !komma) lesung_.Dezimal = '.';
+        // Commas inside the numbers of a comma-separated file: quoted decimal
+        // commas, as a spreadsheet in a German locale saves it with "," between fields.
+        if (lesung_.Trenner == ',' && komma && !punkt) lesung_.Dezimal = ',';
+        zahlen_ = Separators{char32_t(lesung_.Dezimal), U'\0'};
+    }
+
+    std::optional<double> ZahlOder(const std::string& w) const {
+        try {
+            return ParseDouble(w, zahlen_);
+        } catch (const CalcFailure&) {
+            return std::nullopt;
+        }
+    }
+
+    // The Tilt app's own header, whose "Temp" is in degrees Fahrenheit.
+    bool VomTilt() const {
+        static const std::vector<std::string> kTilt{"Timestamp", "Timepoint", "SG",     "Temp",
+                                                    "Color",     "Beer",      "Comment"};
+        if (n_ != kTilt.size()) return false;
+        for (std::size_t s = 0; s < n_; ++s)
+            if (lesung_.Spalten[s].Kopf != kTilt[s]) return false;
+        return true;
+    }
+
+    // Units: what the header names, else what the values or a unit column tell.
+    void EinheitenErkennen() {
+        for (std::size_t s = 0; s < n_; ++s)
+            if (arten_[s] == TArt::TempEinheit) einheitSpalte_ = s;
+        const bool tilt = VomTilt();
+        einheiten_.assign(n_, TCsvEinheit::Keine);
+        for (std::size_t s = 0; s < n_; ++s) {
+            TCsvSpalte& spalte = lesung_.Spalten[s];
+            if (arten_[s] == TArt::Temperatur)
+                TemperaturEinheitErkennen(s, tilt);
+            else if (arten_[s] == TArt::Mostgewicht)
+                GewichtEinheitErkennen(s);
+            const auto gewaehlt = wahl_.Einheiten.find(s);
+            if (gewaehlt != wahl_.Einheiten.end() &&
+                std::find(spalte.Wahl.begin(), spalte.Wahl.end(), gewaehlt->second) !=
+                    spalte.Wahl.end())
+                einheiten_[s] = gewaehlt->second;
+            spalte.Einheit = einheiten_[s];
+        }
+        const bool temperaturDa = Vergeben(TArt::Temperatur);
+        if (einheitSpalte_ &&
+            (!temperaturDa || std::find(einheiten_.begin(), einheiten_.end(),
+                                        TCsvEinheit::LautSpalte) == einheiten_.end())) {
+            arten_[*einheitSpalte_] = TArt::Keine;
+            einheitSpalte_.reset();
+        }
+    }
+
+    void TemperaturEinheitErkennen(std::size_t s, bool tilt) {
+        TCsvSpalte& spalte = lesung_.Spalten[s];
+        einheiten_[s] = koepfe_[s].einheit;
+        // The Tilt app writes degrees Fahrenheit under a bare "Temp".
+        if (!koepfe_[s].genannt && tilt)
+            einheiten_[s] = TCsvEinheit::Fahrenheit;
+        else if (!koepfe_[s].genannt && einheitSpalte_)
+            einheiten_[s] = TCsvEinheit::LautSpalte;
+        if (einheitSpalte_) spalte.Wahl.push_back(TCsvEinheit::LautSpalte);
+        spalte.Wahl.push_back(TCsvEinheit::Celsius);
+        spalte.Wahl.push_back(TCsvEinheit::Fahrenheit);
+        if (einheiten_[s] == TCsvEinheit::Kelvin) spalte.Wahl.push_back(TCsvEinheit::Kelvin);
+    }
+
+    void GewichtEinheitErkennen(std::size_t s) {
+        einheiten_[s] = koepfe_[s].einheit;
+        if (!koepfe_[s].genannt) {
+            // A density lies between 0.98 and 1.2; Plato, as a hydrometer
+            // set to it reports "gravity", between -5 and 40.
+            bool dichte = true, plato = true, etwas = false;
+            ZeilenWerte(s, [&](const std::string& w, int) {
+                const auto zahl = ZahlOder(w);
+                if (!zahl) return;
+                etwas = true;
+                dichte = dichte && *zahl >= bereich::Dichte.min && *zahl <= bereich::Dichte.max;
+                plato = plato && *zahl >= bereich::Plato.min && *zahl <= bereich::Plato.max;
+            });
+            if (etwas && dichte)
+                einheiten_[s] = TCsvEinheit::Dichte;
+            else if (etwas && plato && koepfe_[s].nurGravity)
+                einheiten_[s] = TCsvEinheit::Plato;
+        }
+        lesung_.Spalten[s].Wahl = {TCsvEinheit::Dichte, TCsvEinheit::Oechsle, TCsvEinheit::Brix,
+                                   TCsvEinheit::Plato};
+    }
+
+    // Slash dates: a first number above 12 is a day, a second one a month;
+    // where no date of the column tells, the user does.
+    void DatumsfolgeErkennen() {
+        bool tagZuerst = false, monatZuerst = false;
+        for (std::size_t s = 0; s < n_; ++s)
+            if (arten_[s] == TArt::Zeitpunkt || arten_[s] == TArt::Datum)
+                ZeilenWerte(s, [&](const std::string& w, int zeile) {
+                    const auto zahlen = Schraegstrich(w);
+                    if (!zahlen) return;
+                    if (!schraegstrich_) {
+                        ersteZeile_ = zeile;
+                        erstesDatum_ = w;
+                        datumsSpalte_ = lesung_.Spalten[s].Kopf;
+                    }
+                    schraegstrich_ = true;
+                    tagZuerst = tagZuerst || zahlen->first > 12;
+                    monatZuerst = monatZuerst || zahlen->second > 12;
+                });
+        if (!schraegstrich_) return;
+        if (tagZuerst != monatZuerst) {
+            folge_ = tagZuerst ? TDatumsfolge::TagZuerst : TDatumsfolge::MonatZuerst;
+        } else {
+            lesung_.DatumsfolgeOffen = true;
+            folge_ = wahl_.Datumsfolge;
+        }
+        lesung_.Datumsfolge = folge_;
+    }
+
+    void BedeutungenSetzen() {
+        for (std::size_t s = 0; s < n_; ++s)
+            lesung_.Spalten[s].Bedeutung =
+                doppelt_[s] ? "nicht verwendet (doppelt)"
+                            : Bedeutung(arten_[s], einheiten_[s],
+                                        einheitSpalte_ ? lesung_.Spalten[*einheitSpalte_].Kopf : "",
+                                        folge_, schraegstrich_);
+    }
+
+    // The entries of every row, or the first row's error.
+    void ZeilenNehmen() {
+        for (std::size_t s = 0; s < n_; ++s) {
+            if (arten_[s] == TArt::Datum) datumIndex_ = s;
+            if (arten_[s] == TArt::Uhrzeit) uhrzeitIndex_ = s;
+        }
+        // Until the order is chosen the rows are read day first, only to show
+        // the other columns' values.
+        lesefolge_ = folge_ ? folge_ : TDatumsfolge::TagZuerst;
+        lesung_.Eintraege.reserve(Alle().size() - 1);
+        const auto zeilenfehler = ZeilenLesen();
+        if (schraegstrich_ && !folge_) {
+            Fehler(ersteZeile_,
+                   "Spalte „" + datumsSpalte_ + "“: In „" + erstesDatum_ +
+                       "“ kann der Tag oder der Monat zuerst stehen, und kein Datum der Spalte "
+                       "entscheidet es. Bitte „Tag zuerst“ oder „Monat zuerst“ wählen.");
+            return;
+        }
+        if (zeilenfehler) Fehler(zeilenfehler->first, zeilenfehler->second);
+    }
+
+    std::optional<std::pair<int, std::string>> ZeilenLesen() {
+        for (std::size_t z = 1; z < Alle().size(); ++z) {
+            const TSatz& satz = Alle()[z];
+            bool leer = true;
+            for (const std::string_view f : satz.felder) leer = leer && Ohne(f).empty();
+            if (leer) continue;
+            if (satz.offen)
+                return std::pair(satz.zeile,
+                                 std::string("Ein Anführungszeichen wird nicht geschlossen."));
+            if (satz.felder.size() != n_)
+                return std::pair(satz.zeile, "Die Zeile hat " + std::to_string(satz.felder.size()) +
+                                                 " Felder, die Kopfzeile " + std::to_string(n_) +
+                                                 ".");
+            try {
+                lesung_.Eintraege.push_back(ZeileLesen(satz));
+            } catch (const Fehlerhaft& f) {
+                std::string grund = f.what();
+                if (!grund.empty() && grund.back() != '.' && grund.back() != '?') grund += '.';
+                return std::pair(satz.zeile, grund);
+            } catch (const JournalFailure& f) {
+                return std::pair(satz.zeile, std::string(f.what()));
+            }
+        }
+        return std::nullopt;
+    }
+
+    // What one row holds while its fields are read.
+    struct TZeile {
+        TEintrag eintrag;
+        std::string datum, uhrzeit;
+        std::optional<std::pair<int, double>> gewicht;  // rank and °Oe
+        std::optional<TCsvEinheit> einheit;             // of the temperature, by the unit column
+    };
+
+    void Beispiel(std::size_t s, std::string wert) {
+        std::vector<std::string>& werte = lesung_.Spalten[s].Werte;
+        if (werte.size() < 3) werte.push_back(std::move(wert));
+    }
+
+    TEintrag ZeileLesen(const TSatz& satz) {
+        TZeile z;
+        if (einheitSpalte_) {
+            const std::string w = Ohne(satz.felder[*einheitSpalte_]);
+            if (!w.empty()) {
+                z.einheit = TemperaturEinheit(w);
+                if (!z.einheit)
+                    throw Fehlerhaft("Spalte „" + lesung_.Spalten[*einheitSpalte_].Kopf + "“: „" +
+                                     w + "“ ist keine Temperatureinheit (C, F oder K)");
+                Beispiel(*einheitSpalte_, std::string(EinheitName(*z.einheit)));
+            }
+        }
+        for (std::size_t s = 0; s < n_; ++s) {
+            const std::string wert = Ohne(satz.felder[s]);
+            if (wert.empty() || arten_[s] == TArt::Keine || arten_[s] == TArt::TempEinheit)
+                continue;
+            FeldLesen(z, s, wert, satz.felder[s]);
+        }
+        TEintrag& e = z.eintrag;
+        if (getrennt_) {
+            if (z.datum.empty()) throw Fehlerhaft("Das Datum fehlt.");
+            const TZeitpunkt zeit =
+                Zeitpunkt(z.datum + (z.uhrzeit.empty() ? "" : " " + z.uhrzeit), lesefolge_);
+            e.Zeitpunkt = zeit.Text();
+            if (folge_ || !schraegstrich_) {
+                const std::string gezeigt = zeit.Deutsch();
+                Beispiel(*datumIndex_, gezeigt.substr(0, 10));
+                if (!z.uhrzeit.empty()) Beispiel(*uhrzeitIndex_, gezeigt.substr(11));
+            }
+        }
+        if (e.Zeitpunkt.empty()) throw Fehlerhaft("Der Zeitpunkt fehlt.");
+        if (z.gewicht) e.Mostgewicht = z.gewicht->second;
+        EintragPruefen(e);
+        return std::move(e);
+    }
+
+    // A number column's value, with the reason it is none.
+    double ZahlDerSpalte(std::size_t s, const std::string& wert) const {
+        // "1.500" in a German spreadsheet is 1500, with a decimal point 1.5:
+        // where the file does not tell, such a figure is not guessed at. A
+        // density always has its three decimals.
+        const bool punktMehrdeutig = lesung_.Trenner == ';' && lesung_.Dezimal == '.';
+        const bool dichte = arten_[s] == TArt::Mostgewicht && einheiten_[s] == TCsvEinheit::Dichte;
+        if (punktMehrdeutig && !dichte && Mehrdeutig(wert))
+            throw Fehlerhaft(SpaltenName(s) + "„" + wert +
+                             "“ ist mehrdeutig: Tausenderpunkt oder Dezimalpunkt? Bitte in "
+                             "der Tabelle ohne Tausenderpunkt speichern.");
+        const auto gelesen = ZahlOder(wert);
+        if (!gelesen)
+            throw Fehlerhaft(
+                SpaltenName(s) + "„" + wert + "“ ist keine Zahl" +
+                (lesung_.Dezimal == ',' ? " (mit Dezimalkomma)." : " (mit Dezimalpunkt)."));
+        return *gelesen;
+    }
+
+    static bool Mehrdeutig(std::string_view w) {
+        if (!w.empty() && w.front() == '-') w.remove_prefix(1);
+        const auto punkt = w.find('.');
+        if (punkt == std::string_view::npos || punkt == 0 || punkt > 3 || w.size() - punkt != 4)
+            return false;
+        return std::all_of(w.begin(), w.end(),
+                           [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+    }
+
+    std::string SpaltenName(std::size_t s) const {
+        return "Spalte „" + lesung_.Spalten[s].Kopf + "“: ";
+    }
+
+    void FeldLesen(TZeile& z, std::size_t s, const std::string& wert, std::string_view roh) {
+        const double zahl = IstZahlArt(arten_[s]) ? ZahlDerSpalte(s, wert) : 0;
+        std::optional<double> gezeigt;  // the value as stored, for the preview
+        try {
+            gezeigt = FeldNehmen(z, s, wert, roh, zahl);
+        } catch (const Fehlerhaft& f) {
+            throw Fehlerhaft(SpaltenName(s) + f.what());
+        } catch (const CalcFailure& f) {
+            throw Fehlerhaft(SpaltenName(s) + f.what());
+        }
+        if (gezeigt) Beispiel(s, FormatNumber(*gezeigt));
+    }
+
+    // Takes one field into the row; returns a number as stored.
+    std::optional<double> FeldNehmen(TZeile& z, std::size_t s, const std::string& wert,
+                                     std::string_view roh, double zahl) {
+        TEintrag& e = z.eintrag;
+        switch (arten_[s]) {
+            case TArt::Zeitpunkt: {
+                const TZeitpunkt zeit = Zeitpunkt(wert, lesefolge_);
+                e.Zeitpunkt = zeit.Text();
+                if (folge_ || !schraegstrich_) Beispiel(s, zeit.Deutsch());
+                return std::nullopt;
+            }
+            case TArt::Datum:
+                z.datum = wert;
+                return std::nullopt;
+            case TArt::Uhrzeit:
+                z.uhrzeit = wert;
+                return std::nullopt;
+            case TArt::Mostgewicht: {
+                const double oe = InOechsle(zahl, einheiten_[s]);
+                const int rang = Rang(einheiten_[s]);
+                if (!z.gewicht || rang < z.gewicht->first) z.gewicht = std::pair(rang, oe);
+                return oe;
+            }
+            case TArt::Temperatur: {
+                TCsvEinheit einheit = einheiten_[s];
+                if (einheit == TCsvEinheit::LautSpalte) {
+                    if (!z.einheit) throw Fehlerhaft("die Einheit fehlt");
+                    einheit = *z.einheit;
+                }
+                return e.Temperatur =
+                           InCelsius(zahl, einheit, einheiten_[s] == TCsvEinheit::Celsius);
+            }
+            case TArt::Saeure:
+                return e.Saeure = zahl;
+            case TArt::Ph:
+                return e.Ph = zahl;
+            case TArt::So2:
+                return e.So2Frei = zahl;
+            case TArt::Menge:
+                return e.Menge = zahl;
+            case TArt::Notiz:
+                e.Notiz = std::string(roh);
+                if (e.Notiz.size() > 1 && e.Notiz.front() == '\'' && WieFormel(e.Notiz.substr(1)))
+                    e.Notiz.erase(0, 1);
+                return std::nullopt;
+            case TArt::Massnahme: {
+                const auto m = MassnahmeAusName(wert);
+                if (!m) throw Fehlerhaft("„" + wert + "“ ist keine Maßnahme");
+                e.Massnahme = *m;
+                Beispiel(s, std::string(MassnahmeName(*m)));
+                return std::nullopt;
+            }
+            case TArt::TempEinheit:
+            case TArt::Keine:
+                break;
+        }
+        return std::nullopt;
+    }
+
+    const TCsvWahl& wahl_;
+    TCsvLesung lesung_;
+    std::string umgewandelt_;  // the text, when it had to be converted
+    std::string_view text_;
+    TSaetze gelesen_;
+    std::size_t n_ = 0;  // columns
+    std::vector<TKopf> koepfe_;
+    std::vector<TArt> arten_;
+    std::vector<bool> doppelt_;
+    bool vergeben_[int(TArt::Notiz) + 1] = {};
+    bool getrennt_ = false;  // date and time in columns of their own
+    Separators zahlen_{U',', U'\0'};
+    std::vector<TCsvEinheit> einheiten_;
+    std::optional<std::size_t> einheitSpalte_;
+    bool schraegstrich_ = false;
+    int ersteZeile_ = 0;
+    std::string erstesDatum_, datumsSpalte_;
+    std::optional<TDatumsfolge> folge_, lesefolge_;
+    std::optional<std::size_t> datumIndex_, uhrzeitIndex_;
+};
+
 }  // namespace
 
 std::string_view EinheitName(TCsvEinheit einheit) {
@@ -708,443 +1257,7 @@ std::string CsvAusgabe(const TAnsatz& ansatz, const std::vector<TEintrag>& eintr
 }
 
 TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
-    TCsvLesung lesung;
-    lesung.Kodierung = "UTF-8";
-    std::string_view text;
-    std::string umgewandelt;  // the text, when it had to be converted
-    const auto fehler = [&lesung](int zeile, std::string grund) {
-        lesung.FehlerZeile = zeile;
-        lesung.Fehler = std::move(grund);
-        lesung.Eintraege.clear();
-        return lesung;
-    };
-    const bool bom = bytes.starts_with(kBom);
-    if (bom) bytes.remove_prefix(kBom.size());
-    int mehrbytig = 0;
-    const std::size_t bruch = KeinUtf8Ab(bytes, mehrbytig);
-    if (bruch == std::string_view::npos) {
-        text = bytes;
-    } else if (bom || mehrbytig > 0) {
-        // UTF-8 up to a byte that is none: read as Windows-1252, every
-        // umlaut before it would turn into two wrong letters.
-        const int zeile =
-            1 + int(std::count(bytes.begin(), bytes.begin() + std::ptrdiff_t(bruch), '\n'));
-        return fehler(zeile,
-                      "Die Datei ist weder ganz UTF-8 noch Windows-1252: ein Zeichen dieser Zeile "
-                      "ist kein UTF-8.");
-    } else {
-        lesung.Kodierung = "Windows-1252";
-        umgewandelt = AusWindows1252(bytes);
-        text = umgewandelt;
-    }
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
-        return fehler(1, "Die Datei ist leer.");
-
-    // Counted before anything is split: a file far too long costs no memory.
-    if (const std::size_t zeilen = Zeilen(text); zeilen > kCsvHoechstensZeilen + 1)
-        return fehler(int(kCsvHoechstensZeilen) + 2,
-                      "Die Datei hat " + Tausender(zeilen - 1) + " Zeilen; mehr als " +
-                          Tausender(kCsvHoechstensZeilen) +
-                          " nimmt Zarnikel nicht auf einmal. Bitte die Datei in Teile "
-                          "aufteilen und die Teile nacheinander importieren.");
-    lesung.Trenner = TrennerErkennen(text);
-    const TSaetze gelesen = Saetze(text, lesung.Trenner);
-    const std::vector<TSatz>& saetze = gelesen.saetze;
-    const TSatz& kopf = saetze.front();
-    if (kopf.offen) return fehler(1, "Ein Anführungszeichen der Kopfzeile wird nicht geschlossen.");
-
-    const std::size_t n = kopf.felder.size();
-    std::vector<TKopf> koepfe;
-    std::vector<TArt> arten;
-    for (const std::string_view roh : kopf.felder) {
-        TCsvSpalte spalte;
-        spalte.Kopf = Ohne(roh);
-        koepfe.push_back(KopfDerSpalte(spalte.Kopf));
-        arten.push_back(koepfe.back().art);
-        lesung.Spalten.push_back(std::move(spalte));
-    }
-    const auto zeilenWerte = [&](std::size_t s, auto&& tun) {
-        for (std::size_t z = 1; z < saetze.size(); ++z)
-            if (saetze[z].felder.size() == n && !Ohne(saetze[z].felder[s]).empty())
-                tun(Ohne(saetze[z].felder[s]), saetze[z].zeile);
-    };
-    // A unit column named only "unit" holds temperature units or is not ours.
-    for (std::size_t s = 0; s < n; ++s)
-        if (arten[s] == TArt::TempEinheit && Woerter(lesung.Spalten[s].Kopf).size() == 1)
-            zeilenWerte(s, [&](const std::string& w, int) {
-                if (!TemperaturEinheit(w)) arten[s] = TArt::Keine;
-            });
-
-    // One column of each kind; must-weight columns one of each unit.
-    std::vector<bool> doppelt(n, false);
-    bool vergeben[int(TArt::Notiz) + 1] = {};
-    std::vector<TCsvEinheit> gewichte;
-    for (std::size_t s = 0; s < n; ++s) {
-        if (arten[s] == TArt::Keine) continue;
-        if (arten[s] == TArt::Mostgewicht) {
-            const TCsvEinheit e = koepfe[s].einheit;
-            doppelt[s] = std::find(gewichte.begin(), gewichte.end(), e) != gewichte.end();
-            if (!doppelt[s]) gewichte.push_back(e);
-        } else {
-            doppelt[s] = vergeben[int(arten[s])];
-        }
-        if (doppelt[s])
-            arten[s] = TArt::Keine;
-        else
-            vergeben[int(arten[s])] = true;
-    }
-    // A lone date or time column holds the whole time.
-    const bool getrennt = vergeben[int(TArt::Datum)] && vergeben[int(TArt::Uhrzeit)] &&
-                          !vergeben[int(TArt::Zeitpunkt)];
-    for (std::size_t s = 0; s < n && !getrennt; ++s) {
-        if (arten[s] != TArt::Datum && arten[s] != TArt::Uhrzeit) continue;
-        const bool frei = !vergeben[int(TArt::Zeitpunkt)];
-        arten[s] = frei ? TArt::Zeitpunkt : TArt::Keine;
-        doppelt[s] = !frei;
-        vergeben[int(TArt::Zeitpunkt)] = true;
-    }
-    if (!vergeben[int(TArt::Zeitpunkt)] && !getrennt) {
-        // Data in the first line: the file's columns cannot be told apart. A
-        // time there says so even where a value looks like a name ("F").
-        const auto bekannt =
-            std::any_of(arten.begin(), arten.end(), [](TArt a) { return a != TArt::Keine; });
-        const auto zahl = [](const std::string& w) {
-            for (const Separators sep : {Separators{U'.', U'\0'}, Separators{U',', U'\0'}}) {
-                try {
-                    ParseDouble(w, sep);
-                    return true;
-                } catch (const CalcFailure&) {
-                }
-            }
-            return false;
-        };
-        const auto zeit = [](const std::string& w) {
-            for (const TDatumsfolge folge : {TDatumsfolge::TagZuerst, TDatumsfolge::MonatZuerst}) {
-                try {
-                    Zeitpunkt(w, folge);
-                    return true;
-                } catch (const Fehlerhaft&) {
-                }
-            }
-            return false;
-        };
-        const bool daten =
-            std::any_of(kopf.felder.begin(), kopf.felder.end(), [&](std::string_view f) {
-                const std::string w = Ohne(f);
-                return !w.empty() && (zeit(w) || (!bekannt && zahl(w)));
-            });
-        if (daten)
-            return fehler(
-                1,
-                "Die erste Zeile ist keine Kopfzeile, sondern enthält schon Werte. Bitte eine "
-                "Zeile mit den Spaltennamen voranstellen.");
-        return fehler(1,
-                      "Keine Spalte für den Zeitpunkt gefunden (Zeitpunkt, Datum, Zeit, Date oder "
-                      "Time).");
-    }
-    bool messwerte = false;
-    for (const TArt art : arten)
-        messwerte =
-            messwerte || (art != TArt::Keine && art != TArt::Zeitpunkt && art != TArt::Datum &&
-                          art != TArt::Uhrzeit && art != TArt::TempEinheit);
-    if (!messwerte)
-        return fehler(1, "Keine Spalte mit Messwerten, Maßnahmen oder Notizen gefunden.");
-
-    // The decimal separator: a point where commas separate the fields,
-    // otherwise whichever the numbers use.
-    lesung.Dezimal = lesung.Trenner == ',' ? '.' : ',';
-    bool komma = false, punkt = false;
-    for (std::size_t z = 1; z < saetze.size(); ++z)
-        for (std::size_t s = 0; s < n && s < saetze[z].felder.size(); ++s)
-            if (IstZahlArt(arten[s])) {
-                komma = komma || saetze[z].felder[s].find(',') != std::string::npos;
-                punkt = punkt || saetze[z].felder[s].find('.') != std::string::npos;
-            }
-    if (lesung.Trenner == ';' && punkt && !komma) lesung.Dezimal = '.';
-    // Commas inside the numbers of a comma-separated file: quoted decimal
-    // commas, as a spreadsheet in a German locale saves it with "," between fields.
-    if (lesung.Trenner == ',' && komma && !punkt) lesung.Dezimal = ',';
-    const Separators zahlen{char32_t(lesung.Dezimal), U'\0'};
-    const auto zahlOder = [&](const std::string& w) -> std::optional<double> {
-        try {
-            return ParseDouble(w, zahlen);
-        } catch (const CalcFailure&) {
-            return std::nullopt;
-        }
-    };
-
-    // Units: what the header names, else what the values or a unit column tell.
-    std::optional<std::size_t> einheitSpalte;
-    for (std::size_t s = 0; s < n; ++s)
-        if (arten[s] == TArt::TempEinheit) einheitSpalte = s;
-    const bool tilt = [&] {
-        static const std::vector<std::string> kTilt{"Timestamp", "Timepoint", "SG",     "Temp",
-                                                    "Color",     "Beer",      "Comment"};
-        if (n != kTilt.size()) return false;
-        for (std::size_t s = 0; s < n; ++s)
-            if (lesung.Spalten[s].Kopf != kTilt[s]) return false;
-        return true;
-    }();
-    std::vector<TCsvEinheit> einheiten(n, TCsvEinheit::Keine);
-    for (std::size_t s = 0; s < n; ++s) {
-        TCsvSpalte& spalte = lesung.Spalten[s];
-        if (arten[s] == TArt::Temperatur) {
-            einheiten[s] = koepfe[s].einheit;
-            // The Tilt app writes degrees Fahrenheit under a bare "Temp".
-            if (!koepfe[s].genannt && tilt)
-                einheiten[s] = TCsvEinheit::Fahrenheit;
-            else if (!koepfe[s].genannt && einheitSpalte)
-                einheiten[s] = TCsvEinheit::LautSpalte;
-            if (einheitSpalte) spalte.Wahl.push_back(TCsvEinheit::LautSpalte);
-            spalte.Wahl.push_back(TCsvEinheit::Celsius);
-            spalte.Wahl.push_back(TCsvEinheit::Fahrenheit);
-            if (einheiten[s] == TCsvEinheit::Kelvin) spalte.Wahl.push_back(TCsvEinheit::Kelvin);
-        } else if (arten[s] == TArt::Mostgewicht) {
-            einheiten[s] = koepfe[s].einheit;
-            if (!koepfe[s].genannt) {
-                // A density lies between 0.98 and 1.2; Plato, as a hydrometer
-                // set to it reports "gravity", between -5 and 40.
-                bool dichte = true, plato = true, etwas = false;
-                zeilenWerte(s, [&](const std::string& w, int) {
-                    const auto zahl = zahlOder(w);
-                    if (!zahl) return;
-                    etwas = true;
-                    dichte = dichte && *zahl >= bereich::Dichte.min && *zahl <= bereich::Dichte.max;
-                    plato = plato && *zahl >= bereich::Plato.min && *zahl <= bereich::Plato.max;
-                });
-                if (etwas && dichte)
-                    einheiten[s] = TCsvEinheit::Dichte;
-                else if (etwas && plato && koepfe[s].nurGravity)
-                    einheiten[s] = TCsvEinheit::Plato;
-            }
-            spalte.Wahl = {TCsvEinheit::Dichte, TCsvEinheit::Oechsle, TCsvEinheit::Brix,
-                           TCsvEinheit::Plato};
-        }
-        const auto gewaehlt = wahl.Einheiten.find(s);
-        if (gewaehlt != wahl.Einheiten.end() && std::find(spalte.Wahl.begin(), spalte.Wahl.end(),
-                                                          gewaehlt->second) != spalte.Wahl.end())
-            einheiten[s] = gewaehlt->second;
-        spalte.Einheit = einheiten[s];
-    }
-    const bool temperaturDa = vergeben[int(TArt::Temperatur)];
-    if (einheitSpalte && (!temperaturDa || std::find(einheiten.begin(), einheiten.end(),
-                                                     TCsvEinheit::LautSpalte) == einheiten.end())) {
-        arten[*einheitSpalte] = TArt::Keine;
-        einheitSpalte.reset();
-    }
-
-    // Slash dates: a first number above 12 is a day, a second one a month;
-    // where no date of the column tells, the user does.
-    bool tagZuerst = false, monatZuerst = false, schraegstrich = false;
-    int ersteZeile = 0;
-    std::string erstesDatum, datumsSpalte;
-    for (std::size_t s = 0; s < n; ++s)
-        if (arten[s] == TArt::Zeitpunkt || arten[s] == TArt::Datum)
-            zeilenWerte(s, [&](const std::string& w, int zeile) {
-                const auto zahlen = Schraegstrich(w);
-                if (!zahlen) return;
-                if (!schraegstrich) {
-                    ersteZeile = zeile;
-                    erstesDatum = w;
-                    datumsSpalte = lesung.Spalten[s].Kopf;
-                }
-                schraegstrich = true;
-                tagZuerst = tagZuerst || zahlen->first > 12;
-                monatZuerst = monatZuerst || zahlen->second > 12;
-            });
-    std::optional<TDatumsfolge> folge;
-    if (schraegstrich) {
-        if (tagZuerst != monatZuerst)
-            folge = tagZuerst ? TDatumsfolge::TagZuerst : TDatumsfolge::MonatZuerst;
-        else {
-            lesung.DatumsfolgeOffen = true;
-            folge = wahl.Datumsfolge;
-        }
-        lesung.Datumsfolge = folge;
-    }
-
-    for (std::size_t s = 0; s < n; ++s)
-        lesung.Spalten[s].Bedeutung =
-            doppelt[s] ? "nicht verwendet (doppelt)"
-                       : Bedeutung(arten[s], einheiten[s],
-                                   einheitSpalte ? lesung.Spalten[*einheitSpalte].Kopf : "", folge,
-                                   schraegstrich);
-
-    // "1.500" in a German spreadsheet is 1500, with a decimal point 1.5: where
-    // the file does not tell, such a figure is not guessed at. A density
-    // always has its three decimals.
-    const bool punktMehrdeutig = lesung.Trenner == ';' && lesung.Dezimal == '.';
-    const auto mehrdeutig = [](std::string_view w) {
-        if (!w.empty() && w.front() == '-') w.remove_prefix(1);
-        const auto punkt = w.find('.');
-        if (punkt == std::string_view::npos || punkt == 0 || punkt > 3 || w.size() - punkt != 4)
-            return false;
-        return std::all_of(w.begin(), w.end(),
-                           [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
-    };
-    const auto beispiel = [&](std::size_t s, std::string wert) {
-        std::vector<std::string>& werte = lesung.Spalten[s].Werte;
-        if (werte.size() < 3) werte.push_back(std::move(wert));
-    };
-    std::optional<std::size_t> datumIndex, uhrzeitIndex;
-    for (std::size_t s = 0; s < n; ++s) {
-        if (arten[s] == TArt::Datum) datumIndex = s;
-        if (arten[s] == TArt::Uhrzeit) uhrzeitIndex = s;
-    }
-    // Until the order is chosen the rows are read day first, only to show
-    // the other columns' values.
-    const std::optional<TDatumsfolge> lesefolge = folge ? folge : TDatumsfolge::TagZuerst;
-
-    const auto zeilenLesen = [&]() -> std::optional<std::pair<int, std::string>> {
-        for (std::size_t z = 1; z < saetze.size(); ++z) {
-            const TSatz& satz = saetze[z];
-            bool leer = true;
-            for (const std::string_view f : satz.felder) leer = leer && Ohne(f).empty();
-            if (leer) continue;
-            if (satz.offen)
-                return std::pair(satz.zeile,
-                                 std::string("Ein Anführungszeichen wird nicht geschlossen."));
-            if (satz.felder.size() != n)
-                return std::pair(satz.zeile, "Die Zeile hat " + std::to_string(satz.felder.size()) +
-                                                 " Felder, die Kopfzeile " + std::to_string(n) +
-                                                 ".");
-            TEintrag e;
-            std::string datum, uhrzeit;
-            std::optional<std::pair<int, double>> gewicht;  // rank and °Oe
-            try {
-                std::optional<TCsvEinheit> zeilenEinheit;
-                if (einheitSpalte) {
-                    const std::string w = Ohne(satz.felder[*einheitSpalte]);
-                    if (!w.empty()) {
-                        zeilenEinheit = TemperaturEinheit(w);
-                        if (!zeilenEinheit)
-                            throw Fehlerhaft("Spalte „" + lesung.Spalten[*einheitSpalte].Kopf +
-                                             "“: „" + w +
-                                             "“ ist keine Temperatureinheit (C, F oder K)");
-                        beispiel(*einheitSpalte, std::string(EinheitName(*zeilenEinheit)));
-                    }
-                }
-                for (std::size_t s = 0; s < n; ++s) {
-                    const std::string wert = Ohne(satz.felder[s]);
-                    if (wert.empty() || arten[s] == TArt::Keine || arten[s] == TArt::TempEinheit)
-                        continue;
-                    const std::string spalte = "Spalte „" + lesung.Spalten[s].Kopf + "“: ";
-                    double zahl = 0;
-                    if (IstZahlArt(arten[s])) {
-                        const bool dichte =
-                            arten[s] == TArt::Mostgewicht && einheiten[s] == TCsvEinheit::Dichte;
-                        if (punktMehrdeutig && !dichte && mehrdeutig(wert))
-                            throw Fehlerhaft(
-                                spalte + "„" + wert +
-                                "“ ist mehrdeutig: Tausenderpunkt oder Dezimalpunkt? Bitte in "
-                                "der Tabelle ohne Tausenderpunkt speichern.");
-                        const auto gelesen = zahlOder(wert);
-                        if (!gelesen)
-                            throw Fehlerhaft(spalte + "„" + wert + "“ ist keine Zahl" +
-                                             (lesung.Dezimal == ',' ? " (mit Dezimalkomma)."
-                                                                    : " (mit Dezimalpunkt)."));
-                        zahl = *gelesen;
-                    }
-                    std::optional<double> gezeigt;  // the value as stored, for the preview
-                    try {
-                        switch (arten[s]) {
-                            case TArt::Zeitpunkt:
-                                e.Zeitpunkt = Zeitpunkt(wert, lesefolge);
-                                if (folge || !schraegstrich) beispiel(s, DeutscheZeit(e.Zeitpunkt));
-                                break;
-                            case TArt::Datum:
-                                datum = wert;
-                                break;
-                            case TArt::Uhrzeit:
-                                uhrzeit = wert;
-                                break;
-                            case TArt::Mostgewicht: {
-                                const double oe = InOechsle(zahl, einheiten[s]);
-                                const int rang = Rang(einheiten[s]);
-                                if (!gewicht || rang < gewicht->first)
-                                    gewicht = std::pair(rang, oe);
-                                gezeigt = oe;
-                                break;
-                            }
-                            case TArt::Temperatur: {
-                                TCsvEinheit einheit = einheiten[s];
-                                if (einheit == TCsvEinheit::LautSpalte) {
-                                    if (!zeilenEinheit) throw Fehlerhaft("die Einheit fehlt");
-                                    einheit = *zeilenEinheit;
-                                }
-                                e.Temperatur = gezeigt =
-                                    InCelsius(zahl, einheit, einheiten[s] == TCsvEinheit::Celsius);
-                                break;
-                            }
-                            case TArt::Saeure:
-                                e.Saeure = gezeigt = zahl;
-                                break;
-                            case TArt::Ph:
-                                e.Ph = gezeigt = zahl;
-                                break;
-                            case TArt::So2:
-                                e.So2Frei = gezeigt = zahl;
-                                break;
-                            case TArt::Menge:
-                                e.Menge = gezeigt = zahl;
-                                break;
-                            case TArt::Notiz:
-                                e.Notiz = std::string(satz.felder[s]);
-                                if (e.Notiz.size() > 1 && e.Notiz.front() == '\'' &&
-                                    WieFormel(e.Notiz.substr(1)))
-                                    e.Notiz.erase(0, 1);
-                                break;
-                            case TArt::Massnahme: {
-                                const auto m = MassnahmeAusName(wert);
-                                if (!m) throw Fehlerhaft("„" + wert + "“ ist keine Maßnahme");
-                                e.Massnahme = *m;
-                                beispiel(s, std::string(MassnahmeName(*m)));
-                                break;
-                            }
-                            case TArt::TempEinheit:
-                            case TArt::Keine:
-                                break;
-                        }
-                    } catch (const Fehlerhaft& f) {
-                        throw Fehlerhaft(spalte + f.what());
-                    } catch (const CalcFailure& f) {
-                        throw Fehlerhaft(spalte + f.what());
-                    }
-                    if (gezeigt) beispiel(s, FormatNumber(*gezeigt));
-                }
-                if (getrennt) {
-                    if (datum.empty()) throw Fehlerhaft("Das Datum fehlt.");
-                    e.Zeitpunkt =
-                        Zeitpunkt(datum + (uhrzeit.empty() ? "" : " " + uhrzeit), lesefolge);
-                    if (folge || !schraegstrich) {
-                        const std::string gezeigt = DeutscheZeit(e.Zeitpunkt);
-                        beispiel(*datumIndex, gezeigt.substr(0, 10));
-                        if (!uhrzeit.empty()) beispiel(*uhrzeitIndex, gezeigt.substr(11));
-                    }
-                }
-                if (e.Zeitpunkt.empty()) throw Fehlerhaft("Der Zeitpunkt fehlt.");
-                if (gewicht) e.Mostgewicht = gewicht->second;
-                EintragPruefen(e);
-            } catch (const Fehlerhaft& f) {
-                std::string grund = f.what();
-                if (!grund.empty() && grund.back() != '.' && grund.back() != '?') grund += '.';
-                return std::pair(satz.zeile, grund);
-            } catch (const JournalFailure& f) {
-                return std::pair(satz.zeile, std::string(f.what()));
-            }
-            lesung.Eintraege.push_back(std::move(e));
-        }
-        return std::nullopt;
-    };
-    lesung.Eintraege.reserve(saetze.size() - 1);
-    const auto zeilenfehler = zeilenLesen();
-    if (schraegstrich && !folge)
-        return fehler(ersteZeile,
-                      "Spalte „" + datumsSpalte + "“: In „" + erstesDatum +
-                          "“ kann der Tag oder der Monat zuerst stehen, und kein Datum der Spalte "
-                          "entscheidet es. Bitte „Tag zuerst“ oder „Monat zuerst“ wählen.");
-    if (zeilenfehler) return fehler(zeilenfehler->first, zeilenfehler->second);
-    return lesung;
+    return TCsvLeser(wahl).Lesen(bytes);
 }
 
 }  // namespace zarnikel

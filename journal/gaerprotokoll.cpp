@@ -380,11 +380,11 @@ static_assert(std::size(kSchritte) == TGaerprotokoll::kSchemaVersion);
 
 int Primaer(const SQLite::Exception& e) { return e.getErrorCode() & 0xff; }
 
-void Binde(SQLite::Statement& s, int index, const std::optional<double>& wert) {
+void Binde(SQLite::Statement& s, const char* name, const std::optional<double>& wert) {
     if (wert)
-        s.bind(index, *wert);
+        s.bind(name, *wert);
     else
-        s.bind(index);
+        s.bind(name);
 }
 
 std::optional<double> Wert(const SQLite::Column& c) {
@@ -397,7 +397,7 @@ constexpr const char* kAnsatzSpalten =
     "hefe_alk_max, notiz, stand, aenderung";
 constexpr const char* kEintragSpalten =
     "id, ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, so2_frei_mgl, "
-    "massnahme, menge, notiz, aenderung, coalesce(schluessel, '')";
+    "massnahme, menge, notiz, aenderung, coalesce(schluessel, '') AS schluessel";
 
 // Whether `db` has both tables with the columns of its schema `version`.
 bool HatUnsereTabellen(SQLite::Database& db, int version) {
@@ -426,19 +426,19 @@ bool HatUnsereTabellen(SQLite::Database& db, int version) {
 
 TAnsatz AnsatzAus(const SQLite::Statement& s) {
     TAnsatz a;
-    a.Id = s.getColumn(0).getInt64();
-    a.Name = s.getColumn(1).getString();
-    a.AngesetztAm = s.getColumn(2).getString();
-    a.Obst = s.getColumn(3).getString();
-    a.Menge = Wert(s.getColumn(4));
-    a.Mostgewicht = Wert(s.getColumn(5));
-    a.Saeure = Wert(s.getColumn(6));
-    a.HefeName = s.getColumn(7).getString();
-    a.HefeAlkMin = Wert(s.getColumn(8));
-    a.HefeAlkMax = Wert(s.getColumn(9));
-    a.Notiz = s.getColumn(10).getString();
-    a.Stand = StandAusText(s.getColumn(11).getString()).value_or(TStand::InGaerung);
-    a.Aenderung = s.getColumn(12).getInt64();
+    a.Id = s.getColumn("id").getInt64();
+    a.Name = s.getColumn("name").getString();
+    a.AngesetztAm = s.getColumn("angesetzt_am").getString();
+    a.Obst = s.getColumn("obst").getString();
+    a.Menge = Wert(s.getColumn("menge_l"));
+    a.Mostgewicht = Wert(s.getColumn("mostgewicht_oe"));
+    a.Saeure = Wert(s.getColumn("saeure_gl"));
+    a.HefeName = s.getColumn("hefe_name").getString();
+    a.HefeAlkMin = Wert(s.getColumn("hefe_alk_min"));
+    a.HefeAlkMax = Wert(s.getColumn("hefe_alk_max"));
+    a.Notiz = s.getColumn("notiz").getString();
+    a.Stand = StandAusText(s.getColumn("stand").getString()).value_or(TStand::InGaerung);
+    a.Aenderung = s.getColumn("aenderung").getInt64();
     return a;
 }
 
@@ -452,69 +452,99 @@ std::string Text(sqlite3_stmt* s, int i) {
     return text ? std::string(text, std::size_t(sqlite3_column_bytes(s, i))) : std::string();
 }
 
-// An entry from a row of kEintragSpalten.
-TEintrag EintragAus(sqlite3_stmt* s) {
+// Where each of kEintragSpalten stands in a query's row, looked up by name
+// once per query: the rows themselves are read by index.
+struct TEintragSpalten {
+    int id = -1, ansatzId = -1, zeitpunkt = -1, mostgewicht = -1, temperatur = -1, saeure = -1,
+        ph = -1, so2Frei = -1, massnahme = -1, menge = -1, notiz = -1, aenderung = -1,
+        schluessel = -1;
+
+    explicit TEintragSpalten(sqlite3_stmt* s) {
+        const std::pair<const char*, int*> namen[] = {{"id", &id},
+                                                      {"ansatz_id", &ansatzId},
+                                                      {"zeitpunkt", &zeitpunkt},
+                                                      {"mostgewicht_oe", &mostgewicht},
+                                                      {"temperatur_c", &temperatur},
+                                                      {"saeure_gl", &saeure},
+                                                      {"ph", &ph},
+                                                      {"so2_frei_mgl", &so2Frei},
+                                                      {"massnahme", &massnahme},
+                                                      {"menge", &menge},
+                                                      {"notiz", &notiz},
+                                                      {"aenderung", &aenderung},
+                                                      {"schluessel", &schluessel}};
+        for (int i = 0; i < sqlite3_column_count(s); ++i)
+            for (const auto& [name, platz] : namen)
+                if (std::strcmp(sqlite3_column_name(s, i), name) == 0) *platz = i;
+        for (const auto& [name, platz] : namen)
+            if (*platz < 0)
+                throw std::logic_error(std::string("Spalte ") + name + " fehlt in der Abfrage");
+    }
+};
+
+TEintrag EintragAus(sqlite3_stmt* s, const TEintragSpalten& k) {
     TEintrag e;
-    e.Id = sqlite3_column_int64(s, 0);
-    e.AnsatzId = sqlite3_column_int64(s, 1);
-    e.Zeitpunkt = Text(s, 2);
-    e.Mostgewicht = Wert(s, 3);
-    e.Temperatur = Wert(s, 4);
-    e.Saeure = Wert(s, 5);
-    e.Ph = Wert(s, 6);
-    e.So2Frei = Wert(s, 7);
-    if (sqlite3_column_type(s, 8) != SQLITE_NULL)
-        e.Massnahme = MassnahmeAusName(Text(s, 8)).value_or(TMassnahme::Keine);
-    e.Menge = Wert(s, 9);
-    e.Notiz = Text(s, 10);
-    e.Aenderung = sqlite3_column_int64(s, 11);
-    e.Schluessel = Text(s, 12);
+    e.Id = sqlite3_column_int64(s, k.id);
+    e.AnsatzId = sqlite3_column_int64(s, k.ansatzId);
+    e.Zeitpunkt = Text(s, k.zeitpunkt);
+    e.Mostgewicht = Wert(s, k.mostgewicht);
+    e.Temperatur = Wert(s, k.temperatur);
+    e.Saeure = Wert(s, k.saeure);
+    e.Ph = Wert(s, k.ph);
+    e.So2Frei = Wert(s, k.so2Frei);
+    if (sqlite3_column_type(s, k.massnahme) != SQLITE_NULL)
+        e.Massnahme = MassnahmeAusName(Text(s, k.massnahme)).value_or(TMassnahme::Keine);
+    e.Menge = Wert(s, k.menge);
+    e.Notiz = Text(s, k.notiz);
+    e.Aenderung = sqlite3_column_int64(s, k.aenderung);
+    e.Schluessel = Text(s, k.schluessel);
     return e;
 }
 
-// Binds a batch's fields from parameter 1 on, in the order of kAnsatzSpalten
-// without the id.
+// A batch's fields, each to the parameter of its column's name.
 void BindeAnsatz(SQLite::Statement& s, const TAnsatz& a) {
-    s.bind(1, a.Name);
-    s.bind(2, a.AngesetztAm);
-    s.bind(3, a.Obst);
-    Binde(s, 4, a.Menge);
-    Binde(s, 5, a.Mostgewicht);
-    Binde(s, 6, a.Saeure);
-    s.bind(7, a.HefeName);
-    Binde(s, 8, a.HefeAlkMin);
-    Binde(s, 9, a.HefeAlkMax);
-    s.bind(10, a.Notiz);
-    s.bind(11, std::string(StandText(a.Stand)));
+    s.bind(":name", a.Name);
+    s.bind(":angesetzt_am", a.AngesetztAm);
+    s.bind(":obst", a.Obst);
+    Binde(s, ":menge_l", a.Menge);
+    Binde(s, ":mostgewicht_oe", a.Mostgewicht);
+    Binde(s, ":saeure_gl", a.Saeure);
+    s.bind(":hefe_name", a.HefeName);
+    Binde(s, ":hefe_alk_min", a.HefeAlkMin);
+    Binde(s, ":hefe_alk_max", a.HefeAlkMax);
+    s.bind(":notiz", a.Notiz);
+    s.bind(":stand", std::string(StandText(a.Stand)));
 }
 
 void BindeEintrag(SQLite::Statement& s, const TEintrag& e) {
-    s.bind(1, e.AnsatzId);
-    s.bind(2, e.Zeitpunkt);
-    Binde(s, 3, e.Mostgewicht);
-    Binde(s, 4, e.Temperatur);
-    Binde(s, 5, e.Saeure);
-    Binde(s, 6, e.Ph);
-    Binde(s, 7, e.So2Frei);
+    s.bind(":ansatz_id", e.AnsatzId);
+    s.bind(":zeitpunkt", e.Zeitpunkt);
+    Binde(s, ":mostgewicht_oe", e.Mostgewicht);
+    Binde(s, ":temperatur_c", e.Temperatur);
+    Binde(s, ":saeure_gl", e.Saeure);
+    Binde(s, ":ph", e.Ph);
+    Binde(s, ":so2_frei_mgl", e.So2Frei);
     if (e.Massnahme == TMassnahme::Keine)
-        s.bind(8);
+        s.bind(":massnahme");
     else
-        s.bind(8, std::string(MassnahmeName(e.Massnahme)));
-    Binde(s, 9, e.Menge);
-    s.bind(10, e.Notiz);
+        s.bind(":massnahme", std::string(MassnahmeName(e.Massnahme)));
+    Binde(s, ":menge", e.Menge);
+    s.bind(":notiz", e.Notiz);
 }
 
-// Parameter 11 of an insert: the key, or NULL, which UNIQUE lets repeat.
+// The key of an insert, or NULL, which UNIQUE lets repeat.
 void BindeSchluessel(SQLite::Statement& s, const TEintrag& e) {
     if (e.Schluessel.empty())
-        s.bind(11);
+        s.bind(":schluessel");
     else
-        s.bind(11, e.Schluessel);
+        s.bind(":schluessel", e.Schluessel);
 }
 
 constexpr const char* kEintragEinfuegen =
     "INSERT INTO eintrag (ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, "
-    "so2_frei_mgl, massnahme, menge, notiz, schluessel) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "so2_frei_mgl, massnahme, menge, notiz, schluessel) "
+    "VALUES (:ansatz_id, :zeitpunkt, :mostgewicht_oe, :temperatur_c, :saeure_gl, :ph, "
+    ":so2_frei_mgl, :massnahme, :menge, :notiz, :schluessel)";
 
 std::string Ohne(std::string text) {
     const auto anfang = text.find_first_not_of(" \t\r\n");
@@ -643,20 +673,7 @@ std::optional<std::chrono::sys_days> TagAus(std::string_view text) {
     return std::chrono::sys_days(tag);
 }
 
-std::optional<int> MinuteAus(std::string_view text) {
-    if (text.size() != 16 || !TagAus(text) || text[10] != ' ' || text[13] != ':')
-        return std::nullopt;
-    for (std::size_t i : {11u, 12u, 14u, 15u})
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    const int stunde = (text[11] - '0') * 10 + (text[12] - '0');
-    const int minute = (text[14] - '0') * 10 + (text[15] - '0');
-    if (stunde > 23 || minute > 59) return std::nullopt;
-    return stunde * 60 + minute;
-}
-
 bool IstDatum(std::string_view text) { return text.size() == 10 && TagAus(text).has_value(); }
-
-bool IstZeitpunkt(std::string_view text) { return MinuteAus(text).has_value(); }
 
 void EintragPruefen(const TEintrag& eintrag) { Pruefe(eintrag); }
 
@@ -724,14 +741,7 @@ TAbgeleitet Ableiten(const TAnsatz& ansatz, const TEintrag& eintrag) {
     return a;
 }
 
-std::string HeuteLokal() {
-    const std::time_t jetzt = std::time(nullptr);
-    std::tm lokal{};
-    localtime_r(&jetzt, &lokal);
-    char text[16];
-    std::strftime(text, sizeof text, "%Y-%m-%d", &lokal);
-    return text;
-}
+std::string HeuteLokal() { return TZeitpunkt::Jetzt().DatumText(); }
 
 fs::path StandardPfad() {
     fs::path basis;
@@ -765,131 +775,91 @@ TGaerprotokoll::~TGaerprotokoll() = default;
 
 std::string TGaerprotokoll::Genannt() const { return "„" + datei_.string() + "“"; }
 
+namespace {
+
+std::unique_ptr<SQLite::Database> Lesend(const fs::path& datei, int wartezeitMs) {
+    return std::make_unique<SQLite::Database>(datei.string(), SQLite::OPEN_READONLY, wartezeitMs);
+}
+
+// Only looks at the file as it lies: no lock, nothing created beside it.
+// Right only while nothing lies beside it that SQLite would take in.
+std::unique_ptr<SQLite::Database> Unveraendert(const fs::path& datei) {
+    return std::make_unique<SQLite::Database>(Uri(datei) + "?immutable=1",
+                                              SQLite::OPEN_READONLY | SQLite::OPEN_URI);
+}
+
+std::string FremdHinweis(const std::string& genannt) {
+    return "Die Datei " + genannt +
+           " ist kein Gärprotokoll von Zarnikel. Sie wird weder gelesen noch verändert.";
+}
+
+std::string BeschaedigtHinweis(const std::string& genannt) {
+    return "Das Gärprotokoll " + genannt +
+           " ist beschädigt und wird nicht verändert. Bitte die Datei beiseitelegen und eine "
+           "Sicherung wiederherstellen.";
+}
+
+std::string GesperrtHinweis(const std::string& genannt) {
+    return "Das Gärprotokoll " + genannt +
+           " ist von einem anderen Programm gesperrt. Bitte das Fenster später noch einmal "
+           "öffnen.";
+}
+
+// Why a file that could not be looked at read-only is not opened.
+std::string LeseHinweis(const SQLite::Exception& e, const std::string& genannt) {
+    const int code = Primaer(e);
+    if (code == SQLITE_NOTADB) return FremdHinweis(genannt);
+    if (code == SQLITE_CORRUPT) return BeschaedigtHinweis(genannt);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return GesperrtHinweis(genannt);
+    if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM)
+        return "Das Gärprotokoll " + genannt +
+               " kann nicht geöffnet werden: keine Schreibrechte in seinem Ordner.";
+    return "Das Gärprotokoll " + genannt + " kann nicht gelesen werden (" + e.what() +
+           "). Bitte prüfen, ob sein Datenträger erreichbar ist, und das Fenster neu öffnen.";
+}
+
+// Whether the file has no pages yet. `zurueckrollen`: a transaction cut short
+// may be rolled back first, for a file whose header is ours or empty.
+bool OhneSeiten(std::unique_ptr<SQLite::Database>& pruef, const fs::path& datei, int wartezeitMs,
+                bool zurueckrollen) {
+    try {
+        return pruef->execAndGet("PRAGMA page_count").getInt() == 0;
+    } catch (const SQLite::Exception& e) {
+        if (e.getExtendedErrorCode() != SQLITE_READONLY_ROLLBACK || !zurueckrollen) throw;
+    }
+    // A program ended in the middle of a transaction, ours while creating
+    // the file among them. Rolling it back restores the last committed
+    // state, as any SQLite program does on opening.
+    pruef.reset();
+    {
+        SQLite::Database zurueck(datei.string(), SQLite::OPEN_READWRITE, wartezeitMs);
+        zurueck.execAndGet("PRAGMA page_count");
+    }
+    pruef = Lesend(datei, wartezeitMs);
+    return pruef->execAndGet("PRAGMA page_count").getInt() == 0;
+}
+
+}  // namespace
+
 void TGaerprotokoll::Oeffnen(const std::string& heute) {
-    const auto lesend = [this] {
-        return std::make_unique<SQLite::Database>(datei_.string(), SQLite::OPEN_READONLY,
-                                                  wartezeitMs_);
-    };
-    // Only looks at the file as it lies: no lock, nothing created beside it.
-    // Right only while nothing lies beside it that SQLite would take in.
-    const auto unveraendert = [this] {
-        return std::make_unique<SQLite::Database>(Uri(datei_) + "?immutable=1",
-                                                  SQLite::OPEN_READONLY | SQLite::OPEN_URI);
-    };
-    const auto fremd = [this] {
-        return "Die Datei " + Genannt() +
-               " ist kein Gärprotokoll von Zarnikel. Sie wird weder gelesen noch verändert.";
-    };
-    const auto beschaedigt = [this] {
-        return "Das Gärprotokoll " + Genannt() +
-               " ist beschädigt und wird nicht verändert. Bitte die Datei beiseitelegen und eine "
-               "Sicherung wiederherstellen.";
-    };
-    const auto gesperrt = [this] {
-        return "Das Gärprotokoll " + Genannt() +
-               " ist von einem anderen Programm gesperrt. Bitte das Fenster später noch einmal "
-               "öffnen.";
-    };
-    std::error_code fehler;
-    // A pipe would block the program in open(), a device has no place for a
-    // journal, and SQLite would create its files beside either.
-    if (const std::string art = KeineDateiArt(datei_); !art.empty()) {
-        hinweis_ = "Das Gärprotokoll " + Genannt() + " wird nicht geöffnet: es ist " + art +
-                   ", keine gewöhnliche Datei. Bitte es beiseitelegen oder umbenennen.";
-        return;
-    }
-    // SQLite creates its -wal and -shm beside the file a link points to: never
-    // outside the journal's own folder.
-    if (fs::is_symlink(fs::symlink_status(datei_, fehler))) {
-        const fs::path ziel = fs::weakly_canonical(datei_, fehler);
-        const fs::path ordner = fs::weakly_canonical(
-            datei_.has_parent_path() ? datei_.parent_path() : fs::path("."), fehler);
-        if (fehler || ziel.parent_path() != ordner) {
-            hinweis_ = "Das Gärprotokoll " + Genannt() + " ist ein Verweis auf „" + ziel.string() +
-                       "“ außerhalb seines Ordners und wird nicht geöffnet, damit dort nichts "
-                       "angelegt wird. Bitte die Datei selbst an diese Stelle legen oder den "
-                       "ganzen Ordner verknüpfen.";
-            return;
-        }
-    }
+    if (!Oeffenbar()) return;
     // The header tells before SQLite touches the file: a file that is not
     // ours gets nothing beside it.
     const TKopf kopf = KopfLesen(datei_);
     if (kopf.art == TKopf::Fremd) {
-        hinweis_ = fremd();
+        hinweis_ = FremdHinweis(Genannt());
         return;
     }
     if (kopf.art == TKopf::Unsere && kopf.version <= kSchemaVersion && !WalSichern()) return;
-    const bool vorhanden = kopf.art != TKopf::Fehlt;
-    bool leer = !vorhanden;
-    int version = 0;
-
-    if (vorhanden) {
+    bool leer = true;
+    if (kopf.art != TKopf::Fehlt) {
         // Looked at read-only first: a file that is not ours must stay as it is.
-        try {
-            const bool ruhig = kopf.art == TKopf::Unsere && !HatBegleiter(datei_);
-            auto pruef = ruhig ? unveraendert() : lesend();
-            try {
-                leer = pruef->execAndGet("PRAGMA page_count").getInt() == 0;
-            } catch (const SQLite::Exception& e) {
-                if (e.getExtendedErrorCode() != SQLITE_READONLY_ROLLBACK ||
-                    (kopf.art != TKopf::Unsere && kopf.art != TKopf::Leer))
-                    throw;
-                // A program ended in the middle of a transaction, ours while
-                // creating the file among them. Rolling it back restores the
-                // last committed state, as any SQLite program does on opening.
-                pruef.reset();
-                {
-                    SQLite::Database zurueck(datei_.string(), SQLite::OPEN_READWRITE, wartezeitMs_);
-                    zurueck.execAndGet("PRAGMA page_count");
-                }
-                pruef = lesend();
-                leer = pruef->execAndGet("PRAGMA page_count").getInt() == 0;
-            }
-            if (!leer) {
-                const int id = pruef->execAndGet("PRAGMA application_id").getInt();
-                version = pruef->execAndGet("PRAGMA user_version").getInt();
-                if (id != kApplicationId) {
-                    hinweis_ = fremd();
-                    return;
-                }
-                std::string pruefung = pruef->execAndGet("PRAGMA quick_check").getString();
-                // Another copy may have begun writing while the file was read as it lay.
-                if (pruefung != "ok" && ruhig && HatBegleiter(datei_))
-                    pruefung = lesend()->execAndGet("PRAGMA quick_check").getString();
-                if (pruefung != "ok") {
-                    hinweis_ = beschaedigt();
-                    return;
-                }
-                if (version > kSchemaVersion) {
-                    // Shown as it changes: the newer version may be writing it.
-                    db_ = ruhig ? lesend() : std::move(pruef);
-                    zugang_ = TZugang::NurLesen;
-                    hinweis_ = "Das Gärprotokoll " + Genannt() +
-                               " stammt aus einer neueren Version von Zarnikel. Es wird nur "
-                               "angezeigt und nicht verändert.";
-                    return;
-                }
-            }
-        } catch (const SQLite::Exception& e) {
-            if (Primaer(e) == SQLITE_NOTADB)
-                hinweis_ = fremd();
-            else if (Primaer(e) == SQLITE_CORRUPT)
-                hinweis_ = beschaedigt();
-            else if (Primaer(e) == SQLITE_BUSY || Primaer(e) == SQLITE_LOCKED)
-                hinweis_ = gesperrt();
-            else if (Primaer(e) == SQLITE_READONLY || Primaer(e) == SQLITE_CANTOPEN ||
-                     Primaer(e) == SQLITE_PERM)
-                hinweis_ = "Das Gärprotokoll " + Genannt() +
-                           " kann nicht geöffnet werden: keine Schreibrechte in seinem Ordner.";
-            else
-                hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht gelesen werden (" +
-                           e.what() +
-                           "). Bitte prüfen, ob sein Datenträger erreichbar ist, und "
-                           "das Fenster neu öffnen.";
-            return;
-        }
+        const std::optional<bool> ohneSeiten =
+            NurLesendPruefen(kopf.art == TKopf::Unsere, kopf.art == TKopf::Leer);
+        if (!ohneSeiten) return;
+        leer = *ohneSeiten;
     } else {
+        std::error_code fehler;
         fs::create_directories(datei_.parent_path(), fehler);
         if (fehler) {
             hinweis_ = "Das Gärprotokoll " + Genannt() +
@@ -897,7 +867,70 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
             return;
         }
     }
+    if (!SchreibendOeffnen(leer)) return;
+    zugang_ = TZugang::Schreiben;
+    datenVersion_ = db_->execAndGet("PRAGMA data_version").getInt64();
+    ResteEntfernen(SicherungsOrdner());
+    UhrPruefen(jetzt_);
+    TagesSicherung(heute);
+}
 
+bool TGaerprotokoll::Oeffenbar() {
+    // A pipe would block the program in open(), a device has no place for a
+    // journal, and SQLite would create its files beside either.
+    if (const std::string art = KeineDateiArt(datei_); !art.empty()) {
+        hinweis_ = "Das Gärprotokoll " + Genannt() + " wird nicht geöffnet: es ist " + art +
+                   ", keine gewöhnliche Datei. Bitte es beiseitelegen oder umbenennen.";
+        return false;
+    }
+    // SQLite creates its -wal and -shm beside the file a link points to: never
+    // outside the journal's own folder.
+    std::error_code fehler;
+    if (!fs::is_symlink(fs::symlink_status(datei_, fehler))) return true;
+    const fs::path ziel = fs::weakly_canonical(datei_, fehler);
+    const fs::path ordner = fs::weakly_canonical(
+        datei_.has_parent_path() ? datei_.parent_path() : fs::path("."), fehler);
+    if (!fehler && ziel.parent_path() == ordner) return true;
+    hinweis_ = "Das Gärprotokoll " + Genannt() + " ist ein Verweis auf „" + ziel.string() +
+               "“ außerhalb seines Ordners und wird nicht geöffnet, damit dort nichts "
+               "angelegt wird. Bitte die Datei selbst an diese Stelle legen oder den "
+               "ganzen Ordner verknüpfen.";
+    return false;
+}
+
+std::optional<bool> TGaerprotokoll::NurLesendPruefen(bool unsere, bool leererKopf) {
+    try {
+        const bool ruhig = unsere && !HatBegleiter(datei_);
+        auto pruef = ruhig ? Unveraendert(datei_) : Lesend(datei_, wartezeitMs_);
+        if (OhneSeiten(pruef, datei_, wartezeitMs_, unsere || leererKopf)) return true;
+        const int id = pruef->execAndGet("PRAGMA application_id").getInt();
+        const int version = pruef->execAndGet("PRAGMA user_version").getInt();
+        if (id != kApplicationId) {
+            hinweis_ = FremdHinweis(Genannt());
+            return std::nullopt;
+        }
+        std::string pruefung = pruef->execAndGet("PRAGMA quick_check").getString();
+        // Another copy may have begun writing while the file was read as it lay.
+        if (pruefung != "ok" && ruhig && HatBegleiter(datei_))
+            pruefung = Lesend(datei_, wartezeitMs_)->execAndGet("PRAGMA quick_check").getString();
+        if (pruefung != "ok") {
+            hinweis_ = BeschaedigtHinweis(Genannt());
+            return std::nullopt;
+        }
+        if (version <= kSchemaVersion) return false;
+        // Shown as it changes: the newer version may be writing it.
+        db_ = ruhig ? Lesend(datei_, wartezeitMs_) : std::move(pruef);
+        zugang_ = TZugang::NurLesen;
+        hinweis_ = "Das Gärprotokoll " + Genannt() +
+                   " stammt aus einer neueren Version von Zarnikel. Es wird nur "
+                   "angezeigt und nicht verändert.";
+    } catch (const SQLite::Exception& e) {
+        hinweis_ = LeseHinweis(e, Genannt());
+    }
+    return std::nullopt;
+}
+
+bool TGaerprotokoll::SchreibendOeffnen(bool leer) {
     try {
         // Each journal object is used by one thread at a time: without SQLite's
         // lock around every call, a batch of 100,000 entries reads in two
@@ -916,45 +949,16 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
                 db_.reset();
             else  // A WAL file in a folder without rights cannot even be read.
                 db_->execAndGet("SELECT count(*) FROM sqlite_schema");
-            return;
+            return false;
         }
         Einrichten();
+        return true;
     } catch (const SQLite::Exception& e) {
-        db_.reset();
-        zugang_ = TZugang::Gesperrt;
-        const int code = Primaer(e);
-        if (code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_PERM) {
-            hinweis_ = "Das Gärprotokoll " + Genannt() +
-                       (leer ? " kann nicht angelegt werden" : " kann nicht geöffnet werden") +
-                       ": keine Schreibrechte.";
-            // Written by another user, but readable: shown without changes.
-            if (!leer) {
-                try {
-                    db_ = lesend();
-                    db_->execAndGet("PRAGMA user_version");
-                    zugang_ = TZugang::NurLesen;
-                    hinweis_ += " Es wird nur angezeigt.";
-                } catch (const SQLite::Exception&) {
-                    db_.reset();
-                }
-            }
-        } else if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
-            hinweis_ = gesperrt();
-        } else if (code == SQLITE_FULL) {
-            hinweis_ = "Das Gärprotokoll " + Genannt() +
-                       " kann nicht angelegt werden: der Datenträger ist voll.";
-        } else {
-            hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht geöffnet werden (" +
-                       e.what() +
-                       "). Bitte prüfen, ob sein Datenträger erreichbar ist, und das "
-                       "Fenster neu öffnen.";
-        }
-        return;
+        NichtSchreibend(e, leer);
     } catch (const JournalFailure& e) {
         db_.reset();
         zugang_ = TZugang::Gesperrt;
         hinweis_ = e.what();
-        return;
     } catch (const std::exception& e) {
         // The system's words, in English, only as the cause.
         db_.reset();
@@ -962,13 +966,38 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
         hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht geöffnet werden (" + e.what() +
                    "). Bitte prüfen, ob sein Datenträger erreichbar ist, und das Fenster neu "
                    "öffnen.";
-        return;
     }
-    zugang_ = TZugang::Schreiben;
-    datenVersion_ = db_->execAndGet("PRAGMA data_version").getInt64();
-    ResteEntfernen(SicherungsOrdner());
-    UhrPruefen(jetzt_);
-    TagesSicherung(heute);
+    return false;
+}
+
+void TGaerprotokoll::NichtSchreibend(const SQLite::Exception& e, bool leer) {
+    db_.reset();
+    zugang_ = TZugang::Gesperrt;
+    const int code = Primaer(e);
+    if (code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_PERM) {
+        hinweis_ = "Das Gärprotokoll " + Genannt() +
+                   (leer ? " kann nicht angelegt werden" : " kann nicht geöffnet werden") +
+                   ": keine Schreibrechte.";
+        // Written by another user, but readable: shown without changes.
+        if (leer) return;
+        try {
+            db_ = Lesend(datei_, wartezeitMs_);
+            db_->execAndGet("PRAGMA user_version");
+            zugang_ = TZugang::NurLesen;
+            hinweis_ += " Es wird nur angezeigt.";
+        } catch (const SQLite::Exception&) {
+            db_.reset();
+        }
+    } else if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        hinweis_ = GesperrtHinweis(Genannt());
+    } else if (code == SQLITE_FULL) {
+        hinweis_ = "Das Gärprotokoll " + Genannt() +
+                   " kann nicht angelegt werden: der Datenträger ist voll.";
+    } else {
+        hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht geöffnet werden (" + e.what() +
+                   "). Bitte prüfen, ob sein Datenträger erreichbar ist, und das Fenster neu "
+                   "öffnen.";
+    }
 }
 
 void TGaerprotokoll::Einrichten() {
@@ -1163,7 +1192,8 @@ std::vector<TEintrag> TGaerprotokoll::EintraegeAbfragen(const char* rest, std::i
     sqlite3_bind_int64(roh, 1, wert);
     eintraege.reserve(erwartet);
     int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(roh)) == SQLITE_ROW) eintraege.push_back(EintragAus(roh));
+    const TEintragSpalten spalten(roh);
+    while ((rc = sqlite3_step(roh)) == SQLITE_ROW) eintraege.push_back(EintragAus(roh, spalten));
     if (rc != SQLITE_DONE) throw SQLite::Exception(db, rc);
     return eintraege;
 }
@@ -1293,7 +1323,8 @@ std::int64_t TGaerprotokoll::AnsatzAnlegen(const TAnsatz& ansatz) {
                 *db_,
                 "INSERT INTO ansatz (name, angesetzt_am, obst, menge_l, mostgewicht_oe, "
                 "saeure_gl, hefe_name, hefe_alk_min, hefe_alk_max, notiz, stand) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                "VALUES (:name, :angesetzt_am, :obst, :menge_l, :mostgewicht_oe, :saeure_gl, "
+                ":hefe_name, :hefe_alk_min, :hefe_alk_max, :notiz, :stand)");
             BindeAnsatz(s, ansatz);
             s.exec();
             geschrieben = Ansatz(db_->getLastInsertRowid());
@@ -1313,13 +1344,14 @@ std::int64_t TGaerprotokoll::AnsatzAendern(const TAnsatz& ansatz) {
         [&] {
             SQLite::Statement s(
                 *db_,
-                "UPDATE ansatz SET name = ?, angesetzt_am = ?, obst = ?, menge_l = ?, "
-                "mostgewicht_oe = ?, saeure_gl = ?, hefe_name = ?, hefe_alk_min = ?, "
-                "hefe_alk_max = ?, notiz = ?, stand = ?, aenderung = aenderung + 1 "
-                "WHERE id = ? AND aenderung = ?");
+                "UPDATE ansatz SET name = :name, angesetzt_am = :angesetzt_am, obst = :obst, "
+                "menge_l = :menge_l, mostgewicht_oe = :mostgewicht_oe, saeure_gl = :saeure_gl, "
+                "hefe_name = :hefe_name, hefe_alk_min = :hefe_alk_min, "
+                "hefe_alk_max = :hefe_alk_max, notiz = :notiz, stand = :stand, "
+                "aenderung = aenderung + 1 WHERE id = :id AND aenderung = :aenderung");
             BindeAnsatz(s, ansatz);
-            s.bind(12, ansatz.Id);
-            s.bind(13, ansatz.Aenderung);
+            s.bind(":id", ansatz.Id);
+            s.bind(":aenderung", ansatz.Aenderung);
             if (s.exec() == 0) NichtGeschrieben("ansatz", ansatz.Id);
             geschrieben = Ansatz(ansatz.Id);
             return geschrieben->Aenderung;
@@ -1384,13 +1416,14 @@ std::int64_t TGaerprotokoll::EintragAendern(const TEintrag& eintrag) {
             AnsatzVorhanden(eintrag.AnsatzId);
             SQLite::Statement s(
                 *db_,
-                "UPDATE eintrag SET ansatz_id = ?, zeitpunkt = ?, mostgewicht_oe = ?, "
-                "temperatur_c = ?, saeure_gl = ?, ph = ?, so2_frei_mgl = ?, "
-                "massnahme = ?, menge = ?, notiz = ?, aenderung = aenderung + 1 "
-                "WHERE id = ? AND aenderung = ?");
+                "UPDATE eintrag SET ansatz_id = :ansatz_id, zeitpunkt = :zeitpunkt, "
+                "mostgewicht_oe = :mostgewicht_oe, temperatur_c = :temperatur_c, "
+                "saeure_gl = :saeure_gl, ph = :ph, so2_frei_mgl = :so2_frei_mgl, "
+                "massnahme = :massnahme, menge = :menge, notiz = :notiz, "
+                "aenderung = aenderung + 1 WHERE id = :id AND aenderung = :aenderung");
             BindeEintrag(s, eintrag);
-            s.bind(11, eintrag.Id);
-            s.bind(12, eintrag.Aenderung);
+            s.bind(":id", eintrag.Id);
+            s.bind(":aenderung", eintrag.Aenderung);
             if (s.exec() == 0) NichtGeschrieben("eintrag", eintrag.Id);
             geschrieben = Eintrag(eintrag.Id);
             return geschrieben->Aenderung;

@@ -12,9 +12,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "journal/zeitpunkt.h"
+
 namespace SQLite {
 class Database;
-}
+class Exception;
+}  // namespace SQLite
 
 namespace zarnikel {
 
@@ -110,7 +113,7 @@ struct TAnsatz {
 struct TEintrag {
     std::int64_t Id = 0;
     std::int64_t AnsatzId = 0;
-    std::string Zeitpunkt;              // YYYY-MM-DD HH:MM, local time
+    std::string Zeitpunkt;              // a TZeitpunkt as stored: YYYY-MM-DD HH:MM
     std::optional<double> Mostgewicht;  // °Oe
     std::optional<double> Temperatur;   // °C
     std::optional<double> Saeure;       // g/l
@@ -148,15 +151,13 @@ std::vector<TEintrag> NeueEintraege(const std::vector<TEintrag>& vorhanden,
 std::vector<std::size_t> NeueIndizes(const std::vector<TEintrag>& vorhanden,
                                      const std::vector<TEintrag>& eingelesen);
 
-// The date "YYYY-MM-DD" that `text` begins with, and the minute of the day
-// of a time "YYYY-MM-DD HH:MM"; read by hand, since a batch's entries are
-// read one by one. Nothing for any other text.
+// The date "YYYY-MM-DD" that `text` begins with; read by hand, since a
+// batch's entries are read one by one. Nothing for any other text.
 std::optional<std::chrono::sys_days> TagAus(std::string_view text);
-std::optional<int> MinuteAus(std::string_view zeitpunkt);
 
 // Checks a date "YYYY-MM-DD" and a time "YYYY-MM-DD HH:MM".
 bool IstDatum(std::string_view);
-bool IstZeitpunkt(std::string_view);
+inline bool IstZeitpunkt(std::string_view text) { return TZeitpunkt::Lesen(text).has_value(); }
 
 // Today as YYYY-MM-DD in local time.
 std::string HeuteLokal();
@@ -266,6 +267,12 @@ private:
                        const std::function<bool()>& geschrieben);
 
     void Oeffnen(const std::string& heute);
+    // The steps of opening; each false or nothing, with Hinweis() set, stops it.
+    bool Oeffenbar();
+    // The file as it is, read-only: whether it has no pages yet.
+    std::optional<bool> NurLesendPruefen(bool unsere, bool leererKopf);
+    bool SchreibendOeffnen(bool leer);
+    void NichtSchreibend(const SQLite::Exception& e, bool leer);
     bool WalSichern();
     void UhrPruefen(TZeit jetzt);
     void Anlegen();

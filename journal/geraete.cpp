@@ -135,13 +135,7 @@ std::string GeraeteSchluessel(const std::string& geraetId, TZeit zeit) {
 }
 
 std::string Zeitpunkt(TZeit zeit) {
-    const std::time_t t =
-        std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(zeit));
-    std::tm lokal{};
-    localtime_r(&t, &lokal);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &lokal);
-    return text;
+    return TZeitpunkt::Lokal(std::chrono::floor<std::chrono::seconds>(zeit)).Text();
 }
 
 TGeraete::TAnnahme TGeraete::Speichern(const TMessung& messung, std::chrono::milliseconds abstand) {
@@ -281,17 +275,9 @@ namespace {
 
 // An entry's "YYYY-MM-DD HH:MM", local time; nothing for a text that is no time.
 std::optional<TZeit> AusZeitpunkt(const std::string& text) {
-    if (!IstZeitpunkt(text)) return std::nullopt;
-    std::tm lokal{};
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d", &lokal.tm_year, &lokal.tm_mon,
-                    &lokal.tm_mday, &lokal.tm_hour, &lokal.tm_min) != 5)
-        return std::nullopt;
-    lokal.tm_year -= 1900;
-    lokal.tm_mon -= 1;
-    lokal.tm_isdst = -1;
-    const std::time_t t = std::mktime(&lokal);
-    if (t == std::time_t(-1)) return std::nullopt;
-    return std::chrono::system_clock::from_time_t(t);
+    const auto zeitpunkt = TZeitpunkt::Lesen(text);
+    if (!zeitpunkt) return std::nullopt;
+    return zeitpunkt->Systemzeit();
 }
 
 }  // namespace

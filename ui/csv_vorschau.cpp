@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ui/anzeige.h"
 #include "ui/farbschema.h"
 #include "ui/gaerprotokoll_dialoge.h"
-#include "ui/seiten_fenster.h"
 
 namespace zarnikel {
 

@@ -12,10 +12,8 @@
 
 #include "calc/number_text.h"
 #include "journal/anzeige.h"
+#include "ui/anzeige.h"
 #include "ui/farbschema.h"
-#include "ui/gaerprotokoll_dialoge.h"
-#include "ui/gaerprotokoll_modelle.h"
-#include "ui/seiten_fenster.h"
 
 namespace zarnikel {
 namespace {
@@ -39,10 +37,9 @@ const QColor kVergleichFarben[TGaerkurve::kHoechstensVerglichen] = {
 // Date and clock apart, so that the hour skipped in spring exists too.
 std::optional<double> Tage(const std::optional<std::chrono::sys_days>& angesetzt,
                            std::string_view zeit) {
-    const auto tag = TagAus(zeit);
-    const auto minute = MinuteAus(zeit);
-    if (!angesetzt || !tag || !minute) return std::nullopt;
-    return double((*tag - *angesetzt).count()) + *minute / 1440.0;
+    const auto zeitpunkt = TZeitpunkt::Lesen(zeit);
+    if (!angesetzt || !zeitpunkt) return std::nullopt;
+    return zeitpunkt->TageSeit(*angesetzt);
 }
 
 // Values beyond this are typing errors; they are left out of the drawing
@@ -321,22 +318,70 @@ QString TGaerkurve::HinweisBei(const QPointF& stelle) const {
     return naechster ? *naechster->Text : QString();
 }
 
+// What a paint draws into, and where a value lands in it.
+struct TGaerkurve::TRahmen {
+    TRahmen(QPainter& maler, const QRectF& flaeche, const QPalette& farben)
+        : flaeche(flaeche),
+          grund(farben.color(QPalette::Base)),
+          text(farben.color(QPalette::Text)),
+          schrift(maler.font(), maler.device()),
+          zeile(schrift.height()),
+          // One screen pixel on any device: a page has many more per inch.
+          px(std::max(1.0, maler.device()->logicalDpiX() / 96.0)) {}
+
+    QRectF flaeche, feld;
+    QColor grund, text;
+    QFontMetricsF schrift;
+    double zeile, px;
+    double links = 0, rechtsRand = 0;
+    TSpanne tagAchse, oeAchse, rechtsAchse;
+    double tagSchritt = 1, oeSchritt = 1, rechtsSchritt = 1;
+    bool rechtsDa = false;
+
+    double X(double tag) const {
+        return feld.left() + (tag - tagAchse.von) / (tagAchse.bis - tagAchse.von) * feld.width();
+    }
+    double YOe(double oe) const {
+        return feld.bottom() - (oe - oeAchse.von) / (oeAchse.bis - oeAchse.von) * feld.height();
+    }
+    double YRechts(double w) const {
+        return feld.bottom() -
+               (w - rechtsAchse.von) / (rechtsAchse.bis - rechtsAchse.von) * feld.height();
+    }
+    QColor Linie(const QColor& c) const { return Lesbar(c, grund, kLinienKontrast); }
+    QColor Schrift(const QColor& c) const { return Lesbar(c, grund, kTextKontrast); }
+};
+
 void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& farben) const {
     treffer_.clear();
-    const QColor grund = farben.color(QPalette::Base);
-    const QColor text = farben.color(QPalette::Text);
-    const auto linie = [&](const QColor& c) { return Lesbar(c, grund, kLinienKontrast); };
     maler.save();
-    maler.fillRect(flaeche, grund);
+    maler.fillRect(flaeche, farben.color(QPalette::Base));
     maler.setFont(font());
-    const QFontMetricsF schrift(maler.font(), maler.device());
-    const double zeile = schrift.height();
-    // One screen pixel on any device: a page has many more per inch.
-    const double px = std::max(1.0, maler.device()->logicalDpiX() / 96.0);
+    TRahmen r(maler, flaeche, farben);
+    if (!Einteilen(r)) {
+        maler.setPen(r.Schrift(r.text));
+        maler.drawText(
+            flaeche, Qt::AlignCenter,
+            ansaetze_.empty() ? QString("Kein Ansatz gewählt") : QString("Noch keine Einträge"));
+        maler.restore();
+        return;
+    }
+    AchsenMalen(maler, r);
+    maler.setClipRect(r.feld.adjusted(-4 * r.px, -4 * r.px, 4 * r.px, 4 * r.px));
+    for (std::size_t reihe = 0; reihe < punkte_.size(); ++reihe) {
+        const std::vector<QPointF> oe = LinienMalen(maler, r, reihe);
+        // Measures: a marker on the curve at their time, with their name.
+        if (!vergleich_) MarkenMalen(maler, r, reihe, oe);
+    }
+    maler.setClipping(false);
+    LegendeMalen(maler, r);
+    maler.restore();
+}
 
+bool TGaerkurve::Einteilen(TRahmen& r) const {
     // The range of what there is to draw.
     TSpanne tage{0, 1}, oechsle{0, 0}, rechts{0, 0};
-    bool daten = false, oeDa = false, rechtsDa = false;
+    bool daten = false, oeDa = false;
     for (const auto& reihe : punkte_) {
         for (const TPunkt& p : reihe) {
             tage.Nehmen(p.Tag);
@@ -350,173 +395,164 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
                 for (const auto& w : {p.Alkohol, temperatur_ ? p.Grad : std::nullopt})
                     if (Zeichenbar(w)) {
                         rechts.Nehmen(*w);
-                        rechtsDa = true;
+                        r.rechtsDa = true;
                     }
         }
     }
-    if (!daten) {
-        maler.setPen(Lesbar(text, grund, kTextKontrast));
-        maler.drawText(
-            flaeche, Qt::AlignCenter,
-            ansaetze_.empty() ? QString("Kein Ansatz gewählt") : QString("Noch keine Einträge"));
-        maler.restore();
-        return;
-    }
+    if (!daten) return false;
 
     // Axes: °Oe on the left, Vol% (and °C) on the right, days below.
-    double oeSchritt = 1, rechtsSchritt = 1;
-    const TSpanne oeAchse = Gerundet(oechsle.von, oechsle.bis, 5, oeSchritt);
-    const TSpanne rechtsAchse = Gerundet(std::min(0.0, rechts.von), rechts.bis, 5, rechtsSchritt);
-    const QString rechtsEinheit = temperatur_ ? "Vol% · °C" : "Vol%";
-    const double links = schrift.horizontalAdvance("-000") + zeile;
-    const double rechtsRand = vergleich_ ? zeile : schrift.horizontalAdvance("000") + zeile;
+    r.oeAchse = Gerundet(oechsle.von, oechsle.bis, 5, r.oeSchritt);
+    r.rechtsAchse = Gerundet(std::min(0.0, rechts.von), rechts.bis, 5, r.rechtsSchritt);
+    const double zeile = r.zeile;
+    r.links = r.schrift.horizontalAdvance("-000") + zeile;
+    r.rechtsRand = vergleich_ ? zeile : r.schrift.horizontalAdvance("000") + zeile;
     const double oben = 1.6 * zeile;
     const double unten = (vergleich_ ? 1.4 : 2.4) * zeile;
-    const QRectF feld(flaeche.left() + links, flaeche.top() + oben,
-                      std::max(10.0, flaeche.width() - links - rechtsRand),
-                      std::max(10.0, flaeche.height() - oben - unten));
-    const double tagSchritt =
-        TagSchritt(tage.bis - tage.von, std::max(2, int(feld.width() / (6 * zeile))));
-    const TSpanne tagAchse{std::floor(tage.von / tagSchritt) * tagSchritt,
-                           std::max(std::ceil(tage.bis / tagSchritt) * tagSchritt, tagSchritt)};
-    const auto x = [&](double tag) {
-        return feld.left() + (tag - tagAchse.von) / (tagAchse.bis - tagAchse.von) * feld.width();
-    };
-    const auto yOe = [&](double oe) {
-        return feld.bottom() - (oe - oeAchse.von) / (oeAchse.bis - oeAchse.von) * feld.height();
-    };
-    const auto yRechts = [&](double w) {
-        return feld.bottom() -
-               (w - rechtsAchse.von) / (rechtsAchse.bis - rechtsAchse.von) * feld.height();
-    };
+    r.feld = QRectF(r.flaeche.left() + r.links, r.flaeche.top() + oben,
+                    std::max(10.0, r.flaeche.width() - r.links - r.rechtsRand),
+                    std::max(10.0, r.flaeche.height() - oben - unten));
+    r.tagSchritt = TagSchritt(tage.bis - tage.von, std::max(2, int(r.feld.width() / (6 * zeile))));
+    r.tagAchse = {std::floor(tage.von / r.tagSchritt) * r.tagSchritt,
+                  std::max(std::ceil(tage.bis / r.tagSchritt) * r.tagSchritt, r.tagSchritt)};
+    return true;
+}
 
-    const QColor schrift1 = Lesbar(text, grund, kTextKontrast);
-    const QColor gitter = Mischen(grund, text, 0.18);  // faint in either scheme
+void TGaerkurve::AchsenMalen(QPainter& maler, const TRahmen& r) const {
+    const double zeile = r.zeile;
+    const QColor schrift1 = r.Schrift(r.text);
+    const QColor gitter = Mischen(r.grund, r.text, 0.18);  // faint in either scheme
     maler.setPen(QPen(gitter, 0));
-    for (const double w : Marken(oeAchse.von, oeAchse.bis, oeSchritt))
-        maler.drawLine(QPointF(feld.left(), yOe(w)), QPointF(feld.right(), yOe(w)));
-    for (const double t : Marken(tagAchse.von, tagAchse.bis, tagSchritt))
-        maler.drawLine(QPointF(x(t), feld.top()), QPointF(x(t), feld.bottom()));
+    for (const double w : Marken(r.oeAchse.von, r.oeAchse.bis, r.oeSchritt))
+        maler.drawLine(QPointF(r.feld.left(), r.YOe(w)), QPointF(r.feld.right(), r.YOe(w)));
+    for (const double t : Marken(r.tagAchse.von, r.tagAchse.bis, r.tagSchritt))
+        maler.drawLine(QPointF(r.X(t), r.feld.top()), QPointF(r.X(t), r.feld.bottom()));
     maler.setPen(QPen(schrift1, 0));
-    maler.drawRect(feld);
+    maler.drawRect(r.feld);
 
     // Left axis, in the must weight's colour where one batch is shown.
-    maler.setPen(vergleich_ ? schrift1 : Lesbar(kOechsleFarbe, grund, kTextKontrast));
-    const int oeStellen = oeSchritt < 1 ? 1 : 0;
-    for (const double w : Marken(oeAchse.von, oeAchse.bis, oeSchritt))
-        maler.drawText(QRectF(flaeche.left(), yOe(w) - zeile / 2, links - zeile / 3, zeile),
+    maler.setPen(vergleich_ ? schrift1 : r.Schrift(kOechsleFarbe));
+    const int oeStellen = r.oeSchritt < 1 ? 1 : 0;
+    for (const double w : Marken(r.oeAchse.von, r.oeAchse.bis, r.oeSchritt))
+        maler.drawText(QRectF(r.flaeche.left(), r.YOe(w) - zeile / 2, r.links - zeile / 3, zeile),
                        Qt::AlignRight | Qt::AlignVCenter, Zahl(w, oeStellen));
-    maler.drawText(QRectF(flaeche.left(), flaeche.top(), links + 5 * zeile, zeile),
+    maler.drawText(QRectF(r.flaeche.left(), r.flaeche.top(), r.links + 5 * zeile, zeile),
                    Qt::AlignLeft | Qt::AlignVCenter, "°Oe");
-    if (!vergleich_ && rechtsDa) {
-        maler.setPen(Lesbar(kAlkoholFarbe, grund, kTextKontrast));
-        const int stellen = rechtsSchritt < 1 ? 1 : 0;
-        for (const double w : Marken(rechtsAchse.von, rechtsAchse.bis, rechtsSchritt))
+    if (!vergleich_ && r.rechtsDa) {
+        maler.setPen(r.Schrift(kAlkoholFarbe));
+        const int stellen = r.rechtsSchritt < 1 ? 1 : 0;
+        for (const double w : Marken(r.rechtsAchse.von, r.rechtsAchse.bis, r.rechtsSchritt))
             maler.drawText(
-                QRectF(feld.right() + zeile / 3, yRechts(w) - zeile / 2, rechtsRand, zeile),
+                QRectF(r.feld.right() + zeile / 3, r.YRechts(w) - zeile / 2, r.rechtsRand, zeile),
                 Qt::AlignLeft | Qt::AlignVCenter, Zahl(w, stellen));
+        const QString rechtsEinheit = temperatur_ ? "Vol% · °C" : "Vol%";
         maler.drawText(
-            QRectF(feld.right() - 20 * zeile, flaeche.top(), 20 * zeile + rechtsRand, zeile),
+            QRectF(r.feld.right() - 20 * zeile, r.flaeche.top(), 20 * zeile + r.rechtsRand, zeile),
             Qt::AlignRight | Qt::AlignVCenter, rechtsEinheit);
     }
     // Days below, with the date where one batch is shown.
     maler.setPen(schrift1);
     const QDate tag0 =
         vergleich_ ? QDate() : QDate::fromString(AusUtf8(ansaetze_[0].AngesetztAm), Qt::ISODate);
-    for (const double t : Marken(tagAchse.von, tagAchse.bis, tagSchritt)) {
+    for (const double t : Marken(r.tagAchse.von, r.tagAchse.bis, r.tagSchritt)) {
         QString beschriftung = "Tag " + QString::number(qRound(t));
         if (tag0.isValid()) beschriftung += '\n' + tag0.addDays(qRound(t)).toString("dd.MM.");
-        maler.drawText(QRectF(x(t) - 5 * zeile, feld.bottom() + zeile / 4, 10 * zeile, 2 * zeile),
-                       Qt::AlignHCenter | Qt::AlignTop, beschriftung);
+        maler.drawText(
+            QRectF(r.X(t) - 5 * zeile, r.feld.bottom() + zeile / 4, 10 * zeile, 2 * zeile),
+            Qt::AlignHCenter | Qt::AlignTop, beschriftung);
     }
+}
 
-    maler.setClipRect(feld.adjusted(-4 * px, -4 * px, 4 * px, 4 * px));
-    const auto kurve = [&](const std::vector<QPointF>& stellen, const QColor& farbe,
-                           Qt::PenStyle stil, bool punkteZeigen) {
-        if (stellen.empty()) return;
-        maler.setPen(QPen(farbe, 2 * px, stil, Qt::RoundCap, Qt::RoundJoin));
-        maler.setBrush(Qt::NoBrush);
-        maler.drawPolyline(stellen.data(), int(stellen.size()));
-        // Dots would merge into the line where they crowd.
-        if (!punkteZeigen || stellen.size() > 200) return;
-        maler.setBrush(farbe);
-        maler.setPen(Qt::NoPen);
-        for (const QPointF& s : stellen) maler.drawEllipse(s, 2.5 * px, 2.5 * px);
-    };
+namespace {
 
-    for (std::size_t r = 0; r < punkte_.size(); ++r) {
-        const QColor oeFarbe = linie(vergleich_ ? kVergleichFarben[r] : kOechsleFarbe);
-        std::vector<QPointF> oe, alkohol, grad;
-        std::vector<const TPunkt*> oePunkte;
-        for (const TPunkt& p : punkte_[r]) {
-            if (Zeichenbar(p.Oechsle)) {
-                oe.push_back({x(p.Tag), yOe(*p.Oechsle)});
-                oePunkte.push_back(&p);
-            }
-            if (vergleich_) continue;
-            if (Zeichenbar(p.Alkohol)) alkohol.push_back({x(p.Tag), yRechts(*p.Alkohol)});
-            if (temperatur_ && Zeichenbar(p.Grad)) grad.push_back({x(p.Tag), yRechts(*p.Grad)});
+void Kurve(QPainter& maler, const std::vector<QPointF>& stellen, const QColor& farbe,
+           Qt::PenStyle stil, bool punkteZeigen, double px) {
+    if (stellen.empty()) return;
+    maler.setPen(QPen(farbe, 2 * px, stil, Qt::RoundCap, Qt::RoundJoin));
+    maler.setBrush(Qt::NoBrush);
+    maler.drawPolyline(stellen.data(), int(stellen.size()));
+    // Dots would merge into the line where they crowd.
+    if (!punkteZeigen || stellen.size() > 200) return;
+    maler.setBrush(farbe);
+    maler.setPen(Qt::NoPen);
+    for (const QPointF& s : stellen) maler.drawEllipse(s, 2.5 * px, 2.5 * px);
+}
+
+// The height of the must-weight line drawn through `oe` at `x`.
+double AufDerLinie(const std::vector<QPointF>& oe, double x) {
+    auto danach = std::lower_bound(oe.begin(), oe.end(), x,
+                                   [](const QPointF& a, double wert) { return a.x() < wert; });
+    if (danach == oe.begin()) return danach->y();
+    if (danach == oe.end()) return oe.back().y();
+    const QPointF a = *std::prev(danach), b = *danach;
+    return b.x() > a.x() ? a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()) : a.y();
+}
+
+}  // namespace
+
+std::vector<QPointF> TGaerkurve::LinienMalen(QPainter& maler, const TRahmen& r,
+                                             std::size_t reihe) const {
+    const QColor oeFarbe = r.Linie(vergleich_ ? kVergleichFarben[reihe] : kOechsleFarbe);
+    std::vector<QPointF> oe, alkohol, grad;
+    std::vector<const TPunkt*> oePunkte;
+    for (const TPunkt& p : punkte_[reihe]) {
+        if (Zeichenbar(p.Oechsle)) {
+            oe.push_back({r.X(p.Tag), r.YOe(*p.Oechsle)});
+            oePunkte.push_back(&p);
         }
-        kurve(oe, oeFarbe, Qt::SolidLine, true);
-        if (!vergleich_) {
-            kurve(alkohol, linie(kAlkoholFarbe), Qt::DashLine, false);
-            kurve(grad, linie(kTemperaturFarbe), Qt::DotLine, false);
-        }
-        for (std::size_t i = 0; i < oe.size(); ++i)
-            treffer_.push_back({oe[i], &oePunkte[i]->Hinweis});
-
-        // Measures: a marker on the curve at their time, with their name.
         if (vergleich_) continue;
-        const QColor markeFarbe = Lesbar(kMassnahmeFarbe, grund, kTextKontrast);
-        double frei[3] = {-1e9, -1e9, -1e9};  // where each label row is free again
-        for (const TPunkt& p : punkte_[r]) {
-            if (p.Massnahme.isEmpty()) continue;
-            double y = feld.bottom() - zeile;
-            const double px0 = x(p.Tag);
-            if (Zeichenbar(p.Oechsle)) {
-                y = yOe(*p.Oechsle);
-            } else if (!oe.empty()) {
-                // Between the neighbouring readings, on the line drawn.
-                auto danach =
-                    std::lower_bound(oe.begin(), oe.end(), px0,
-                                     [](const QPointF& a, double wert) { return a.x() < wert; });
-                if (danach == oe.begin())
-                    y = danach->y();
-                else if (danach == oe.end())
-                    y = oe.back().y();
-                else {
-                    const QPointF a = *std::prev(danach), b = *danach;
-                    y = b.x() > a.x() ? a.y() + (b.y() - a.y()) * (px0 - a.x()) / (b.x() - a.x())
-                                      : a.y();
-                }
-            }
-            const QPointF spitze(px0, y);
-            QPainterPath dreieck(spitze);
-            dreieck.lineTo(spitze + QPointF(-5 * px, -9 * px));
-            dreieck.lineTo(spitze + QPointF(5 * px, -9 * px));
-            dreieck.closeSubpath();
-            maler.setPen(QPen(markeFarbe, px));
-            maler.setBrush(markeFarbe);
-            maler.drawPath(dreieck);
-            const double breite = schrift.horizontalAdvance(p.Massnahme);
-            int reihe = 0;
-            while (reihe < 2 && frei[reihe] > spitze.x() - breite / 2) ++reihe;
-            frei[reihe] = spitze.x() + breite / 2 + 4 * px;
-            QRectF schild(spitze.x() - breite / 2, spitze.y() - 10 * px - (reihe + 1) * zeile,
-                          breite, zeile);
-            // Near the top the name goes under the curve instead.
-            if (schild.top() < feld.top()) schild.moveTop(spitze.y() + 2 * px + reihe * zeile);
-            // Inside the field at its sides.
-            schild.moveLeft(std::clamp(schild.left(), feld.left() + px,
-                                       std::max(feld.left() + px, feld.right() - breite - px)));
-            maler.setPen(markeFarbe);
-            maler.drawText(schild, Qt::AlignCenter, p.Massnahme);
-            treffer_.push_back({spitze + QPointF(0, -5 * px), &p.Hinweis});
-        }
+        if (Zeichenbar(p.Alkohol)) alkohol.push_back({r.X(p.Tag), r.YRechts(*p.Alkohol)});
+        if (temperatur_ && Zeichenbar(p.Grad)) grad.push_back({r.X(p.Tag), r.YRechts(*p.Grad)});
     }
-    maler.setClipping(false);
+    Kurve(maler, oe, oeFarbe, Qt::SolidLine, true, r.px);
+    if (!vergleich_) {
+        Kurve(maler, alkohol, r.Linie(kAlkoholFarbe), Qt::DashLine, false, r.px);
+        Kurve(maler, grad, r.Linie(kTemperaturFarbe), Qt::DotLine, false, r.px);
+    }
+    for (std::size_t i = 0; i < oe.size(); ++i) treffer_.push_back({oe[i], &oePunkte[i]->Hinweis});
+    return oe;
+}
 
-    // The legend above the field.
+void TGaerkurve::MarkenMalen(QPainter& maler, const TRahmen& r, std::size_t reihe,
+                             const std::vector<QPointF>& oe) const {
+    const double px = r.px, zeile = r.zeile;
+    const QColor markeFarbe = r.Schrift(kMassnahmeFarbe);
+    double frei[3] = {-1e9, -1e9, -1e9};  // where each label row is free again
+    for (const TPunkt& p : punkte_[reihe]) {
+        if (p.Massnahme.isEmpty()) continue;
+        const double px0 = r.X(p.Tag);
+        double y = r.feld.bottom() - zeile;
+        if (Zeichenbar(p.Oechsle))
+            y = r.YOe(*p.Oechsle);
+        else if (!oe.empty())  // between the neighbouring readings, on the line drawn
+            y = AufDerLinie(oe, px0);
+        const QPointF spitze(px0, y);
+        QPainterPath dreieck(spitze);
+        dreieck.lineTo(spitze + QPointF(-5 * px, -9 * px));
+        dreieck.lineTo(spitze + QPointF(5 * px, -9 * px));
+        dreieck.closeSubpath();
+        maler.setPen(QPen(markeFarbe, px));
+        maler.setBrush(markeFarbe);
+        maler.drawPath(dreieck);
+        const double breite = r.schrift.horizontalAdvance(p.Massnahme);
+        int zeilen = 0;
+        while (zeilen < 2 && frei[zeilen] > spitze.x() - breite / 2) ++zeilen;
+        frei[zeilen] = spitze.x() + breite / 2 + 4 * px;
+        QRectF schild(spitze.x() - breite / 2, spitze.y() - 10 * px - (zeilen + 1) * zeile, breite,
+                      zeile);
+        // Near the top the name goes under the curve instead.
+        if (schild.top() < r.feld.top()) schild.moveTop(spitze.y() + 2 * px + zeilen * zeile);
+        // Inside the field at its sides.
+        schild.moveLeft(std::clamp(schild.left(), r.feld.left() + px,
+                                   std::max(r.feld.left() + px, r.feld.right() - breite - px)));
+        maler.setPen(markeFarbe);
+        maler.drawText(schild, Qt::AlignCenter, p.Massnahme);
+        treffer_.push_back({spitze + QPointF(0, -5 * px), &p.Hinweis});
+    }
+}
+
+// The legend above the field.
+void TGaerkurve::LegendeMalen(QPainter& maler, const TRahmen& r) const {
     struct TSchild {
         QString text;
         QColor farbe;
@@ -524,26 +560,26 @@ void TGaerkurve::Malen(QPainter& maler, const QRectF& flaeche, const QPalette& f
     };
     std::vector<TSchild> schilder;
     if (vergleich_) {
-        for (std::size_t r = 0; r < ansaetze_.size(); ++r)
+        for (std::size_t i = 0; i < ansaetze_.size(); ++i)
             schilder.push_back(
-                {AusUtf8(ansaetze_[r].Name), linie(kVergleichFarben[r]), Qt::SolidLine});
+                {AusUtf8(ansaetze_[i].Name), r.Linie(kVergleichFarben[i]), Qt::SolidLine});
     } else {
-        schilder.push_back({"Mostgewicht °Oe", linie(kOechsleFarbe), Qt::SolidLine});
-        schilder.push_back({"Alkohol Vol%", linie(kAlkoholFarbe), Qt::DashLine});
+        schilder.push_back({"Mostgewicht °Oe", r.Linie(kOechsleFarbe), Qt::SolidLine});
+        schilder.push_back({"Alkohol Vol%", r.Linie(kAlkoholFarbe), Qt::DashLine});
         if (temperatur_)
-            schilder.push_back({"Temperatur °C", linie(kTemperaturFarbe), Qt::DotLine});
+            schilder.push_back({"Temperatur °C", r.Linie(kTemperaturFarbe), Qt::DotLine});
     }
-    double lx = feld.left() + schrift.horizontalAdvance("°Oe") + zeile;
+    const double zeile = r.zeile;
+    double lx = r.feld.left() + r.schrift.horizontalAdvance("°Oe") + zeile;
     for (const TSchild& s : schilder) {
-        const double ly = flaeche.top() + zeile / 2;
-        maler.setPen(QPen(s.farbe, 2 * px, s.stil));
+        const double ly = r.flaeche.top() + zeile / 2;
+        maler.setPen(QPen(s.farbe, 2 * r.px, s.stil));
         maler.drawLine(QPointF(lx, ly), QPointF(lx + 1.5 * zeile, ly));
-        maler.setPen(schrift1);
-        const QString t = schrift.elidedText(s.text, Qt::ElideRight, 12 * zeile);
-        maler.drawText(QPointF(lx + 1.8 * zeile, ly + schrift.ascent() / 2 - 1), t);
-        lx += 2.4 * zeile + schrift.horizontalAdvance(t);
+        maler.setPen(r.Schrift(r.text));
+        const QString t = r.schrift.elidedText(s.text, Qt::ElideRight, 12 * zeile);
+        maler.drawText(QPointF(lx + 1.8 * zeile, ly + r.schrift.ascent() / 2 - 1), t);
+        lx += 2.4 * zeile + r.schrift.horizontalAdvance(t);
     }
-    maler.restore();
 }
 
 }  // namespace zarnikel

@@ -78,6 +78,18 @@ private:
         const QString* Text;
     };
 
+    // The steps of Malen: the ranges and the field, the axes, per batch its
+    // lines and its measures' markers, and the legend.
+    struct TRahmen;
+    bool Einteilen(TRahmen& rahmen) const;
+    void AchsenMalen(QPainter& maler, const TRahmen& rahmen) const;
+    // Returns where the must-weight points went.
+    std::vector<QPointF> LinienMalen(QPainter& maler, const TRahmen& rahmen,
+                                     std::size_t reihe) const;
+    void MarkenMalen(QPainter& maler, const TRahmen& rahmen, std::size_t reihe,
+                     const std::vector<QPointF>& oe) const;
+    void LegendeMalen(QPainter& maler, const TRahmen& rahmen) const;
+
     QString ReiheBeschreibung(std::size_t reihe) const;
     void Beschreiben();
 

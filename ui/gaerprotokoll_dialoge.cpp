@@ -15,6 +15,7 @@
 #include "calc/messwerte.h"
 #include "journal/anzeige.h"
 #include "ui/abschnitt.h"
+#include "ui/anzeige.h"
 #include "ui/application.h"
 #include "ui/datum_feld.h"
 #include "ui/farbschema.h"
@@ -76,10 +77,6 @@ std::optional<double> EingegebeneZahl(const QString& text) {
     } catch (const CalcFailure&) {
         return std::nullopt;
     }
-}
-
-QString ZahlText(const std::optional<double>& zahl) {
-    return QString::fromStdString(Messwert(zahl));
 }
 
 std::optional<double> TZahlenLeser::Feld(QLineEdit* feld, const TBereich& bereich, bool noetig) {
@@ -260,15 +257,8 @@ TEintragDialog::TEintragDialog(QWidget* parent, const TEintrag& eintrag, bool ne
 }
 
 void TEintragDialog::Anzeigen(const TEintrag& eintrag) {
-    // Date and clock apart: a time in the hour skipped in spring is no
-    // local time, and as one it would not parse at all.
-    const QString text = AusUtf8(eintrag.Zeitpunkt);
-    const QDate tag = QDate::fromString(text.left(10), Qt::ISODate);
-    const QTime uhr = QTime::fromString(text.mid(11), "HH:mm");
-    QDateTime zeit(tag, uhr);
-    // The field can show it only as the hour after.
-    if (!zeit.isValid()) zeit = QDateTime(tag, uhr.addSecs(3600));
-    DateTimeZeitpunkt->setDateTime(zeit);
+    if (const auto zeit = TZeitpunkt::Lesen(eintrag.Zeitpunkt))
+        DateTimeZeitpunkt->setDateTime(AlsFeldzeit(*zeit));
     gezeigterZeitpunkt_ = DateTimeZeitpunkt->dateTime();
     Zeige(EditMostgewicht, eintrag.Mostgewicht);
     Zeige(EditTemperatur, eintrag.Temperatur);
@@ -314,8 +304,7 @@ void TEintragDialog::accept() {
     // A time the user left alone keeps its stored text, even one the
     // field could only show moved out of the skipped hour.
     if (neu_ || DateTimeZeitpunkt->dateTime() != gezeigterZeitpunkt_)
-        eintrag.Zeitpunkt =
-            DateTimeZeitpunkt->dateTime().toString("yyyy-MM-dd HH:mm").toStdString();
+        eintrag.Zeitpunkt = AusFeldzeit(DateTimeZeitpunkt->dateTime()).Text();
     eintrag.Mostgewicht = leser.Feld(EditMostgewicht, bereich::Mostgewicht);
     eintrag.Temperatur = leser.Feld(EditTemperatur, bereich::Temperatur);
     eintrag.Notiz = Notiz().toStdString();

@@ -46,9 +46,6 @@ std::optional<double> AngezeigteZahl(const QString& text);
 // calculator would reject gives nothing.
 std::optional<double> EingegebeneZahl(const QString& text);
 
-// An optional number as a field shows it, with the user's separators.
-QString ZahlText(const std::optional<double>& zahl);
-
 // Reads the number fields of a dialog as the pages read theirs: each
 // field is checked on its own against its range, and a bad one is marked
 // with its reason as its hint; the first of them gets the focus.

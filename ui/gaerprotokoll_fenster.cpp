@@ -32,7 +32,7 @@
 #include "ui/application.h"
 #include "ui/empfang_dialog.h"
 #include "ui/geraete_dialog.h"
-#include "ui/hefe_dialog.h"
+#include "ui/datei_dialog.h"
 #include "ui/seiten_fenster.h"
 
 namespace zarnikel {
@@ -596,7 +596,7 @@ void TGaerprotokollFenster::EintragNeuClick() {
     if (!EintragNeu->isEnabled() || !gewaehlt_) return;
     TEintrag eintrag;
     eintrag.AnsatzId = *gewaehlt_;
-    eintrag.Zeitpunkt = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm").toStdString();
+    eintrag.Zeitpunkt = TZeitpunkt::Jetzt().Text();
     auto* dialog = new TEintragDialog(
         this, eintrag, true, Rechner().Angebote,
         [this](const TEintrag& neu) { EintragSpeichern(neu); }, eintraege_.Ansatz().AngesetztAm);
@@ -695,7 +695,7 @@ std::optional<QString> TGaerprotokollFenster::Datei(const QString& titel,
                                                     QFileDialog::AcceptMode modus,
                                                     const QString& filter, const QString& endung,
                                                     const QString& vorschlag) {
-    THefeDialog dialog(this, titel);
+    TDateiDialog dialog(this, titel);
     dialog.setAcceptMode(modus);
     dialog.setFileMode(modus == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                         : QFileDialog::ExistingFile);
@@ -805,31 +805,9 @@ void TGaerprotokollFenster::CsvImportierenClick() {
     const std::optional<QString> quelle =
         Datei("CSV importieren", QFileDialog::AcceptOpen, "CSV-Dateien (*.csv *.txt)", "csv", {});
     if (!quelle) return;
-    // A pipe or a device would block the whole program in open().
-    if (const auto grund = KeineNormaleDatei(QFile::encodeName(*quelle).toStdString()))
-        return ZeigeMeldung(this, QString::fromStdString(*grund), "Fehler");
-    QFile datei(*quelle);
-    // Far beyond any batch's readings; a file that large is no CSV of ours.
-    constexpr qint64 kHoechstens = 64 * 1024 * 1024;
-    if (!datei.open(QIODevice::ReadOnly))
-        return ZeigeMeldung(
-            this, "Die Datei „" + *quelle + "“ lässt sich nicht lesen: " + datei.errorString(),
-            "Fehler");
-    // Read straight into the text the reader takes, once: a logger's file
-    // is tens of megabytes. One byte more than allowed tells a file too big.
-    auto text = std::make_shared<std::string>();
-    text->resize(std::size_t(std::min(datei.size(), kHoechstens) + 1));
-    const qint64 gelesen = datei.read(text->data(), qint64(text->size()));
-    if (gelesen < 0)
-        return ZeigeMeldung(
-            this, "Die Datei „" + *quelle + "“ lässt sich nicht lesen: " + datei.errorString(),
-            "Fehler");
-    if (gelesen > kHoechstens)
-        return ZeigeMeldung(this, "Die Datei „" + *quelle + "“ ist mit über 64 MB zu groß.",
-                            "Fehler");
-    text->resize(std::size_t(gelesen));
     // Read again whenever a unit or the order of day and month is chosen.
-    std::shared_ptr<const std::string> inhalt = std::move(text);
+    const std::shared_ptr<const std::string> inhalt = CsvDateiLesen(*quelle);
+    if (!inhalt) return;
     const TCsvNeuLesen lesen = [this, id, inhalt](const TCsvWahl& wahl) {
         // A logger's file takes a moment.
         const TWarten warten;
@@ -845,39 +823,70 @@ void TGaerprotokollFenster::CsvImportierenClick() {
     }
     auto* vorschau = new TCsvVorschau(
         this, QFileInfo(*quelle).fileName(), erste.first, erste.second,
-        [this, id](const TCsvLesung& lesung) {
-            QProgressDialog fortschritt(
-                "Die Einträge werden übernommen …", "Abbrechen", 0, int(lesung.Eintraege.size()),
-                QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this);
-            fortschritt.setWindowTitle("CSV importieren");
-            fortschritt.setWindowModality(Qt::WindowModal);
-            fortschritt.setMinimumDuration(400);
-            fortschritt.setAutoReset(false);
-            // The window is not read again while the rows are being written.
-            const QScopedValueRollback<bool> dabei(imImport_, true);
-            int dazu = 0;
-            try {
-                dazu = protokoll_->EintraegeUebernehmen(
-                    id, lesung.Eintraege, [&fortschritt](std::size_t erledigt, std::size_t gesamt) {
-                        fortschritt.setMaximum(int(gesamt));
-                        fortschritt.setValue(int(erledigt));
-                        // Until the dialog shows, and takes the input, the
-                        // windows are painted but given no input.
-                        if (!fortschritt.isVisible())
-                            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                        return !fortschritt.wasCanceled();
-                    });
-            } catch (const TAbgebrochen& abgebrochen) {
-                statusBar()->showMessage(QString::fromUtf8(abgebrochen.what()));
-                return;
-            }
-            AnsatzZeigen();
-            statusBar()->showMessage(dazu == 1 ? QString("1 Eintrag übernommen.")
-                                               : QString::number(dazu) + " Einträge übernommen.");
-        },
-        lesen);
+        [this, id](const TCsvLesung& lesung) { CsvUebernehmen(id, lesung); }, lesen);
     vorschau->setAttribute(Qt::WA_DeleteOnClose);
     vorschau->open();
+}
+
+std::shared_ptr<const std::string> TGaerprotokollFenster::CsvDateiLesen(const QString& quelle) {
+    // A pipe or a device would block the whole program in open().
+    if (const auto grund = KeineNormaleDatei(QFile::encodeName(quelle).toStdString())) {
+        ZeigeMeldung(this, QString::fromStdString(*grund), "Fehler");
+        return nullptr;
+    }
+    QFile datei(quelle);
+    // Far beyond any batch's readings; a file that large is no CSV of ours.
+    constexpr qint64 kHoechstens = 64 * 1024 * 1024;
+    const auto unlesbar = [&] {
+        ZeigeMeldung(this,
+                     "Die Datei „" + quelle + "“ lässt sich nicht lesen: " + datei.errorString(),
+                     "Fehler");
+        return nullptr;
+    };
+    if (!datei.open(QIODevice::ReadOnly)) return unlesbar();
+    // Read straight into the text the reader takes, once: a logger's file
+    // is tens of megabytes. One byte more than allowed tells a file too big.
+    auto text = std::make_shared<std::string>();
+    text->resize(std::size_t(std::min(datei.size(), kHoechstens) + 1));
+    const qint64 gelesen = datei.read(text->data(), qint64(text->size()));
+    if (gelesen < 0) return unlesbar();
+    if (gelesen > kHoechstens) {
+        ZeigeMeldung(this, "Die Datei „" + quelle + "“ ist mit über 64 MB zu groß.", "Fehler");
+        return nullptr;
+    }
+    text->resize(std::size_t(gelesen));
+    return text;
+}
+
+void TGaerprotokollFenster::CsvUebernehmen(std::int64_t id, const TCsvLesung& lesung) {
+    QProgressDialog fortschritt(
+        "Die Einträge werden übernommen …", "Abbrechen", 0, int(lesung.Eintraege.size()),
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this);
+    fortschritt.setWindowTitle("CSV importieren");
+    fortschritt.setWindowModality(Qt::WindowModal);
+    fortschritt.setMinimumDuration(400);
+    fortschritt.setAutoReset(false);
+    // The window is not read again while the rows are being written.
+    const QScopedValueRollback<bool> dabei(imImport_, true);
+    int dazu = 0;
+    try {
+        dazu = protokoll_->EintraegeUebernehmen(
+            id, lesung.Eintraege, [&fortschritt](std::size_t erledigt, std::size_t gesamt) {
+                fortschritt.setMaximum(int(gesamt));
+                fortschritt.setValue(int(erledigt));
+                // Until the dialog shows, and takes the input, the windows
+                // are painted but given no input.
+                if (!fortschritt.isVisible())
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                return !fortschritt.wasCanceled();
+            });
+    } catch (const TAbgebrochen& abgebrochen) {
+        statusBar()->showMessage(QString::fromUtf8(abgebrochen.what()));
+        return;
+    }
+    AnsatzZeigen();
+    statusBar()->showMessage(dazu == 1 ? QString("1 Eintrag übernommen.")
+                                       : QString::number(dazu) + " Einträge übernommen.");
 }
 
 }  // namespace zarnikel

@@ -21,6 +21,8 @@
 
 namespace zarnikel {
 
+struct TCsvLesung;
+
 // What the window says of a failure: the journal's and the calculations'
 // own German messages as they are; any other, such as SQLite's English
 // text, behind a German sentence that names `datei` and says what to do.
@@ -113,6 +115,10 @@ private:
     std::optional<QString> Datei(const QString& titel, QFileDialog::AcceptMode modus,
                                  const QString& filter, const QString& endung,
                                  const QString& vorschlag);
+    // A CSV file's bytes, or nothing once the user is told why not.
+    std::shared_ptr<const std::string> CsvDateiLesen(const QString& quelle);
+    // The previewed rows taken into the batch, with a progress dialog.
+    void CsvUebernehmen(std::int64_t id, const TCsvLesung& lesung);
 
     std::unique_ptr<TGaerprotokoll> protokoll_;
     std::function<TRechnerStand()> rechner_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "journal/gaerprotokoll.h"
+#include "ui/anzeige.h"
 
 namespace zarnikel {
 
@@ -35,20 +36,8 @@ private:
 class TEintragTabelle : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Spalte {
-        Zeitpunkt,
-        Tag,
-        Mostgewicht,
-        Alkohol,
-        Vergaerungsgrad,
-        Temperatur,
-        Saeure,
-        Ph,
-        So2,
-        Massnahme,
-        Notiz,
-        Spalten
-    };
+    using Spalte = TEintragSpalten::Spalte;
+    using enum TEintragSpalten::Spalte;
 
     using QAbstractTableModel::QAbstractTableModel;
     void Setzen(const TAnsatz& ansatz, std::vector<TEintrag> eintraege);
@@ -66,14 +55,5 @@ private:
     std::vector<TEintrag> eintraege_;
     mutable std::vector<std::optional<TAbgeleitet>> abgeleitet_;
 };
-
-// A batch's data in lines: date and state, fruit, amounts, yeast, note.
-QString AnsatzDaten(const TAnsatz& ansatz);
-
-// "2026-09-01 18:00" as "01.09.2026 18:00".
-QString ZeitText(const std::string& zeitpunkt);
-
-// "Zucker 250 g", "Abstich", or empty.
-QString MassnahmeMitMenge(const TEintrag& eintrag);
 
 }  // namespace zarnikel

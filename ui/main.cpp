@@ -22,7 +22,7 @@
 #include "ui/abschnitt.h"
 #include "ui/application.h"
 #include "ui/farbschema.h"
-#include "ui/hefe_dialog.h"
+#include "ui/datei_dialog.h"
 #include "yeast/hefestamm.h"
 
 namespace zarnikel {
@@ -242,7 +242,7 @@ void THauptForm::SeiteGezeigt(int index) {
 
 QFileDialog* THauptForm::OpenDialogHefe() {
     if (!openDialogHefe_) {
-        openDialogHefe_ = new THefeDialog(this, "Hefe wählen");
+        openDialogHefe_ = new TDateiDialog(this, "Hefe wählen");
         openDialogHefe_->setObjectName("OpenDialogHefe");
         openDialogHefe_->setAcceptMode(QFileDialog::AcceptOpen);
         // A typed name is taken even if no such file exists; the reader fails then.

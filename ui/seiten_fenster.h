@@ -11,6 +11,7 @@
 
 #include "calc/acid.h"
 #include "calc/zucker_seite.h"
+#include "ui/anzeige.h"
 
 class QLineEdit;
 class QWidget;
@@ -84,11 +85,6 @@ public:
 
 // The acid page access over the second page.
 using TSaeureSeiteFenster = TFelderZugriff<TSaeureSeite>;
-
-// A UTF-8 text of the core as a QString.
-inline QString AusUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // Text of a strain file for display: UTF-8 where the bytes are valid UTF-8
 // (files written on Linux), otherwise Windows-1252 (files written on a

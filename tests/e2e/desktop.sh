@@ -9,13 +9,6 @@
 set -euo pipefail
 build=$(realpath "${1:?usage: $0 BUILD_DIR}")
 source_dir=$(realpath "$(dirname "$0")/../..")
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   cat "$work/program.log" "$work/openbox.log" >&2 2>/dev/null || true
@@ -24,12 +17,8 @@ fail() {
   exit 1
 }
 
-# Waits up to 30 s for a command to succeed: never a blind sleep.
-wait_for() {
-  local what=$1; shift
-  for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "waited in vain for $what (display ${DISPLAY:-none}, program ${program:-none})"
-}
+source "$source_dir/tests/e2e/x_sitzung.sh"
+
 # The program's windows that are mapped, dialogs and popups included.
 visible_windows() { xdotool search --onlyvisible --pid "$program" 2>/dev/null | sort; }
 window_named() { xdotool search --all --onlyvisible --pid "$program" --name "$1" 2>/dev/null | head -1; }
@@ -41,18 +30,6 @@ mkdir -p "$work/bin" "$work/share/zarnikel/yeasts/Unterordner" "$work/home"
 cp "$build/bin/zarnikel" "$work/bin/"
 cp "$source_dir"/yeasts/*.yea "$work/share/zarnikel/yeasts/"
 
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-wait_for "the X server" test -s "$work/display"
-export DISPLAY=:$(cat "$work/display")
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_ready() {
-  local check
-  check=$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*window id # //p')
-  [[ -n "$check" ]] && xprop -id "$check" _NET_WM_NAME | grep -q Openbox
-}
-wait_for "the window manager" wm_ready
 # A user with no settings of their own, who reads English.
 export HOME=$work/home XDG_RUNTIME_DIR=$work/home LANG=C.UTF-8 LC_ALL=C.UTF-8
 chmod 700 "$work/home"

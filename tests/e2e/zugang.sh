@@ -13,36 +13,12 @@ if [[ -z "${ZUGANG_SITZUNG:-}" ]]; then
 fi
 build=$(realpath "${1:?usage: $0 BUILD_DIR}")
 source_dir=$(realpath "$(dirname "$0")/../..")
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   cat "$work/program.log" >&2 2>/dev/null || true
   exit 1
 }
-wait_for() {
-  local what=$1; shift
-  for _ in $(seq 300); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "waited in vain for $what"
-}
-
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-wait_for "the X server" test -s "$work/display"
-export DISPLAY=:$(cat "$work/display")
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wm_ready() {
-  local check
-  check=$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*window id # //p')
-  [[ -n "$check" ]] && xprop -id "$check" _NET_WM_NAME | grep -q Openbox
-}
-wait_for "the window manager" wm_ready
+source "$source_dir/tests/e2e/x_sitzung.sh"
 # A user with no settings and no journal of their own.
 mkdir -p "$work/home"
 chmod 700 "$work/home"

@@ -41,7 +41,9 @@ TEST_P(GoodPayload, IsReadInTheJournalsUnits) {
     EXPECT_EQ(m.Name, f.geraet);
     EXPECT_EQ(m.Temperatur, f.grad);
     EXPECT_EQ(m.Batterie, f.batterie);
-    if (f.oechsle) EXPECT_EQ(m.Mostgewicht, *f.oechsle);
+    if (f.oechsle) {
+        EXPECT_EQ(m.Mostgewicht, *f.oechsle);
+    }
     if (f.plato) {
         EXPECT_EQ(m.Einheit, TSchwereEinheit::Plato);
         EXPECT_NEAR(BrixAusDichte(1 + m.Mostgewicht / 1000), *f.plato, 0.005);
@@ -356,7 +358,9 @@ TEST(Framing, LimitsAtTheirEdges) {
         TAnfrageLeser leser;
         EXPECT_EQ(leser.Hinzu(f.bytes), f.stand) << f.name << ": " << leser.Grund();
         EXPECT_EQ(leser.Status(), f.status) << f.name;
-        if (f.stand == TStand::Fertig) EXPECT_NO_THROW(MeldungLesen(leser.Koerper())) << f.name;
+        if (f.stand == TStand::Fertig) {
+            EXPECT_NO_THROW(MeldungLesen(leser.Koerper())) << f.name;
+        }
     }
     // The header's size alone decides, before the rest has come.
     TAnfrageLeser leser;

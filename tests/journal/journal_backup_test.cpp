@@ -453,8 +453,9 @@ TEST_P(JournalRestoreRefused, ChangesNothing) {
     EXPECT_EQ(Bestand(*j), bestand);
     EXPECT_EQ(Dateinamen(Sicherungen()), sicherungen);
     EXPECT_EQ(fs::exists(quelle), vorhanden);
-    if (vorhanden)
+    if (vorhanden) {
         EXPECT_TRUE(Bytes(quelle) == quelleBytes) << "the file offered as backup was changed";
+    }
     EXPECT_NO_THROW(j->EintragAnlegen(BeispielEintrag(ansatz)));
 }
 

@@ -197,7 +197,7 @@ struct QuellDatei {
     std::string bytes;
     std::vector<TEintrag> eintraege;  // expected when the file is good
     int fehlerZeile = 0;              // else the line named
-    std::string fehler;
+    std::string fehler = {};
     std::vector<std::string> spalten = {};  // the columns' texts, checked when given
     TCsvWahl wahl = {};                     // as chosen in the preview
 };
@@ -228,7 +228,9 @@ TEST_P(CsvLesenAus, ReadingsOrTheFirstBadLine) {
         EXPECT_EQ(lesung.Fehler, d.fehler);
         EXPECT_TRUE(lesung.Eintraege.empty());
     }
-    if (!d.spalten.empty()) EXPECT_EQ(Texte(lesung), d.spalten);
+    if (!d.spalten.empty()) {
+        EXPECT_EQ(Texte(lesung), d.spalten);
+    }
 }
 
 // A converted must weight is stored to 0.01 °Oe.

@@ -528,9 +528,13 @@ TEST_P(JournalDerived, FromBatchAndEntry) {
     const TAbgeleitet a = Ableiten(ansatz, eintrag);
     EXPECT_EQ(a.Tage, f.tage);
     ASSERT_EQ(a.Alkohol.has_value(), f.alkohol.has_value());
-    if (f.alkohol) EXPECT_NEAR(*a.Alkohol, *f.alkohol, 1e-9);
+    if (f.alkohol) {
+        EXPECT_NEAR(*a.Alkohol, *f.alkohol, 1e-9);
+    }
     ASSERT_EQ(a.Vergaerungsgrad.has_value(), f.vergaerungsgrad.has_value());
-    if (f.vergaerungsgrad) EXPECT_NEAR(*a.Vergaerungsgrad, *f.vergaerungsgrad, 1e-9);
+    if (f.vergaerungsgrad) {
+        EXPECT_NEAR(*a.Vergaerungsgrad, *f.vergaerungsgrad, 1e-9);
+    }
 }
 
 // 7.9 °Oe of sugar fermented make one percent of alcohol by volume.

@@ -227,7 +227,9 @@ TEST_P(JournalWithoutRights, IsShownOrRefusedButNeverWritten) {
             << ::testing::PrintToString(j.Zugang());
         EXPECT_TRUE(Enthaelt(j.Hinweis(), Datei().string())) << j.Hinweis();
         EXPECT_TRUE(Enthaelt(j.Hinweis(), "Das Gärprotokoll")) << j.Hinweis();
-        if (j.Zugang() == Zugang::NurLesen) EXPECT_EQ(Bestand(j), bestand);
+        if (j.Zugang() == Zugang::NurLesen) {
+            EXPECT_EQ(Bestand(j), bestand);
+        }
         for (const TSchreibvorgang& v : Schreibvorgaenge(ansatz, eintrag, sicherung))
             EXPECT_THROW(v.Tun(j), JournalFailure) << v.Name;
     });

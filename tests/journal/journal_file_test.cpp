@@ -121,12 +121,16 @@ TEST_P(JournalForeignFile, IsNeverWritten) {
                     << v.Name << ": " << e.what();
             }
         }
-        if (vorlage.lesbar) EXPECT_EQ(Bestand(j), *vorlage.lesbar);
+        if (vorlage.lesbar) {
+            EXPECT_EQ(Bestand(j), *vorlage.lesbar);
+        }
     }
     EXPECT_TRUE(Bytes(Datei()) == bytes) << "the file was changed";
     EXPECT_EQ(Dateinamen(sicherungen), sicherungenVorher);
     // Nothing beside a refused file, not even SQLite's -wal and -shm.
-    if (GetParam().zugang == Zugang::Gesperrt) EXPECT_EQ(Dateinamen(Ordner()), ordnerVorher);
+    if (GetParam().zugang == Zugang::Gesperrt) {
+        EXPECT_EQ(Dateinamen(Ordner()), ordnerVorher);
+    }
 }
 
 TVorlage Fremd(void (*machen)(const fs::path&), const fs::path& datei) {
@@ -187,7 +191,7 @@ TEintrag E(std::int64_t id, std::int64_t ansatz, const char* zeit, std::optional
            std::optional<double> temp, std::optional<double> saeure, std::optional<double> ph,
            std::optional<double> so2, TMassnahme art, std::optional<double> menge,
            const char* notiz) {
-    return TEintrag{id, ansatz, zeit, oe, temp, saeure, ph, so2, art, menge, notiz};
+    return TEintrag{id, ansatz, zeit, oe, temp, saeure, ph, so2, art, menge, notiz, 0, {}};
 }
 
 constexpr std::nullopt_t kein = std::nullopt;

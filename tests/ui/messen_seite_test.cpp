@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(Texte(kVerschnittErgebnisse), (QStringList{"50.000,00", "100.000,00"}));
         for (const QString& name : kPhErgebnisse + kVerschnittErgebnisse)
             QVERIFY2(testing::ZeigtAlles(Feld(name)), qPrintable(name));
-        for (const QString& text : {"-50", "400"}) {
+        for (const QString text : {"-50", "400"}) {
             Tippe("EditSkalaOechsle", text);
             for (const QString& name : kSkalen)
                 QVERIFY2(testing::ZeigtAlles(Feld(name)),

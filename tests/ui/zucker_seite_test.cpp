@@ -239,7 +239,7 @@ private slots:
     void emptyFileKeepsTheStrainOnScreen() {
         WaehleDatei(Datei("portwein.yea", "Portwein\r\n12\r\n15\r\nBeschreibung"));
         const QStringList vorher{Text("EditTatZuckerglMin"), Text("EditAufzuckerMin")};
-        for (const QByteArray leer : {QByteArray(), QByteArray("\x1aPortwein\r\n1\r\n2")}) {
+        for (const QByteArray& leer : {QByteArray(), QByteArray("\x1aPortwein\r\n1\r\n2")}) {
             fixture_.boxes->Clear();
             fixture_.boxes->Expect(2);
             WaehleDatei(Datei("leer.yea", leer));

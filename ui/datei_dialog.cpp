@@ -1,4 +1,4 @@
-#include "ui/hefe_dialog.h"
+#include "ui/datei_dialog.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -15,7 +15,7 @@
 
 namespace zarnikel {
 
-THefeDialog::THefeDialog(QWidget* parent, const QString& caption) : QFileDialog(parent, caption) {
+TDateiDialog::TDateiDialog(QWidget* parent, const QString& caption) : QFileDialog(parent, caption) {
     setOption(QFileDialog::DontUseNativeDialog);
     // Name, size, type and date readable at the standard font: each column
     // as wide as a long entry of its kind or its heading, whichever is wider.
@@ -52,7 +52,7 @@ THefeDialog::THefeDialog(QWidget* parent, const QString& caption) : QFileDialog(
         if (ergaenzung->popup()) ergaenzung->popup()->installEventFilter(this);
 }
 
-void THefeDialog::accept() {
+void TDateiDialog::accept() {
     // Qt looks for a typed relative name in the program's working folder
     // before it appends the default suffix; a folder here then became
     // "folder.yea" and was accepted as a file.
@@ -72,17 +72,17 @@ void THefeDialog::accept() {
     QFileDialog::accept();
 }
 
-void THefeDialog::done(int result) {
+void TDateiDialog::done(int result) {
     QFileDialog::done(result);
     VorschlaegeSchliessen();
 }
 
-void THefeDialog::VorschlaegeSchliessen() {
+void TDateiDialog::VorschlaegeSchliessen() {
     for (QCompleter* ergaenzung : findChildren<QCompleter*>())
         if (ergaenzung->popup()) ergaenzung->popup()->hide();
 }
 
-bool THefeDialog::eventFilter(QObject* watched, QEvent* event) {
+bool TDateiDialog::eventFilter(QObject* watched, QEvent* event) {
     // The suggestion list can be asked to open again while the dialog closes;
     // left over the main window, it would swallow the user's next click.
     // Hidden while it is being shown, Qt would still map it and keep it as

@@ -1,0 +1,132 @@
+#include "ui/anzeige.h"
+
+#include <QDate>
+#include <QStringList>
+#include <QTime>
+
+#include "journal/anzeige.h"
+#include "journal/gaerprotokoll.h"
+
+namespace zarnikel {
+
+namespace {
+
+QString MitEinheit(const char* name, const std::optional<double>& zahl, const char* einheit) {
+    return zahl ? QString::fromUtf8(name) + ' ' + ZahlText(zahl) + ' ' + QString::fromUtf8(einheit)
+                : QString();
+}
+
+}  // namespace
+
+QString ZahlText(const std::optional<double>& zahl) {
+    return QString::fromStdString(Messwert(zahl));
+}
+
+QString BerechnetText(const std::optional<double>& zahl) {
+    return QString::fromStdString(Berechnet(zahl));
+}
+
+QString ZeitText(const std::string& zeitpunkt) {
+    const auto zeit = TZeitpunkt::Lesen(zeitpunkt);
+    return AusUtf8(zeit ? zeit->Deutsch() : zeitpunkt);
+}
+
+QDateTime AlsFeldzeit(const TZeitpunkt& zeitpunkt) {
+    const std::chrono::year_month_day d{zeitpunkt.Tag()};
+    const QDate tag(int(d.year()), int(unsigned(d.month())), int(unsigned(d.day())));
+    const QTime uhr(zeitpunkt.Stunde(), zeitpunkt.Minute() % 60);
+    const QDateTime zeit(tag, uhr);
+    return zeit.isValid() ? zeit : QDateTime(tag, uhr.addSecs(3600));
+}
+
+TZeitpunkt AusFeldzeit(const QDateTime& zeit) {
+    const QDate tag = zeit.date();
+    const std::chrono::year_month_day d{std::chrono::year(tag.year()),
+                                        std::chrono::month(unsigned(tag.month())),
+                                        std::chrono::day(unsigned(tag.day()))};
+    return TZeitpunkt(std::chrono::sys_days(d), zeit.time().hour() * 60 + zeit.time().minute());
+}
+
+QString MassnahmeMitMenge(const TEintrag& eintrag) {
+    if (eintrag.Massnahme == TMassnahme::Keine) return {};
+    QString text = AusUtf8(MassnahmeName(eintrag.Massnahme));
+    if (eintrag.Menge)
+        text += ' ' + ZahlText(eintrag.Menge) + ' ' + AusUtf8(MassnahmeEinheit(eintrag.Massnahme));
+    return text;
+}
+
+QString AnsatzDaten(const TAnsatz& a) {
+    QStringList zeilen;
+    zeilen << "Angesetzt am " +
+                  QDate::fromString(AusUtf8(a.AngesetztAm), Qt::ISODate).toString("dd.MM.yyyy") +
+                  " · " + AusUtf8(StandText(a.Stand));
+    if (!a.Obst.empty()) zeilen << "Obst/Sorte: " + AusUtf8(a.Obst);
+    QStringList werte;
+    for (const QString& wert :
+         {MitEinheit("Menge", a.Menge, "l"), MitEinheit("Mostgewicht", a.Mostgewicht, "°Oe"),
+          MitEinheit("Säure", a.Saeure, "g/l")})
+        if (!wert.isEmpty()) werte << wert;
+    if (!werte.isEmpty()) zeilen << werte.join(" · ");
+    if (!a.HefeName.empty() || a.HefeAlkMin || a.HefeAlkMax) {
+        QString hefe = "Hefestamm: " + (a.HefeName.empty() ? QString("–") : AusUtf8(a.HefeName));
+        if (a.HefeAlkMin || a.HefeAlkMax)
+            hefe += " (" + ZahlText(a.HefeAlkMin) + " bis " + ZahlText(a.HefeAlkMax) + " Vol%)";
+        zeilen << hefe;
+    }
+    if (!a.Notiz.empty()) zeilen << "Notiz: " + AusUtf8(a.Notiz);
+    return zeilen.join('\n');
+}
+
+QString EintragZelle(const TEintrag& e, const TAbgeleitet& a, int spalte) {
+    switch (spalte) {
+        case TEintragSpalten::Zeitpunkt:
+            return ZeitText(e.Zeitpunkt);
+        case TEintragSpalten::Tag:
+            return a.Tage ? QString::number(*a.Tage) : QString();
+        case TEintragSpalten::Mostgewicht:
+            return ZahlText(e.Mostgewicht);
+        case TEintragSpalten::Alkohol:
+            return BerechnetText(a.Alkohol);
+        case TEintragSpalten::Vergaerungsgrad:
+            return BerechnetText(a.Vergaerungsgrad);
+        case TEintragSpalten::Temperatur:
+            return ZahlText(e.Temperatur);
+        case TEintragSpalten::Saeure:
+            return ZahlText(e.Saeure);
+        case TEintragSpalten::Ph:
+            return ZahlText(e.Ph);
+        case TEintragSpalten::So2:
+            return ZahlText(e.So2Frei);
+        case TEintragSpalten::Massnahme:
+            return MassnahmeMitMenge(e);
+        case TEintragSpalten::Notiz:
+            return AusUtf8(e.Notiz);
+        default:
+            return {};
+    }
+}
+
+std::array<QString, TEintragSpalten::Spalten> EintragZeile(const TAnsatz& ansatz,
+                                                           const TEintrag& eintrag) {
+    const TAbgeleitet abgeleitet = Ableiten(ansatz, eintrag);
+    std::array<QString, TEintragSpalten::Spalten> zeile;
+    for (int s = 0; s < TEintragSpalten::Spalten; ++s)
+        zeile[std::size_t(s)] = EintragZelle(eintrag, abgeleitet, s);
+    return zeile;
+}
+
+QString EintragKopf(int spalte) {
+    static const char* const kKoepfe[TEintragSpalten::Spalten] = {
+        "Zeitpunkt", "Tag", "°Oe",      "Vol%",     "vergoren %", "°C",
+        "Säure g/l", "pH",  "SO2 mg/l", "Maßnahme", "Notiz"};
+    return spalte >= 0 && spalte < TEintragSpalten::Spalten ? QString::fromUtf8(kKoepfe[spalte])
+                                                            : QString();
+}
+
+Qt::Alignment EintragWaagrecht(int spalte) {
+    const bool text = spalte == TEintragSpalten::Zeitpunkt ||
+                      spalte == TEintragSpalten::Massnahme || spalte == TEintragSpalten::Notiz;
+    return text ? Qt::AlignLeft : Qt::AlignRight;
+}
+
+}  // namespace zarnikel

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <optional>
+#include <qnamespace.h>
+#include <string>
+#include <string_view>
+
+namespace zarnikel {
+
+struct TAnsatz;
+struct TEintrag;
+struct TAbgeleitet;
+class TZeitpunkt;
+
+// The journal's figures, times and measures as the windows, the curve and
+// the sheet show them: the Qt side of journal/anzeige.h.
+
+// A UTF-8 text of the core as a QString.
+inline QString AusUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// A stored reading or amount as a field shows it, with the user's separators.
+QString ZahlText(const std::optional<double>& zahl);
+
+// A figure the journal computes (alcohol, degree of fermentation).
+QString BerechnetText(const std::optional<double>& zahl);
+
+// "2026-09-01 18:00" as "01.09.2026 18:00"; any other text as it is.
+QString ZeitText(const std::string& zeitpunkt);
+
+// A time as a date-time field shows it. The field has no time in the hour
+// skipped in spring, and shows it as the hour after.
+QDateTime AlsFeldzeit(const TZeitpunkt& zeitpunkt);
+// What a date-time field shows, to the minute.
+TZeitpunkt AusFeldzeit(const QDateTime& zeit);
+
+// "Zucker 250 g", "Abstich", or empty.
+QString MassnahmeMitMenge(const TEintrag& eintrag);
+
+// A batch's data in lines: date and state, fruit, amounts, yeast, note.
+QString AnsatzDaten(const TAnsatz& ansatz);
+
+// The columns of an entry's row, in the window's table and on the sheet.
+struct TEintragSpalten {
+    enum Spalte {
+        Zeitpunkt,
+        Tag,
+        Mostgewicht,
+        Alkohol,
+        Vergaerungsgrad,
+        Temperatur,
+        Saeure,
+        Ph,
+        So2,
+        Massnahme,
+        Notiz,
+        Spalten
+    };
+};
+
+// The text of an entry's cell, with what the entry tells of its batch; the
+// note whole, of which the table shows the first line.
+QString EintragZelle(const TEintrag& eintrag, const TAbgeleitet& abgeleitet, int spalte);
+// Every cell of an entry's row.
+std::array<QString, TEintragSpalten::Spalten> EintragZeile(const TAnsatz& ansatz,
+                                                           const TEintrag& eintrag);
+// A column's heading, and on which side its cells stand.
+QString EintragKopf(int spalte);
+Qt::Alignment EintragWaagrecht(int spalte);
+
+}  // namespace zarnikel
