@@ -1,13 +1,6 @@
 #include "empfang/einstellungen.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSettings>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zarnikel::empfang {
 namespace {
@@ -72,69 +65,6 @@ TEinstellungen EinstellungenLesen(QSettings& datei, const QStringList& argumente
         }
     }
     return e;
-}
-
-quint16 PortPruefen(const QString& text) {
-    bool zahl = false;
-    const uint port = text.trimmed().toUInt(&zahl);
-    if (text.trimmed().isEmpty())
-        throw TEinstellungsFehler("Bitte einen Port von 1 bis 65535 eingeben.");
-    if (!zahl || port < 1 || port > 65535)
-        throw TEinstellungsFehler("„" + text.trimmed().toStdString() +
-                                  "“ ist kein Port: erlaubt sind ganze Zahlen von 1 bis 65535.");
-    return quint16(port);
-}
-
-QList<QHostAddress> AdressenPruefen(const QString& text) {
-    QList<QHostAddress> adressen;
-    for (const QString& teil : text.split(u',', Qt::SkipEmptyParts)) {
-        if (teil.trimmed().isEmpty()) continue;
-        const QHostAddress adresse(teil.trimmed());
-        const auto art = adresse.protocol();
-        if (adresse.isNull() ||
-            (art != QAbstractSocket::IPv4Protocol && art != QAbstractSocket::IPv6Protocol))
-            throw TEinstellungsFehler(
-                "„" + teil.trimmed().toStdString() +
-                "“ ist keine IPv4- oder IPv6-Adresse, etwa 192.168.1.20 oder ::1.");
-        adressen.append(adresse);
-    }
-    return adressen;
-}
-
-void EinstellungenSchreiben(const QString& datei, quint16 port, const QList<QHostAddress>& adressen,
-                            const std::string& token) {
-    const auto fehler = [&](const QString& warum) {
-        return TEinstellungsFehler("Die Einstellungen konnten nicht in „" + datei.toStdString() +
-                                   "“ geschrieben werden: " + warum.toStdString() + ".");
-    };
-    if (!QDir().mkpath(QFileInfo(datei).absolutePath()))
-        throw fehler("der Ordner lässt sich nicht anlegen");
-    // Owner-only before the token is in it; the rewrite keeps the mode.
-    const QByteArray pfad = QFile::encodeName(datei);
-    const int fd = ::open(pfad.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
-        if (fd >= 0) ::close(fd);
-        throw fehler("die Datei lässt sich nicht öffnen");
-    }
-    ::close(fd);
-    QSettings einstellungen(datei, QSettings::IniFormat);
-    einstellungen.beginGroup(kGruppe);
-    einstellungen.setValue(kSchluesselPort, port);
-    QStringList texte;
-    for (const QHostAddress& a : adressen) texte << a.toString();
-    if (texte.isEmpty())
-        einstellungen.remove(kSchluesselAdressen);
-    else
-        einstellungen.setValue(kSchluesselAdressen, texte.join(", "));
-    if (token.empty())
-        einstellungen.remove(kSchluesselToken);
-    else
-        einstellungen.setValue(kSchluesselToken, QString::fromStdString(token));
-    einstellungen.endGroup();
-    einstellungen.sync();
-    if (einstellungen.status() != QSettings::NoError) throw fehler("Schreibfehler");
-    // However the file was replaced, it stays the owner's alone.
-    if (::chmod(pfad.constData(), 0600) != 0) throw fehler("die Rechte lassen sich nicht setzen");
 }
 
 std::string Hilfetext() {

@@ -1,5 +1,7 @@
-// Program entry: the application object, the main window, the info window
-// (hidden), then the event loop, which shows the main window.
+// Program entry: the application object, the main window, then the event
+// loop, which shows the main window and makes the info window (hidden).
+#include <optional>
+
 #include "ui/about.h"
 #include "ui/application.h"
 #include "ui/main.h"
@@ -9,9 +11,16 @@ int main(int argc, char** argv) {
     zarnikel::BeendenBeiSignal();
     zarnikel::THauptForm hauptForm;
     zarnikel::HauptForm = &hauptForm;
-    // Must exist before the main window's first activation reads its version.
-    zarnikel::TAboutBox aboutBox;
-    zarnikel::AboutBox = &aboutBox;
+    // The event loop's first work, after the main window has gone to the
+    // screen, and before its first activation reads the version from it.
+    std::optional<zarnikel::TAboutBox> aboutBox;
+    QMetaObject::invokeMethod(
+        &application,
+        [&aboutBox] {
+            aboutBox.emplace();
+            zarnikel::AboutBox = &*aboutBox;
+        },
+        Qt::QueuedConnection);
     hauptForm.show();
     const int result = application.exec();
     zarnikel::AboutBox = nullptr;

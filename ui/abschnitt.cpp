@@ -40,12 +40,21 @@ QString NeueErgebnisse(QHash<QString, QString>& zuletzt, const QString& muster,
 
 QString FeldGrund(const QWidget* feld) { return feld->property(kGrund).toString(); }
 
+void ZeigeNeueKinder(QWidget* seite) {
+    for (QWidget* kind : seite->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!kind->isWindow() && !kind->testAttribute(Qt::WA_WState_ExplicitShowHide)) kind->show();
+}
+
 TGrundAnzeige::TGrundAnzeige(QWidget* fenster, std::function<void(const QString&)> zeigen)
     : QObject(fenster), fenster_(fenster), zeigen_(std::move(zeigen)) {
-    for (QWidget* feld : fenster->findChildren<QWidget*>())
+    Beobachten(fenster);
+    connect(qApp, &QApplication::focusChanged, this, &TGrundAnzeige::Aktualisieren);
+}
+
+void TGrundAnzeige::Beobachten(QWidget* teil) {
+    for (QWidget* feld : teil->findChildren<QWidget*>())
         if (qobject_cast<QLineEdit*>(feld) || qobject_cast<QAbstractSpinBox*>(feld))
             feld->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, &TGrundAnzeige::Aktualisieren);
 }
 
 bool TGrundAnzeige::eventFilter(QObject* watched, QEvent* event) {

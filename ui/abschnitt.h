@@ -34,6 +34,11 @@ QString NeueErgebnisse(QHash<QString, QString>& zuletzt, const QString& muster,
 // Why `feld` is marked, or empty.
 QString FeldGrund(const QWidget* feld);
 
+// Shows the children that `seite` made while it was being shown, as Qt
+// shows those a widget has when it is shown: all but the ones hidden on
+// purpose.
+void ZeigeNeueKinder(QWidget* seite);
+
 // Says the reason of the red field that has the focus in `fenster` without
 // a mouse: `zeigen` gets the reason when such a field takes the focus or is
 // marked while it has it, and an empty text when the focus leaves it or the
@@ -41,6 +46,9 @@ QString FeldGrund(const QWidget* feld);
 class TGrundAnzeige : public QObject {
 public:
     TGrundAnzeige(QWidget* fenster, std::function<void(const QString&)> zeigen);
+
+    // Watches the fields below `teil` too, made after the window.
+    void Beobachten(QWidget* teil);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QLibraryInfo>
-#include <QRegularExpression>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -16,6 +15,7 @@
 #include <QSocketNotifier>
 #include <QStyleOption>
 #include <QTranslator>
+#include <algorithm>
 #include <csignal>
 #include <exception>
 #include <fcntl.h>
@@ -171,7 +171,10 @@ void ZeigeMeldung(QWidget* parent, const QString& text, const QString& caption,
 }
 
 QString ProgrammTitel(const QString& programPath) {
-    QString name = programPath.mid(programPath.lastIndexOf(QRegularExpression("[/\\\\]")) + 1);
+    // Without a regular expression: compiling one costs start-up half a megabyte.
+    const qsizetype ordner =
+        std::max(programPath.lastIndexOf(u'/'), programPath.lastIndexOf(u'\\'));
+    QString name = programPath.mid(ordner + 1);
     const qsizetype dot = name.indexOf(u'.');
     if (dot >= 0) name.truncate(dot);
     return name.left(1) + name.mid(1).toLower();

@@ -1,14 +1,22 @@
 #include "ui/ausbau_seite.h"
 
 #include <QEvent>
+#include <QSignalBlocker>
 #include <vector>
 
 #include "ui/abschnitt.h"
 
 namespace zarnikel {
 
-TAusbauSeite::TAusbauSeite(QWidget* parent) : QWidget(parent) {
+TAusbauSeite::TAusbauSeite(QWidget* parent) : QWidget(parent) { setObjectName("SeiteAusbau"); }
+
+void TAusbauSeite::Bauen() {
+    if (gebaut_) return;
+    gebaut_ = true;
+    // The form sets its designed size; the notebook may have placed the page already.
+    const QRect platz = geometry();
     setupUi(this);
+    if (parentWidget()) setGeometry(platz);
     for (QLineEdit* feld : {EditOeVorher, EditOeJetzt})
         connect(feld, &QLineEdit::textChanged, this, &TAusbauSeite::AlkoholBerechnen);
     for (QLineEdit* feld : {EditOeGemessen, EditMosttemperatur, EditEichtemperatur})
@@ -17,6 +25,8 @@ TAusbauSeite::TAusbauSeite(QWidget* parent) : QWidget(parent) {
         connect(feld, &QLineEdit::textChanged, this, &TAusbauSeite::VerduennungBerechnen);
     for (QLineEdit* feld : {EditWeinmenge, EditSo2, EditSorbatDosis})
         connect(feld, &QLineEdit::textChanged, this, &TAusbauSeite::SchwefelnBerechnen);
+    // The form's own figures are no news for the status bar.
+    const QSignalBlocker still(this);
     AllesBerechnen();
 }
 
@@ -88,13 +98,19 @@ std::string TAusbauSeite::MengeZumUebernehmen() const {
 void TAusbauSeite::changeEvent(QEvent* event) {
     // Queued: the window takes the user's new separators in its own handler,
     // which may run after this one.
-    if (event->type() == QEvent::LocaleChange)
+    if (event->type() == QEvent::LocaleChange && gebaut_)
         QMetaObject::invokeMethod(this, &TAusbauSeite::AllesBerechnen, Qt::QueuedConnection);
     QWidget::changeEvent(event);
 }
 
 void TAusbauSeite::showEvent(QShowEvent* event) {
-    // The page is made before the window reads the user's separators.
+    if (!gebaut_) {
+        // Shown other than through the notebook's tabs: Qt has shown the
+        // children already, so the new ones are shown here.
+        Bauen();
+        ZeigeNeueKinder(this);
+    }
+    // The page may be made before the window reads the user's separators.
     AllesBerechnen();
     QWidget::showEvent(event);
 }

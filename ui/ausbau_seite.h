@@ -19,7 +19,14 @@ namespace zarnikel {
 class TAusbauSeite : public QWidget, public Ui::TAusbauSeite {
     Q_OBJECT
 public:
+    // An empty page of the form's name; its controls come with Bauen().
     explicit TAusbauSeite(QWidget* parent = nullptr);
+
+    // Makes the form's controls and computes, once. The window calls it when
+    // the page is first about to be shown or first read, so that start-up
+    // does without it; the form's members are null until then.
+    void Bauen();
+    bool Gebaut() const { return gebaut_; }
 
     // The dilution's must weight and total volume as shown, written for the
     // sugar page's fields; only while the dilution has a result (the
@@ -45,6 +52,7 @@ private:
 
     std::optional<TVerduennung> verduennung_;
     QHash<QString, QString> gemeldet_;
+    bool gebaut_ = false;
 };
 
 }  // namespace zarnikel

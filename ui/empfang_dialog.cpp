@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QSettings>
 
-#include "empfang/einstellungen.h"
+#include "empfang/einstellungsdatei.h"
 #include "ui/abschnitt.h"
 #include "ui/application.h"
 
@@ -32,7 +32,7 @@ TEmpfangDialog::TEmpfangDialog(QWidget* parent, QString datei)
 
 void TEmpfangDialog::accept() {
     quint16 port = 0;
-    QList<QHostAddress> adressen;
+    QStringList adressen;
     QLineEdit* feld = EditPort;
     try {
         port = PortPruefen(EditPort->text());

@@ -59,10 +59,12 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
                                         "EditSaeureAnsatzMenge"},
         std::array<std::string_view, 4>{"EditMilchSaeure80", "EditZitSaeure", "EditAndereSaeure",
                                         "EditCalziumcarbonat"});
+    // Empty until first shown: their controls are made then.
     SeiteAusbau = new TAusbauSeite;
     TabbedNotebook1->addTab(SeiteAusbau, "Gärung && Ausbau");
     SeiteMessen = new TMessenSeite;
     TabbedNotebook1->addTab(SeiteMessen, "Messen && Mischen");
+    connect(TabbedNotebook1, &TTabbedNotebook::SeiteKommt, this, &THauptForm::SeiteKommt);
     SeparatorenUebernehmen(QLocale::system());
     for (QWidget* feld : {static_cast<QWidget*>(BrixEdit), static_cast<QWidget*>(MostgewichtEdit),
                           static_cast<QWidget*>(RestsuesseEdit)})
@@ -81,8 +83,6 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
     connect(btHefeLaden, &QPushButton::clicked, this, &THauptForm::btHefeLadenClick);
     connect(btSaeureWenigerBerechnen, &QPushButton::clicked, this,
             &THauptForm::btSaeureWenigerBerechnenClick);
-    connect(SeiteAusbau->btUebernehmen, &QPushButton::clicked, this,
-            &THauptForm::btUebernehmenClick);
     connect(TabbedNotebook1, &QTabWidget::currentChanged, this, &THauptForm::SeiteGezeigt);
     // Queued, so that the handler runs as an event of its own: a failure in
     // it then reaches the top-level error box like any handler's.
@@ -91,16 +91,47 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
     connect(SeiteAusbau, &TAusbauSeite::ErgebnisseGeaendert, this, &THauptForm::Zusammenfassen);
     connect(SeiteMessen, &TMessenSeite::ErgebnisseGeaendert, this, &THauptForm::Zusammenfassen);
     // A summary shown meanwhile is left to its own time.
-    new TGrundAnzeige(this, [this, gezeigt = QString()](const QString& grund) mutable {
-        if (!grund.isEmpty())
-            StatusBar->showMessage(grund);
-        else if (StatusBar->currentMessage() == gezeigt)
-            StatusBar->clearMessage();
-        gezeigt = grund;
-    });
+    grundAnzeige_ =
+        new TGrundAnzeige(this, [this, gezeigt = QString()](const QString& grund) mutable {
+            if (!grund.isEmpty())
+                StatusBar->showMessage(grund);
+            else if (StatusBar->currentMessage() == gezeigt)
+                StatusBar->clearMessage();
+            gezeigt = grund;
+        });
     Beschriften();
-    new TFarbschema(this);
+    farbschema_ = new TFarbschema(this);
     EingabetasteDrueckt(this);
+    QAccessible::installActivationObserver(this);
+    if (QAccessible::isActive()) SeitenBauen();
+}
+
+void THauptForm::SeiteKommt(int index) { SeiteBauen(TabbedNotebook1->widget(index)); }
+
+void THauptForm::SeitenBauen() {
+    SeiteBauen(SeiteAusbau);
+    SeiteBauen(SeiteMessen);
+}
+
+void THauptForm::SeiteBauen(QWidget* seite) {
+    if (seite == SeiteAusbau && !SeiteAusbau->Gebaut()) {
+        SeiteAusbau->Bauen();
+        connect(SeiteAusbau->btUebernehmen, &QPushButton::clicked, this,
+                &THauptForm::btUebernehmenClick);
+    } else if (seite == SeiteMessen && !SeiteMessen->Gebaut()) {
+        SeiteMessen->Bauen();
+    } else {
+        return;
+    }
+    // What the window does for the controls it is made with.
+    grundAnzeige_->Beobachten(seite);
+    farbschema_->Anwenden();
+    EingabetasteDrueckt(seite);
+}
+
+void THauptForm::accessibilityActiveChanged(bool aktiv) {
+    // Queued: the accessibility bridge is still being set up.
+    if (aktiv) QMetaObject::invokeMethod(this, &THauptForm::SeitenBauen, Qt::QueuedConnection);
 }
 
 void THauptForm::Zusammenfassen(const QString& zeile) {
@@ -267,7 +298,10 @@ QString THauptForm::StatusText() const { return statusText_->text(); }
 
 void THauptForm::Beenden1Click() { QCoreApplication::quit(); }
 
-THauptForm::~THauptForm() { delete gaerprotokoll_; }
+THauptForm::~THauptForm() {
+    QAccessible::removeActivationObserver(this);
+    delete gaerprotokoll_;
+}
 
 void THauptForm::Gaerprotokoll1Click() {
     // The journal file is opened only now, never at start-up.
@@ -279,7 +313,9 @@ void THauptForm::Gaerprotokoll1Click() {
     gaerprotokoll_->activateWindow();
 }
 
-TRechnerStand THauptForm::RechnerStand() const {
+TRechnerStand THauptForm::RechnerStand() {
+    // The third and fourth pages offer their results even when never shown.
+    SeitenBauen();
     TRechnerStand stand;
     stand.Mostgewicht = MostgewichtEdit->text();
     stand.Menge = MengeEdit->text();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -20,9 +21,13 @@ class QWindow;
 namespace zarnikel {
 
 class TAboutBox;
+class TFarbschema;
+class TGrundAnzeige;
 
 // The main window: menu, status bar and the notebook with the two pages.
-class THauptForm : public QMainWindow, public Ui::THauptForm {
+class THauptForm : public QMainWindow,
+                   public Ui::THauptForm,
+                   private QAccessible::ActivationObserver {
     Q_OBJECT
 public:
     explicit THauptForm(QWidget* parent = nullptr);
@@ -52,17 +57,23 @@ public:
     TSaeureWerte& SaeureWerte() { return saeureWerte_; }
     TSaeureSeite& SaeureSeite() { return *saeureSeite_; }
 
-    // The third page, owned by the notebook.
+    // The third and fourth pages, owned by the notebook. Their controls are
+    // made when the page is first about to be shown (see Gebaut()), or by
+    // SeitenBauen().
     TAusbauSeite* SeiteAusbau = nullptr;
     TMessenSeite* SeiteMessen = nullptr;
+    // Makes the controls of the pages not yet made, for what reads them
+    // before the user has shown them.
+    void SeitenBauen();
 
     // The folder of the shipped yeast strains for a program in programDir:
     // share/zarnikel/yeasts beside its bin/, or in the system's data folders;
     // empty if there is none.
     static QString HefeOrdner(const QString& programDir);
 
-    // The pages as they stand, for the journal's new batches and entries.
-    TRechnerStand RechnerStand() const;
+    // The pages as they stand, for the journal's new batches and entries;
+    // makes the pages not yet made.
+    TRechnerStand RechnerStand();
 
     // The journal window while it is open.
     TGaerprotokollFenster* Gaerprotokoll() const { return gaerprotokoll_; }
@@ -95,6 +106,7 @@ private slots:
     void btSaeureWenigerBerechnenClick();
     void btUebernehmenClick();
     void SeiteGezeigt(int index);
+    void SeiteKommt(int index);
 
 private:
     void Hefe_laden();
@@ -103,6 +115,11 @@ private:
     void SaeureZusammenfassen();
     // Captions and the fields they name, for screen readers.
     void Beschriften();
+    // Makes a page's controls if it has none yet, and ties them to the window.
+    void SeiteBauen(QWidget* seite);
+    // A screen reader reads the pages that are not shown as well: they are
+    // made as soon as one listens.
+    void accessibilityActiveChanged(bool aktiv) override;
 
     QLabel* statusText_ = nullptr;
     // Over the pages that setupUi makes.
@@ -114,6 +131,8 @@ private:
     QPointer<QWindow> previousFocus_;
     bool activatedBefore_ = false;
     QString hefeStartOrdner_;
+    TGrundAnzeige* grundAnzeige_ = nullptr;
+    TFarbschema* farbschema_ = nullptr;
     QPointer<TGaerprotokollFenster> gaerprotokoll_;
 };
 

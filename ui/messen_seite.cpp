@@ -1,6 +1,7 @@
 #include "ui/messen_seite.h"
 
 #include <QEvent>
+#include <QSignalBlocker>
 #include <optional>
 #include <vector>
 
@@ -15,8 +16,15 @@ constexpr Skala kSkalen[] = {Skala::Oechsle, Skala::Brix,   Skala::KMW,
 
 }  // namespace
 
-TMessenSeite::TMessenSeite(QWidget* parent) : QWidget(parent) {
+TMessenSeite::TMessenSeite(QWidget* parent) : QWidget(parent) { setObjectName("SeiteMessen"); }
+
+void TMessenSeite::Bauen() {
+    if (gebaut_) return;
+    gebaut_ = true;
+    // The form sets its designed size; the notebook may have placed the page already.
+    const QRect platz = geometry();
     setupUi(this);
+    if (parentWidget()) setGeometry(platz);
     for (const Skala skala : kSkalen) {
         // textEdited, not textChanged: filling the other five must not
         // make them the source.
@@ -29,6 +37,8 @@ TMessenSeite::TMessenSeite(QWidget* parent) : QWidget(parent) {
         connect(feld, &QLineEdit::textChanged, this, &TMessenSeite::SchwefelNachPhBerechnen);
     for (QLineEdit* feld : {EditMengeA, EditWertA, EditWertB, EditZielwert})
         connect(feld, &QLineEdit::textChanged, this, &TMessenSeite::VerschnittBerechnen);
+    // The form's own figures are no news for the status bar.
+    const QSignalBlocker still(this);
     AllesBerechnen();
 }
 
@@ -118,13 +128,19 @@ void TMessenSeite::VerschnittBerechnen() {
 void TMessenSeite::changeEvent(QEvent* event) {
     // Queued: the window takes the user's new separators in its own handler,
     // which may run after this one.
-    if (event->type() == QEvent::LocaleChange)
+    if (event->type() == QEvent::LocaleChange && gebaut_)
         QMetaObject::invokeMethod(this, &TMessenSeite::AllesBerechnen, Qt::QueuedConnection);
     QWidget::changeEvent(event);
 }
 
 void TMessenSeite::showEvent(QShowEvent* event) {
-    // The page is made before the window reads the user's separators.
+    if (!gebaut_) {
+        // Shown other than through the notebook's tabs: Qt has shown the
+        // children already, so the new ones are shown here.
+        Bauen();
+        ZeigeNeueKinder(this);
+    }
+    // The page may be made before the window reads the user's separators.
     AllesBerechnen();
     QWidget::showEvent(event);
 }

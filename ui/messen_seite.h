@@ -17,7 +17,14 @@ namespace zarnikel {
 class TMessenSeite : public QWidget, public Ui::TMessenSeite {
     Q_OBJECT
 public:
+    // An empty page of the form's name; its controls come with Bauen().
     explicit TMessenSeite(QWidget* parent = nullptr);
+
+    // Makes the form's controls and computes, once. The window calls it when
+    // the page is first about to be shown or first read, so that start-up
+    // does without it; the form's members are null until then.
+    void Bauen();
+    bool Gebaut() const { return gebaut_; }
 
 signals:
     // The results of a section changed: they in one line.
@@ -39,6 +46,7 @@ private:
 
     Skala quelle_ = Skala::Oechsle;
     QHash<QString, QString> gemeldet_;
+    bool gebaut_ = false;
 };
 
 }  // namespace zarnikel

@@ -56,7 +56,11 @@ void TNotebookTabBar::keyPressEvent(QKeyEvent* event) {
 }
 
 TTabbedNotebook::TTabbedNotebook(QWidget* parent) : QTabWidget(parent) {
-    setTabBar(new TNotebookTabBar(this));
+    auto* reiter = new TNotebookTabBar(this);
+    // Connected before setTabBar() connects the notebook's own slot, which
+    // shows the page: this one runs first.
+    connect(reiter, &QTabBar::currentChanged, this, &TTabbedNotebook::SeiteKommt);
+    setTabBar(reiter);
     auto* style = new NotebookStyle;
     style->setParent(this);
     setStyle(style);

@@ -25,6 +25,11 @@ public:
     static constexpr int kPageTop = 24;
 
     explicit TTabbedNotebook(QWidget* parent = nullptr);
+
+signals:
+    // The page at `index` becomes the current one and is about to be shown;
+    // the previous page still shows. A page can make its controls here.
+    void SeiteKommt(int index);
 };
 
 }  // namespace zarnikel

@@ -1,8 +1,12 @@
 // Starts a program and prints the milliseconds from its exec until X maps
-// its top-level window with the given title: startup_timer TITLE PROGRAM...
+// its top-level window with the given title, and its peak resident memory in
+// KiB up to then: startup_timer TITLE PROGRAM... Read at the map, not at the
+// end: a program that quits cleanly on SIGTERM goes on to paint its window
+// first, one that does not dies at once.
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <fstream>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +26,14 @@ std::string WindowName(xcb_connection_t* connection, xcb_window_t window) {
     if (!reply) return {};
     return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
                        static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+}
+
+// VmHWM of a running process, in KiB; -1 if it cannot be read.
+long PeakKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
 }
 
 }  // namespace
@@ -49,6 +61,7 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     double elapsed = -1;
+    long peak = -1;
     while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
         const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
         const xcb_window_t window =
@@ -58,6 +71,7 @@ int main(int argc, char** argv) {
             elapsed =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
+            peak = PeakKiB(child);
             break;
         }
     }
@@ -65,6 +79,6 @@ int main(int argc, char** argv) {
     waitpid(child, nullptr, 0);
     xcb_disconnect(connection);
     if (elapsed < 0) return 1;
-    std::printf("%.2f\n", elapsed);
+    std::printf("%.2f %ld\n", elapsed, peak);
     return 0;
 }

@@ -46,7 +46,8 @@ private slots:
     }
 
     void everyObjectNameIsUniqueInItsWindow() {
-        // findChild by name must find the one control meant.
+        // findChild by name must find the one control meant, on every page.
+        haupt()->SeitenBauen();
         QCOMPARE(testing::DoppelteNamen(haupt()), QStringList());
         QCOMPARE(testing::DoppelteNamen(windows_->about.get()), QStringList());
     }

@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "calc/number_text.h"
@@ -31,8 +32,10 @@ struct Windows {
     std::unique_ptr<THauptForm> haupt;
     std::unique_ptr<TAboutBox> about;
 
-    Windows() {
+    // `vorDemZeigen` runs on the main window before it is shown.
+    explicit Windows(const std::function<void(THauptForm&)>& vorDemZeigen = {}) {
         haupt = std::make_unique<THauptForm>();
+        if (vorDemZeigen) vorDemZeigen(*haupt);
         HauptForm = haupt.get();
         about = std::make_unique<TAboutBox>();
         AboutBox = about.get();
@@ -56,10 +59,10 @@ struct PageFixture {
     std::unique_ptr<ModalBoxes> boxes;
     std::unique_ptr<Windows> windows;
 
-    bool Start() {
+    bool Start(const std::function<void(THauptForm&)>& vorDemZeigen = {}) {
         SetSeparators(kGermanSeparators);
         boxes = std::make_unique<ModalBoxes>();
-        windows = std::make_unique<Windows>();
+        windows = std::make_unique<Windows>(vorDemZeigen);
         return windows->ShowAndActivate() &&
                QTest::qWaitFor([this] { return windows->haupt->StatusText() == "Version 0.94"; });
     }

@@ -41,7 +41,14 @@ private:
     void Zeigen(QWidget* seite) { haupt()->TabbedNotebook1->setCurrentWidget(seite); }
 
 private slots:
-    void init() { QVERIFY(fixture_.Start()); }
+    void init() {
+        QVERIFY(fixture_.Start());
+        // A screen reader reads the pages that are not shown as well: the
+        // window makes them as soon as one listens.
+        QVERIFY(!haupt()->SeiteAusbau->Gebaut());
+        QAccessible::setActive(true);
+        QTRY_VERIFY(haupt()->SeiteAusbau->Gebaut() && haupt()->SeiteMessen->Gebaut());
+    }
     void cleanup() { fixture_.Stop(); }
 
     void each_alt_letter_is_taken_once_in_the_window() {
