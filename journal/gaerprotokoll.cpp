@@ -1657,9 +1657,10 @@ bool TGaerprotokoll::WalSichern() {
     return true;
 }
 
-void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung,
-                                               const std::string& jetzt) {
-    Schreibbar();
+// Checks that `sicherung` is a complete, sound journal of ours, before the
+// journal is touched, and opens it to be read.
+std::unique_ptr<SQLite::Database> TGaerprotokoll::SicherungOeffnen(
+    const fs::path& sicherung) const {
     const auto keine = [&](const std::string& grund) {
         return JournalFailure("Die Datei „" + sicherung.string() +
                               "“ ist keine lesbare Sicherung eines Gärprotokolls: " + grund +
@@ -1694,6 +1695,63 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung,
     } catch (const std::exception& e) {
         throw keine(std::string("sie lässt sich nicht lesen (") + e.what() + ")");
     }
+    return quelle;
+}
+
+// Raises the id counters to at least `vergeben`, in a transaction of its own.
+void TGaerprotokoll::ZaehlerHochsetzen(const std::map<std::string, std::int64_t>& vergeben) {
+    SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
+    for (const auto& [tabelle, seq] : vergeben) {
+        SQLite::Statement hoch(
+            *db_, "UPDATE sqlite_sequence SET seq = max(seq, :seq) WHERE name = :name");
+        hoch.bind(":seq", seq);
+        hoch.bind(":name", tabelle);
+        if (hoch.exec() == 0) {
+            SQLite::Statement neu(*db_,
+                                  "INSERT INTO sqlite_sequence (name, seq) VALUES (:name, :seq)");
+            neu.bind(":name", tabelle);
+            neu.bind(":seq", seq);
+            neu.exec();
+        }
+    }
+    t.commit();
+}
+
+// After a restore whose commit failed, which may still have reached the
+// disk: the journal is opened again and compared with the backup and with
+// the copy of its state before. Throws unless the backup is back.
+void TGaerprotokoll::Zurueckgeholt(const SQLite::Exception& e, const fs::path& davor,
+                                   const fs::path& sicherung,
+                                   const std::map<std::string, std::int64_t>& vergeben) {
+    const std::string anfang =
+        "Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden: " + SchreibGrund(e);
+    bool zurueckgeholt = false;
+    try {
+        Neuverbinden();
+        const std::string jetzt = Inhalt(*db_);
+        if (jetzt == Inhalt(davor)) {
+            Festschreiben();
+            throw JournalFailure(anfang + " Nachgesehen: Es wurde nichts geändert.");
+        }
+        if (jetzt == Inhalt(sicherung)) {
+            Einrichten();
+            ZaehlerHochsetzen(vergeben);
+            zurueckgeholt = true;
+        }
+    } catch (const JournalFailure&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+    if (!zurueckgeholt)
+        throw JournalFailure(anfang +
+                             " Ob die Sicherung zurückgeholt ist, lässt sich nicht sagen: bitte "
+                             "Zarnikel schließen, neu starten und nachsehen.");
+}
+
+void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung,
+                                               const std::string& jetzt) {
+    Schreibbar();
+    std::unique_ptr<SQLite::Database> quelle = SicherungOeffnen(sicherung);
     const TSchreibt schreibt(*this);
     const TZeit zeit = AusStempel(jetzt);
     UhrPruefen(zeit);
@@ -1709,23 +1767,6 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung,
     // later id given again could let another copy's dialog write into the
     // wrong row.
     std::map<std::string, std::int64_t> vergeben;
-    const auto zaehlerHoch = [&] {
-        SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-        for (const auto& [tabelle, seq] : vergeben) {
-            SQLite::Statement hoch(
-                *db_, "UPDATE sqlite_sequence SET seq = max(seq, :seq) WHERE name = :name");
-            hoch.bind(":seq", seq);
-            hoch.bind(":name", tabelle);
-            if (hoch.exec() == 0) {
-                SQLite::Statement neu(
-                    *db_, "INSERT INTO sqlite_sequence (name, seq) VALUES (:name, :seq)");
-                neu.bind(":name", tabelle);
-                neu.bind(":seq", seq);
-                neu.exec();
-            }
-        }
-        t.commit();
-    };
     try {
         {
             SQLite::Statement s(*db_, "SELECT name, seq FROM sqlite_sequence");
@@ -1743,36 +1784,10 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung,
         }
         quelle.reset();
         Einrichten();
-        zaehlerHoch();
+        ZaehlerHochsetzen(vergeben);
     } catch (const SQLite::Exception& e) {
         quelle.reset();
-        // A commit that failed may still have reached the disk: the journal
-        // is opened again and compared with the backup and with the copy of
-        // its state before.
-        const std::string anfang =
-            "Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden: " + SchreibGrund(e);
-        bool zurueckgeholt = false;
-        try {
-            Neuverbinden();
-            const std::string jetzt = Inhalt(*db_);
-            if (jetzt == Inhalt(davor)) {
-                Festschreiben();
-                throw JournalFailure(anfang + " Nachgesehen: Es wurde nichts geändert.");
-            }
-            if (jetzt == Inhalt(sicherung)) {
-                Einrichten();
-                zaehlerHoch();
-                zurueckgeholt = true;
-            }
-        } catch (const JournalFailure&) {
-            throw;
-        } catch (const std::exception&) {
-        }
-        if (!zurueckgeholt)
-            throw JournalFailure(
-                anfang +
-                " Ob die Sicherung zurückgeholt ist, lässt sich nicht sagen: bitte "
-                "Zarnikel schließen, neu starten und nachsehen.");
+        Zurueckgeholt(e, davor, sicherung, vergeben);
     } catch (const std::exception& e) {
         Fehler(e);
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -285,6 +286,11 @@ private:
     auto Transaktion(F&& aenderung, G&& nachsehen) -> std::invoke_result_t<F>;
     std::vector<TEintrag> EintraegeAbfragen(const char* rest, std::int64_t wert,
                                             std::size_t erwartet) const;
+    std::unique_ptr<SQLite::Database> SicherungOeffnen(const std::filesystem::path&) const;
+    void ZaehlerHochsetzen(const std::map<std::string, std::int64_t>& vergeben);
+    void Zurueckgeholt(const SQLite::Exception& e, const std::filesystem::path& davor,
+                       const std::filesystem::path& sicherung,
+                       const std::map<std::string, std::int64_t>& vergeben);
     void Neuverbinden();
     void Festschreiben();
     void WartenEinrichten();

@@ -65,6 +65,22 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
     Teiler->setStretchFactor(1, 1);
     Teiler->setSizes({250, 650});
 
+    Oeffnen(datei);
+    ListenEinrichten();
+    MenueVerbinden();
+    RueckfragenEinrichten();
+
+    StandLaden();
+    Neuladen();
+    ListeAnsaetze->setFocus();
+    // Readings of the receiver come in while the window is open.
+    nachsehen_ = new QTimer(this);
+    nachsehen_->setObjectName("Nachsehen");
+    connect(nachsehen_, &QTimer::timeout, this, &TGaerprotokollFenster::Nachsehen);
+    nachsehen_->start(kNachsehenMs);
+}
+
+void TGaerprotokollFenster::Oeffnen(const std::filesystem::path& datei) {
     {
         // Another program's lock can hold the opening for seconds.
         const TWarten warten;
@@ -101,7 +117,9 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
     } else if (!hinweis.isEmpty()) {
         statusBar()->showMessage(hinweis);
     }
+}
 
+void TGaerprotokollFenster::ListenEinrichten() {
     filter_.setSourceModel(&ansaetze_);
     filter_.setFilterRole(TAnsatzListe::FilterRolle);
     filter_.setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -133,7 +151,9 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
     // Every control, for the menu's keys; the two lists also for Enter and Delete.
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
+}
 
+void TGaerprotokollFenster::MenueVerbinden() {
     connect(AnsatzNeu, &QAction::triggered, this, &TGaerprotokollFenster::AnsatzNeuClick);
     connect(EintragNeu, &QAction::triggered, this, &TGaerprotokollFenster::EintragNeuClick);
     connect(AnsatzLoeschen, &QAction::triggered, this, &TGaerprotokollFenster::AnsatzLoeschenClick);
@@ -153,7 +173,10 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
     connect(EmpfangEinstellen, &QAction::triggered, this, &TGaerprotokollFenster::EmpfangClick);
     connect(Schliessen, &QAction::triggered, this, &QWidget::close);
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+}
 
+// The questions and choosers that tests replace.
+void TGaerprotokollFenster::RueckfragenEinrichten() {
     Fragen = [this](const QString& text) {
         QMessageBox frage(QMessageBox::Question, "Gärprotokoll", text,
                           QMessageBox::Yes | QMessageBox::No, this);
@@ -195,15 +218,6 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
         return dialog.selectedFiles().constFirst();
     };
-
-    StandLaden();
-    Neuladen();
-    ListeAnsaetze->setFocus();
-    // Readings of the receiver come in while the window is open.
-    nachsehen_ = new QTimer(this);
-    nachsehen_->setObjectName("Nachsehen");
-    connect(nachsehen_, &QTimer::timeout, this, &TGaerprotokollFenster::Nachsehen);
-    nachsehen_->start(kNachsehenMs);
 }
 
 TGaerprotokollFenster::~TGaerprotokollFenster() { StandSichern(); }

@@ -83,6 +83,12 @@ private:
     // entry and where the table was scrolled to stay; at the bottom, it
     // stays at the bottom, to show what came in.
     void NeuladenBehalten();
+    // Parts of making the window: the journal opened and its state told;
+    // the batch list and the entries table; the menu; the questions.
+    void Oeffnen(const std::filesystem::path& datei);
+    void ListenEinrichten();
+    void MenueVerbinden();
+    void RueckfragenEinrichten();
     // Every kNachsehenMs: another program's change read in, unless a dialog is open.
     void Nachsehen();
     // Open and visible dialogs other than `ausser`, counting message boxes over it.

@@ -74,6 +74,25 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
         return dialog.selectedFiles().constFirst();
     };
 
+    Verbinden();
+    // A summary shown meanwhile is left to its own time.
+    grundAnzeige_ =
+        new TGrundAnzeige(this, [this, gezeigt = QString()](const QString& grund) mutable {
+            if (!grund.isEmpty())
+                StatusBar->showMessage(grund);
+            else if (StatusBar->currentMessage() == gezeigt)
+                StatusBar->clearMessage();
+            gezeigt = grund;
+        });
+    Beschriften();
+    farbschema_ = new TFarbschema(this);
+    EingabetasteDrueckt(this);
+    QAccessible::installActivationObserver(this);
+    if (QAccessible::isActive()) SeitenBauen();
+}
+
+// The menu, the buttons, the pages and the window's own events.
+void THauptForm::Verbinden() {
     connect(Beenden1, &QAction::triggered, this, &THauptForm::Beenden1Click);
     connect(Gaerprotokoll1, &QAction::triggered, this, &THauptForm::Gaerprotokoll1Click);
     connect(N1, &QAction::triggered, this, &THauptForm::N1Click);
@@ -90,20 +109,6 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &THauptForm::FocusWindowChanged);
     connect(SeiteAusbau, &TAusbauSeite::ErgebnisseGeaendert, this, &THauptForm::Zusammenfassen);
     connect(SeiteMessen, &TMessenSeite::ErgebnisseGeaendert, this, &THauptForm::Zusammenfassen);
-    // A summary shown meanwhile is left to its own time.
-    grundAnzeige_ =
-        new TGrundAnzeige(this, [this, gezeigt = QString()](const QString& grund) mutable {
-            if (!grund.isEmpty())
-                StatusBar->showMessage(grund);
-            else if (StatusBar->currentMessage() == gezeigt)
-                StatusBar->clearMessage();
-            gezeigt = grund;
-        });
-    Beschriften();
-    farbschema_ = new TFarbschema(this);
-    EingabetasteDrueckt(this);
-    QAccessible::installActivationObserver(this);
-    if (QAccessible::isActive()) SeitenBauen();
 }
 
 void THauptForm::SeiteKommt(int index) { SeiteBauen(TabbedNotebook1->widget(index)); }

@@ -110,6 +110,7 @@ private slots:
 
 private:
     void Hefe_laden();
+    void Verbinden();
     // The sugar and acid pages' results in one line, once they are current.
     void ZuckerZusammenfassen();
     void SaeureZusammenfassen();
