@@ -655,23 +655,7 @@ std::optional<TMassnahme> MassnahmeAusName(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<std::chrono::sys_days> TagAus(std::string_view text) {
-    if (text.size() < 10) return std::nullopt;
-    for (std::size_t i : {4u, 7u})
-        if (text[i] != '-') return std::nullopt;
-    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    const auto zahl = [&](std::size_t von, std::size_t laenge) {
-        int z = 0;
-        for (std::size_t i = von; i < von + laenge; ++i) z = z * 10 + (text[i] - '0');
-        return z;
-    };
-    const std::chrono::year_month_day tag{std::chrono::year(zahl(0, 4)),
-                                          std::chrono::month(unsigned(zahl(5, 2))),
-                                          std::chrono::day(unsigned(zahl(8, 2)))};
-    if (!tag.ok()) return std::nullopt;
-    return std::chrono::sys_days(tag);
-}
+std::optional<std::chrono::sys_days> TagAus(std::string_view text) { return TagLesen(text); }
 
 bool IstDatum(std::string_view text) { return text.size() == 10 && TagAus(text).has_value(); }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <initializer_list>
 
 namespace zarnikel {
 
@@ -11,22 +12,40 @@ std::chrono::year_month_day Datum(std::chrono::sys_days tag) { return {tag}; }
 
 }  // namespace
 
-std::optional<TZeitpunkt> TZeitpunkt::Lesen(std::string_view text) {
-    if (text.size() != 16 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':')
+namespace {
+
+int Zahl(std::string_view text, std::size_t von, std::size_t laenge) {
+    int z = 0;
+    for (std::size_t i = von; i < von + laenge; ++i) z = z * 10 + (text[i] - '0');
+    return z;
+}
+
+bool Ziffern(std::string_view text, std::initializer_list<std::size_t> stellen) {
+    for (const std::size_t i : stellen)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::chrono::sys_days> TagLesen(std::string_view text) {
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-' ||
+        !Ziffern(text, {0, 1, 2, 3, 5, 6, 8, 9}))
         return std::nullopt;
-    for (const std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u, 11u, 12u, 14u, 15u})
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    const auto zahl = [&](std::size_t von, std::size_t laenge) {
-        int z = 0;
-        for (std::size_t i = von; i < von + laenge; ++i) z = z * 10 + (text[i] - '0');
-        return z;
-    };
-    const std::chrono::year_month_day tag{std::chrono::year(zahl(0, 4)),
-                                          std::chrono::month(unsigned(zahl(5, 2))),
-                                          std::chrono::day(unsigned(zahl(8, 2)))};
-    const int stunde = zahl(11, 2), minute = zahl(14, 2);
-    if (!tag.ok() || stunde > 23 || minute > 59) return std::nullopt;
-    return TZeitpunkt(std::chrono::sys_days(tag), stunde * 60 + minute);
+    const std::chrono::year_month_day tag{std::chrono::year(Zahl(text, 0, 4)),
+                                          std::chrono::month(unsigned(Zahl(text, 5, 2))),
+                                          std::chrono::day(unsigned(Zahl(text, 8, 2)))};
+    if (!tag.ok()) return std::nullopt;
+    return std::chrono::sys_days(tag);
+}
+
+std::optional<TZeitpunkt> TZeitpunkt::Lesen(std::string_view text) {
+    if (text.size() != 16 || text[10] != ' ' || text[13] != ':' || !Ziffern(text, {11, 12, 14, 15}))
+        return std::nullopt;
+    const auto tag = TagLesen(text);
+    const int stunde = Zahl(text, 11, 2), minute = Zahl(text, 14, 2);
+    if (!tag || stunde > 23 || minute > 59) return std::nullopt;
+    return TZeitpunkt(*tag, stunde * 60 + minute);
 }
 
 TZeitpunkt TZeitpunkt::Lokal(std::chrono::sys_seconds zeit) {

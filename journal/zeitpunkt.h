@@ -51,4 +51,7 @@ private:
     int minute_ = 0;
 };
 
+// The date "YYYY-MM-DD" at the start of `text`; nothing when there is none.
+std::optional<std::chrono::sys_days> TagLesen(std::string_view text);
+
 }  // namespace zarnikel
