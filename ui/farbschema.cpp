@@ -112,6 +112,11 @@ QPalette Farben(const QWidget* w, const QPalette& entwurf) {
 }
 
 void FarbenSetzen(QWidget* w) {
+    // Most controls have no colours of their own, are not marked and were
+    // never touched by the scheme: they follow their parent, so there is
+    // nothing to record or set. Asked this way, they cost no property lookup
+    // by name, which the window's first showing would otherwise pay for each.
+    if (!w->testAttribute(Qt::WA_SetPalette) && w->dynamicPropertyNames().isEmpty()) return;
     const QPalette entwurf = Entwurf(w);
     if (entwurf.resolveMask() == 0 && !w->property(kMarkierung).isValid()) return;
     const QPalette neu = Farben(w, entwurf);
