@@ -3,8 +3,9 @@
 # virtual X server without a window manager: an empty main window with a
 # two-page tab widget, and one of the same kind as zarnikel's (menu, status
 # bar, 60 line edits on two pages). The three alternate, each measured from
-# exec to the MapNotify of its main window, with its peak resident memory up
-# to that moment; the medians and zarnikel's ratios to each are printed.
+# exec to the MapNotify of its main window, with its peak resident memory and
+# its threads' time on a CPU up to that moment; the medians and zarnikel's
+# ratios to each are printed.
 # Usage: bench/startup/startup.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 build=${1:-build}
@@ -39,18 +40,21 @@ median() {
   cut -d' ' -f"$2" "$1" | sort -n |
     awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'
 }
-declare -A ms kib
+declare -A ms kib cpu
 for name in "${names[@]}"; do
   ms[$name]=$(median "$results/$name" 1)
   kib[$name]=$(median "$results/$name" 2)
+  cpu[$name]=$(median "$results/$name" 3)
 done
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f MiB", k / 1024}'; }
 echo "$runs runs each; load average $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after"
-echo "bare Qt window:           median ${ms[bare]} ms, peak RSS $(mib "${kib[bare]}")"
-echo "bare Qt form (same kind): median ${ms[form]} ms, peak RSS $(mib "${kib[form]}")"
-echo "zarnikel:                 median ${ms[program]} ms, peak RSS $(mib "${kib[program]}")"
+echo "bare Qt window:           median ${ms[bare]} ms, peak RSS $(mib "${kib[bare]}"), CPU ${cpu[bare]} ms"
+echo "bare Qt form (same kind): median ${ms[form]} ms, peak RSS $(mib "${kib[form]}"), CPU ${cpu[form]} ms"
+echo "zarnikel:                 median ${ms[program]} ms, peak RSS $(mib "${kib[program]}"), CPU ${cpu[program]} ms"
 awk -v p="${ms[program]}" -v b="${ms[bare]}" -v f="${ms[form]}" \
-    -v pk="${kib[program]}" -v bk="${kib[bare]}" -v fk="${kib[form]}" 'BEGIN {
+    -v pk="${kib[program]}" -v bk="${kib[bare]}" -v fk="${kib[form]}" \
+    -v pc="${cpu[program]}" -v bc="${cpu[bare]}" -v fc="${cpu[form]}" 'BEGIN {
   printf "start-up ratio to the bare window: %.3f, to the bare form: %.3f\n", p / b, p / f
   printf "peak RSS ratio to the bare window: %.3f, to the bare form: %.3f\n", pk / bk, pk / fk
+  printf "CPU time ratio to the bare window: %.3f, to the bare form: %.3f\n", pc / bc, pc / fc
 }'

@@ -1,6 +1,7 @@
 // Starts a program and prints the milliseconds from its exec until X maps
-// its top-level window with the given title, and its peak resident memory in
-// KiB up to then: startup_timer TITLE PROGRAM... Read at the map, not at the
+// its top-level window with the given title, its peak resident memory in KiB
+// up to then, and the milliseconds its threads spent on a CPU up to then:
+// startup_timer TITLE PROGRAM... Read at the map, not at the
 // end: a program that quits cleanly on SIGTERM goes on to paint its window
 // first, one that does not dies at once.
 #include <xcb/xcb.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -34,6 +36,26 @@ long PeakKiB(pid_t pid) {
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
     return -1;
+}
+
+// Time on a CPU of all threads of a running process, in milliseconds, from
+// the scheduler's own account (user and kernel); -1 if it cannot be read.
+// Less moved by what else the machine does than the time to the map.
+double CpuMs(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    struct Schliessen {
+        void operator()(DIR* d) const { closedir(d); }
+    };
+    std::unique_ptr<DIR, Schliessen> dir(opendir(tasks.c_str()));
+    if (!dir) return -1;
+    double ns = 0;
+    while (const dirent* entry = readdir(dir.get())) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+        double thread = 0;
+        if (stat >> thread) ns += thread;
+    }
+    return ns / 1e6;
 }
 
 }  // namespace
@@ -62,6 +84,7 @@ int main(int argc, char** argv) {
     }
     double elapsed = -1;
     long peak = -1;
+    double cpu = -1;
     while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
         const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
         const xcb_window_t window =
@@ -72,6 +95,7 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count();
             peak = PeakKiB(child);
+            cpu = CpuMs(child);
             break;
         }
     }
@@ -79,6 +103,6 @@ int main(int argc, char** argv) {
     waitpid(child, nullptr, 0);
     xcb_disconnect(connection);
     if (elapsed < 0) return 1;
-    std::printf("%.2f %ld\n", elapsed, peak);
+    std::printf("%.2f %ld %.2f\n", elapsed, peak, cpu);
     return 0;
 }
