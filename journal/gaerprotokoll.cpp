@@ -984,25 +984,33 @@ void TGaerprotokoll::NichtSchreibend(const SQLite::Exception& e, bool leer) {
     }
 }
 
+namespace {
+
+// Makes the schema of `db` or brings it up to date, in one transaction; a
+// current file needs no write lock, so opening never waits for another copy.
+// `genannt` names the file when it is not a journal.
+void SchemaAufStand(SQLite::Database& db, const std::string& genannt) {
+    if (db.execAndGet("PRAGMA user_version").getInt() >= TGaerprotokoll::kSchemaVersion) return;
+    SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
+    const int version = db.execAndGet("PRAGMA user_version").getInt();
+    if (version < TGaerprotokoll::kSchemaVersion) {
+        if (version == 0 && db.execAndGet("SELECT count(*) FROM sqlite_schema").getInt() != 0)
+            throw JournalFailure("Die Datei " + genannt + " ist kein Gärprotokoll von Zarnikel.");
+        for (int v = version; v < TGaerprotokoll::kSchemaVersion; ++v) kSchritte[v](db);
+        db.exec("PRAGMA application_id = " + std::to_string(TGaerprotokoll::kApplicationId));
+        db.exec("PRAGMA user_version = " + std::to_string(TGaerprotokoll::kSchemaVersion));
+    }
+    t.commit();
+}
+
+}  // namespace
+
 void TGaerprotokoll::Einrichten() {
     db_->exec("PRAGMA foreign_keys = ON");
     db_->exec("PRAGMA synchronous = FULL");
-    // The schema is made or brought up to date before the switch to WAL, so
-    // that a file cut short in between is either empty or complete. A
-    // current file needs no write lock: opening never waits for another copy.
-    if (db_->execAndGet("PRAGMA user_version").getInt() < kSchemaVersion) {
-        SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-        const int version = db_->execAndGet("PRAGMA user_version").getInt();
-        if (version < kSchemaVersion) {
-            if (version == 0 && db_->execAndGet("SELECT count(*) FROM sqlite_schema").getInt() != 0)
-                throw JournalFailure("Die Datei " + Genannt() +
-                                     " ist kein Gärprotokoll von Zarnikel.");
-            for (int v = version; v < kSchemaVersion; ++v) kSchritte[v](*db_);
-            db_->exec("PRAGMA application_id = " + std::to_string(kApplicationId));
-            db_->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
-        }
-        t.commit();
-    }
+    // Before the switch to WAL, so that a file cut short in between is
+    // either empty or complete.
+    SchemaAufStand(*db_, Genannt());
     if (db_->execAndGet("PRAGMA journal_mode").getString() != "wal")
         db_->exec("PRAGMA journal_mode = WAL");
 }
@@ -1043,6 +1051,32 @@ std::string Inhalt(SQLite::Database& db) {
 std::string Inhalt(const fs::path& datei) {
     SQLite::Database db(Uri(datei) + "?immutable=1", SQLite::OPEN_READONLY | SQLite::OPEN_URI);
     return Inhalt(db);
+}
+
+// The whole of `von` into `nach`, in one step and so in one transaction.
+void Kopieren(SQLite::Database& von, SQLite::Database& nach) {
+    SQLite::Backup kopie(nach, von);
+    if (kopie.executeStep() != SQLITE_DONE)
+        throw SQLite::Exception("database is locked", SQLITE_BUSY);
+}
+
+// Raises the id counters of `db` to at least `vergeben`, in a transaction of its own.
+void ZaehlerHochsetzen(SQLite::Database& db, const std::map<std::string, std::int64_t>& vergeben) {
+    SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
+    for (const auto& [tabelle, seq] : vergeben) {
+        SQLite::Statement hoch(
+            db, "UPDATE sqlite_sequence SET seq = max(seq, :seq) WHERE name = :name");
+        hoch.bind(":seq", seq);
+        hoch.bind(":name", tabelle);
+        if (hoch.exec() == 0) {
+            SQLite::Statement neu(db,
+                                  "INSERT INTO sqlite_sequence (name, seq) VALUES (:name, :seq)");
+            neu.bind(":name", tabelle);
+            neu.bind(":seq", seq);
+            neu.exec();
+        }
+    }
+    t.commit();
 }
 
 // What an SQLite failure means for a write, as the end of a German sentence.
@@ -1682,24 +1716,6 @@ std::unique_ptr<SQLite::Database> TGaerprotokoll::SicherungOeffnen(
     return quelle;
 }
 
-// Raises the id counters to at least `vergeben`, in a transaction of its own.
-void TGaerprotokoll::ZaehlerHochsetzen(const std::map<std::string, std::int64_t>& vergeben) {
-    SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-    for (const auto& [tabelle, seq] : vergeben) {
-        SQLite::Statement hoch(
-            *db_, "UPDATE sqlite_sequence SET seq = max(seq, :seq) WHERE name = :name");
-        hoch.bind(":seq", seq);
-        hoch.bind(":name", tabelle);
-        if (hoch.exec() == 0) {
-            SQLite::Statement neu(*db_,
-                                  "INSERT INTO sqlite_sequence (name, seq) VALUES (:name, :seq)");
-            neu.bind(":name", tabelle);
-            neu.bind(":seq", seq);
-            neu.exec();
-        }
-    }
-    t.commit();
-}
 
 // After a restore whose commit failed, which may still have reached the
 // disk: the journal is opened again and compared with the backup and with
@@ -1719,7 +1735,7 @@ void TGaerprotokoll::Zurueckgeholt(const SQLite::Exception& e, const fs::path& d
         }
         if (jetzt == Inhalt(sicherung)) {
             Einrichten();
-            ZaehlerHochsetzen(vergeben);
+            ZaehlerHochsetzen(*db_, vergeben);
             zurueckgeholt = true;
         }
     } catch (const JournalFailure&) {
@@ -1757,18 +1773,25 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung,
             while (s.executeStep())
                 vergeben[s.getColumn(0).getString()] = s.getColumn(1).getInt64();
         }
-        // One write transaction on the journal: the other copies see the old
-        // or the restored state, never a mixture.
-        {
-            // Finished before its source is closed: a connection with a
-            // backup still attached cannot close.
-            SQLite::Backup zurueck(*db_, *quelle);
-            if (zurueck.executeStep() != SQLITE_DONE)
-                throw SQLite::Exception("database is locked", SQLITE_BUSY);
-        }
+        // The backup with the counters raised, put together in memory, so
+        // that the journal takes rows and counters in its one write
+        // transaction: the other copies see the old or the restored state,
+        // never a mixture, and a crash cannot leave the backup's rows with
+        // its lower counters.
+        SQLite::Database wieder(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        wieder.exec("PRAGMA page_size = " +
+                    std::to_string(quelle->execAndGet("PRAGMA page_size").getInt()));
+        // Each copy is finished before its source is closed: a connection
+        // with a backup still attached cannot close.
+        Kopieren(*quelle, wieder);
         quelle.reset();
+        // An older backup gets the current schema first: its counters may
+        // only come with it.
+        wieder.exec("PRAGMA foreign_keys = ON");
+        SchemaAufStand(wieder, "„" + sicherung.string() + "“");
+        ZaehlerHochsetzen(wieder, vergeben);
+        Kopieren(wieder, *db_);
         Einrichten();
-        ZaehlerHochsetzen(vergeben);
     } catch (const SQLite::Exception& e) {
         quelle.reset();
         Zurueckgeholt(e, davor, sicherung, vergeben);

@@ -287,7 +287,6 @@ private:
     std::vector<TEintrag> EintraegeAbfragen(const char* rest, std::int64_t wert,
                                             std::size_t erwartet) const;
     std::unique_ptr<SQLite::Database> SicherungOeffnen(const std::filesystem::path&) const;
-    void ZaehlerHochsetzen(const std::map<std::string, std::int64_t>& vergeben);
     void Zurueckgeholt(const SQLite::Exception& e, const std::filesystem::path& davor,
                        const std::filesystem::path& sicherung,
                        const std::map<std::string, std::int64_t>& vergeben);

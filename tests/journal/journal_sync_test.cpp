@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -104,6 +105,72 @@ TEST_P(JournalSyncFails, WhatIsReportedIsWhatARestartFinds) {
         EXPECT_EQ(Tabellen(Datei()), danach);
         EXPECT_EQ(RawDb(Datei(), SQLITE_OPEN_READONLY).Text("PRAGMA integrity_check"), "ok");
         if (HasFailure()) break;
+    }
+}
+
+// The id counters of a journal, from its sqlite_sequence.
+std::map<std::string, std::int64_t> Zaehler(const fs::path& datei) {
+    RawDb db(datei);
+    std::map<std::string, std::int64_t> zaehler;
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db.Handle(), "SELECT name, seq FROM sqlite_sequence", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        zaehler[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))] =
+            sqlite3_column_int64(s, 1);
+    sqlite3_finalize(s);
+    return zaehler;
+}
+
+// A restore puts back the backup's rows but keeps counting ids from where
+// the journal had got: another copy's open dialog may still hold a later id.
+// Cut short after any of its syncs, the journal must not count from lower.
+TEST_F(JournalFolder, ARestoreCutShortAfterAnySyncGivesOutNoIdAgain) {
+    {
+        auto j = OeffneUm("2024-05-01 08:00");
+        Fuelle(*j, 2, 2);
+    }
+    auto j = OeffneUm("2024-05-02 08:00");  // the day's backup holds the two batches
+    const fs::path sicherung = j->Sicherungen().front();
+    const std::int64_t spaeter = Fuelle(*j, 2, 3).back();
+    j->AnsatzLoeschen(spaeter);  // its ids were given out all the same
+    j.reset();
+    const std::string vorher = Tabellen(Datei()), gesichert = TabellenUnveraenderlich(sicherung);
+    const std::map<std::string, std::int64_t> vergeben = Zaehler(Datei());
+    ASSERT_EQ(vergeben.count("ansatz") + vergeben.count("eintrag"), 2u);
+
+    std::vector<fs::path> abstuerze;
+    {
+        TSyncFehler schicht;
+        auto w = OeffneUm("2024-05-02 09:00");
+        schicht.NachJedemSync([&] {
+            const fs::path ziel =
+                Wurzel() / ("absturz-" + std::to_string(abstuerze.size())) / "j.sqlite";
+            fs::create_directories(ziel.parent_path());
+            fs::copy_file(Datei(), ziel);
+            if (fs::exists(Daneben(Datei(), "-wal")))
+                fs::copy_file(Daneben(Datei(), "-wal"), Daneben(ziel, "-wal"));
+            abstuerze.push_back(ziel);
+        });
+        w->SicherungWiederherstellen(sicherung, "2024-05-02-090000");
+        schicht.NachJedemSync({});
+    }
+    ASSERT_FALSE(abstuerze.empty()) << "the restore made no sync of the -wal";
+    EXPECT_EQ(Tabellen(Datei()), gesichert);
+    abstuerze.push_back(Datei());  // and the journal as the restore left it
+    for (const fs::path& stand : abstuerze) {
+        SCOPED_TRACE(stand.string());
+        const std::string gesehen = Tabellen(stand);
+        EXPECT_TRUE(gesehen == vorher || gesehen == gesichert);
+        const std::map<std::string, std::int64_t> zaehler = Zaehler(stand);
+        for (const auto& [tabelle, seq] : vergeben) {
+            ASSERT_TRUE(zaehler.count(tabelle)) << tabelle;
+            EXPECT_GE(zaehler.at(tabelle), seq) << tabelle;
+        }
+        // What the user sees: the next batch and entry get new ids.
+        TGaerprotokoll nach(stand, "2024-05-02");
+        const std::int64_t ansatz = nach.AnsatzAnlegen(BeispielAnsatz("Danach"));
+        EXPECT_GT(ansatz, vergeben.at("ansatz"));
+        EXPECT_GT(nach.EintragAnlegen(BeispielEintrag(ansatz)), vergeben.at("eintrag"));
     }
 }
 

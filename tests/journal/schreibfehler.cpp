@@ -27,9 +27,10 @@ int Kuerzen(sqlite3_file* f, sqlite3_int64 n) { return Echt(f)->pMethods->xTrunc
 int Sync(sqlite3_file* f, int flags) {
     // The bytes reach the file first, as with a disk whose flush fails.
     const int rc = Echt(f)->pMethods->xSync(Echt(f), flags);
-    if (rc == SQLITE_OK && reinterpret_cast<TDatei*>(f)->wal && TSyncFehler::Aktiv() &&
-        TSyncFehler::Aktiv()->SyncSchlaegtFehl())
-        return SQLITE_IOERR_FSYNC;
+    TSyncFehler* aktiv = TSyncFehler::Aktiv();
+    if (rc != SQLITE_OK || !reinterpret_cast<TDatei*>(f)->wal || !aktiv) return rc;
+    if (aktiv->SyncSchlaegtFehl()) return SQLITE_IOERR_FSYNC;
+    aktiv->Synchronisiert();
     return rc;
 }
 int Groesse(sqlite3_file* f, sqlite3_int64* n) { return Echt(f)->pMethods->xFileSize(Echt(f), n); }

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 
 namespace zarnikel::testing {
 
@@ -22,6 +23,14 @@ public:
     // Whether the armed failure has happened.
     bool Ausgeloest() const { return bisFehler_ == 0 && ausgeloest_; }
 
+    // Called after each sync of a -wal file that went through: the moment
+    // a crash would find everything written so far on the disk. It may copy
+    // files, but must not open a connection through this layer.
+    void NachJedemSync(std::function<void()> tun) { nachSync_ = std::move(tun); }
+    void Synchronisiert() const {
+        if (nachSync_) nachSync_();
+    }
+
     static TSyncFehler* Aktiv() { return aktiv_; }
     // Called by the layer for each sync of a -wal file: true to fail it.
     bool SyncSchlaegtFehl();
@@ -31,6 +40,7 @@ private:
     sqlite3_vfs* echt_ = nullptr;
     std::atomic<int> bisFehler_ = -1;
     bool ausgeloest_ = false;
+    std::function<void()> nachSync_;
     static inline TSyncFehler* aktiv_ = nullptr;
 };
 
