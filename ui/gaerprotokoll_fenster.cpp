@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <QDate>
 #include <QPageLayout>
+#include <QFontMetrics>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QDir>
@@ -229,6 +230,8 @@ constexpr const char* kMaximiert = "Gaerprotokoll/Maximiert";
 constexpr const char* kTeiler = "Gaerprotokoll/Teiler";
 constexpr const char* kTeilerKurve = "Gaerprotokoll/TeilerKurve";
 constexpr const char* kSpalten = "Gaerprotokoll/Spalten";
+// The width of a digit in the table when the widths were saved.
+constexpr const char* kSpaltenZiffer = "Gaerprotokoll/SpaltenZiffer";
 constexpr const char* kAnsatz = "Gaerprotokoll/Ansatz";
 
 // The folder last used for files ending in `endung`.
@@ -242,6 +245,10 @@ bool AufEinemBildschirm(const QRect& rahmen) {
 }
 
 }  // namespace
+
+int TGaerprotokollFenster::ZiffernBreite() const {
+    return QFontMetrics(TabelleEintraege->font()).horizontalAdvance(u'0');
+}
 
 void TGaerprotokollFenster::StandLaden() {
     const QSettings einstellungen;
@@ -261,7 +268,10 @@ void TGaerprotokollFenster::StandLaden() {
     Teiler->restoreState(einstellungen.value(kTeiler).toByteArray());
     TeilerKurve->restoreState(einstellungen.value(kTeilerKurve).toByteArray());
     const QVariantList breiten = einstellungen.value(kSpalten).toList();
-    if (breiten.size() == TEintragTabelle::Spalten) {
+    // Widths made for another font or scale would cut figures short ("2…"
+    // for 25,2): then the columns fit their contents again.
+    const bool gleicheSchrift = einstellungen.value(kSpaltenZiffer).toInt() == ZiffernBreite();
+    if (breiten.size() == TEintragTabelle::Spalten && gleicheSchrift) {
         for (int spalte = 0; spalte < TEintragTabelle::Notiz; ++spalte)
             TabelleEintraege->setColumnWidth(spalte, breiten[spalte].toInt());
         spaltenFest_ = true;
@@ -280,6 +290,7 @@ void TGaerprotokollFenster::StandSichern() const {
         for (int spalte = 0; spalte < TEintragTabelle::Spalten; ++spalte)
             breiten << TabelleEintraege->columnWidth(spalte);
         einstellungen.setValue(kSpalten, breiten);
+        einstellungen.setValue(kSpaltenZiffer, ZiffernBreite());
     }
     if (gewaehlt_)
         einstellungen.setValue(kAnsatz, qlonglong(*gewaehlt_));

@@ -100,6 +100,7 @@ private:
     // The window's place, dividers, columns and batch, kept in the settings.
     void StandLaden();
     void StandSichern() const;
+    int ZiffernBreite() const;
     void AnsatzBearbeiten();
     void EintragBearbeiten();
     void AnsatzSpeichern(const TAnsatz& ansatz);

@@ -326,6 +326,42 @@ private slots:
         vergleich->reject();
     }
 
+    void widths_saved_under_another_font_give_way_to_the_contents() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t id = NeuerAnsatz(fenster, "Schmal");
+        QVERIFY(id != 0);
+        TEintrag eintrag;
+        eintrag.AnsatzId = id;
+        eintrag.Zeitpunkt = "2024-05-03 18:30";
+        eintrag.Mostgewicht = 85.5;
+        fenster->Protokoll().EintragAnlegen(eintrag);
+        fenster->AnsatzWaehlen(id);
+        QTableView* tabelle = fenster->TabelleEintraege;
+        const int noetig = tabelle->columnWidth(TEintragTabelle::Zeitpunkt);
+        const int schmal = tabelle->horizontalHeader()->minimumSectionSize() + 2;
+        QVERIFY(noetig > schmal + 10);
+        tabelle->horizontalHeader()->resizeSection(TEintragTabelle::Zeitpunkt, schmal);
+        const int ziffer = QFontMetrics(tabelle->font()).horizontalAdvance(u'0');
+        // Closed, then opened with the width of a digit the settings name.
+        const auto wiederOeffnen = [&](int gespeicherteZiffer) {
+            QPointer<TGaerprotokollFenster> weg(fenster);
+            fenster->close();
+            QTRY_VERIFY(!weg);
+            QSettings().setValue("Gaerprotokoll/SpaltenZiffer", gespeicherteZiffer);
+            fenster = Oeffnen();
+            QVERIFY(fenster);
+            fenster->AnsatzWaehlen(id);
+            tabelle = fenster->TabelleEintraege;
+        };
+        // The same font: the user's narrow column stays theirs.
+        wiederOeffnen(ziffer);
+        QCOMPARE(tabelle->columnWidth(TEintragTabelle::Zeitpunkt), schmal);
+        // Saved when digits were narrower, as under a smaller font.
+        wiederOeffnen(ziffer - 2);
+        QCOMPARE(tabelle->columnWidth(TEintragTabelle::Zeitpunkt), noetig);
+    }
+
     void the_window_opens_where_it_was_closed() {
         TGaerprotokollFenster* fenster = Oeffnen();
         QVERIFY(fenster);
