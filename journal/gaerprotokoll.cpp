@@ -1716,7 +1716,6 @@ std::unique_ptr<SQLite::Database> TGaerprotokoll::SicherungOeffnen(
     return quelle;
 }
 
-
 // After a restore whose commit failed, which may still have reached the
 // disk: the journal is opened again and compared with the backup and with
 // the copy of its state before. Throws unless the backup is back.
