@@ -8,11 +8,9 @@
 //     build/bench/bench_empfang [--sekunden N]
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTcpSocket>
+#include <QHostAddress>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,11 +20,13 @@
 #include <vector>
 
 #include "empfang/empfaenger.h"
+#include "empfang_last.h"
 
 namespace {
 
 using namespace zarnikel;
 using namespace zarnikel::empfang;
+using namespace zarnikel::bench;
 using namespace std::chrono_literals;
 
 constexpr int kGeraete = 20;
@@ -40,81 +40,6 @@ long RssKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-QByteArray Anfrage(int geraet, int nummer) {
-    const QByteArray json = R"({"name":"Last )" + QByteArray::number(geraet) + R"(","ID":)" +
-                            QByteArray::number(geraet) + R"(,"angle":)" +
-                            QByteArray::number(40 + nummer % 30) +
-                            R"(,"temperature":19.5,"battery":3.9,"gravity":1.04,"interval":)" +
-                            QByteArray::number(nummer) + "}";
-    return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-           QByteArray::number(json.size()) + "\r\n\r\n" + json;
-}
-
-// One device: sends, waits for the answer, and sends the next at once, or
-// after a moment when it was too early.
-class TLastGeraet : public QObject {
-public:
-    TLastGeraet(int id, quint16 port, const bool& laufen) : id_(id), port_(port), laufen_(laufen) {}
-    // Fehler: closed without an answer, when the device's next connection
-    // came before the receiver had seen its last one close.
-    int Bestaetigt = 0, ZuFrueh = 0, Fehler = 0;
-    std::vector<double> DauerMs;
-    bool Fertig = false;
-
-    void Senden() {
-        if (!laufen_) {
-            Fertig = true;
-            return;
-        }
-        auto* s = new QTcpSocket(this);
-        auto antwort = std::make_shared<QByteArray>();
-        auto uhr = std::make_shared<QElapsedTimer>();
-        uhr->start();
-        connect(s, &QTcpSocket::connected, s, [this, s] { s->write(Anfrage(id_, Bestaetigt)); });
-        connect(s, &QTcpSocket::readyRead, s, [s, antwort] { *antwort += s->readAll(); });
-        connect(s, &QTcpSocket::disconnected, this, [this, s, antwort, uhr] {
-            *antwort += s->readAll();
-            s->deleteLater();
-            if (antwort->startsWith("HTTP/1.1 200")) {
-                ++Bestaetigt;
-                DauerMs.push_back(uhr->nsecsElapsed() / 1e6);
-                Senden();
-            } else if (antwort->startsWith("HTTP/1.1 429")) {
-                ++ZuFrueh;
-                QTimer::singleShot(2, this, [this] { Senden(); });
-            } else {
-                ++Fehler;
-                Senden();
-            }
-        });
-        s->connectToHost(QHostAddress::LocalHost, port_);
-    }
-
-private:
-    int id_;
-    quint16 port_;
-    const bool& laufen_;
-};
-
-qint64 Zeilen(const QString& datei) {
-    sqlite3* db = nullptr;
-    qint64 n = -1;
-    if (sqlite3_open_v2(datei.toUtf8(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM messung", -1, &s, nullptr) == SQLITE_OK &&
-            sqlite3_step(s) == SQLITE_ROW)
-            n = sqlite3_column_int64(s, 0);
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return n;
-}
-
-void Warten(const std::function<bool()>& bis, int ms) {
-    QElapsedTimer uhr;
-    uhr.start();
-    while (!bis() && uhr.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 }  // namespace
 
@@ -146,9 +71,14 @@ int main(int argc, char** argv) {
     empfaenger.Lauschen({QHostAddress(QHostAddress::LocalHost)}, 0);
 
     bool laufen = true;
+    // Each sends its next reading as soon as the last is answered, or a
+    // moment later when it was too early.
     std::vector<std::unique_ptr<TLastGeraet>> geraete;
     for (int i = 0; i < kGeraete; ++i)
-        geraete.push_back(std::make_unique<TLastGeraet>(i + 1, empfaenger.Port(), laufen));
+        geraete.push_back(std::make_unique<TLastGeraet>(
+            i + 1, empfaenger.Port(), laufen,
+            [](int id, int nummer) { return Anfrage(id, 40 + nummer % 30, "1.04", nummer); },
+            [](TAntwort antwort) { return antwort == TAntwort::ZuFrueh ? 2 : 0; }));
     for (auto& g : geraete) g->Senden();
     std::vector<long> rss;
     for (int s = 0; s < sekunden; ++s) {
@@ -172,7 +102,7 @@ int main(int argc, char** argv) {
         dauer.insert(dauer.end(), g->DauerMs.begin(), g->DauerMs.end());
     }
     std::sort(dauer.begin(), dauer.end());
-    const qint64 gespeichert = Zeilen(datei);
+    const qint64 gespeichert = Zahl(datei, "SELECT count(*) FROM messung");
     std::printf(
         "%d devices for %d s: %d readings acknowledged (%.0f/s), %d too early, %d closed "
         "unanswered\n",
@@ -187,24 +117,14 @@ int main(int argc, char** argv) {
 
     // Connections that send nothing: the limit's worth held, the rest closed at once.
     const long vorRuhe = RssKiB();
-    std::vector<std::unique_ptr<QTcpSocket>> ruhend;
-    // In groups, so that the system's queue of new connections keeps up.
-    for (int i = 0; i < kRuhende; ++i) {
-        ruhend.push_back(std::make_unique<QTcpSocket>());
-        ruhend.back()->connectToHost(QHostAddress::LocalHost, empfaenger.Port());
-        if (i % 20 == 19) Warten([] { return false; }, 10);
-    }
-    const auto zaehle = [&](QAbstractSocket::SocketState zustand) {
-        return int(std::count_if(ruhend.begin(), ruhend.end(),
-                                 [&](const auto& s) { return s->state() == zustand; }));
-    };
-    const auto offen = [&] { return kRuhende - zaehle(QAbstractSocket::UnconnectedState); };
+    const TRuhende ruhend(kRuhende, empfaenger.Port());
+    const auto offen = [&] { return ruhend.Offen(); };
     Warten(
         [&] {
             return offen() == kMaxVerbindungen && empfaenger.Verbindungen() == kMaxVerbindungen;
         },
         10000);
-    const int gehalten = zaehle(QAbstractSocket::ConnectedState);
+    const int gehalten = ruhend.Verbunden();
     const long mitRuhe = RssKiB();
     Warten([&] { return offen() == 0; }, 5000);
     std::printf(

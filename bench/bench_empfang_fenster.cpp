@@ -13,11 +13,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,21 +25,18 @@
 #include "journal/gaerprotokoll.h"
 #include "journal/geraete.h"
 #include "ui/gaerprotokoll_fenster.h"
+#include "empfang_last.h"
 
 namespace {
 
 using namespace zarnikel;
+using namespace zarnikel::bench;
 using namespace std::chrono_literals;
 
 constexpr int kGeraete = 20;
 constexpr int kRuhende = 200;
 constexpr int kEintraege = 100000;
 
-void Warten(const std::function<bool()>& bis, int ms) {
-    QElapsedTimer uhr;
-    uhr.start();
-    while (!bis() && uhr.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // The receiver's resident memory, from its /proc entry.
 long RssKiB(qint64 pid) {
@@ -53,19 +47,6 @@ long RssKiB(qint64 pid) {
     return -1;
 }
 
-qint64 Zahl(const QString& datei, const char* sql) {
-    sqlite3* db = nullptr;
-    qint64 n = -1;
-    if (sqlite3_open_v2(datei.toUtf8(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK &&
-            sqlite3_step(s) == SQLITE_ROW)
-            n = sqlite3_column_int64(s, 0);
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return n;
-}
 
 // A batch of kEintraege readings every three minutes, and the devices, each
 // known by one reading and given to the batch.
@@ -96,57 +77,6 @@ std::int64_t Vorbereiten(const std::filesystem::path& datei, TGaerprotokoll::TZe
     }
     return id;
 }
-
-QByteArray Anfrage(int geraet) {
-    const QByteArray json = R"({"name":"Last )" + QByteArray::number(geraet) + R"(","ID":)" +
-                            QByteArray::number(geraet) +
-                            R"(,"angle":40,"temperature":19.5,"battery":3.9,"gravity":1.002,)"
-                            R"("interval":10})";
-    return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-           QByteArray::number(json.size()) + "\r\n\r\n" + json;
-}
-
-// One device: sends, and sends again once its interval has passed, or a
-// moment later when it was too early.
-class TSender : public QObject {
-public:
-    TSender(int id, quint16 port, const bool& laufen) : id_(id), port_(port), laufen_(laufen) {}
-    int Bestaetigt = 0, ZuFrueh = 0, Fehler = 0;
-    bool Fertig = false;
-
-    void Senden() {
-        if (!laufen_) {
-            Fertig = true;
-            return;
-        }
-        auto* s = new QTcpSocket(this);
-        auto antwort = std::make_shared<QByteArray>();
-        connect(s, &QTcpSocket::connected, s, [this, s] { s->write(Anfrage(id_)); });
-        connect(s, &QTcpSocket::readyRead, s, [s, antwort] { *antwort += s->readAll(); });
-        connect(s, &QTcpSocket::disconnected, this, [this, s, antwort] {
-            *antwort += s->readAll();
-            s->deleteLater();
-            int danach = 0;
-            if (antwort->startsWith("HTTP/1.1 200")) {
-                ++Bestaetigt;
-                danach = int(empfang::kMinAbstand.count());
-            } else if (antwort->startsWith("HTTP/1.1 429")) {
-                ++ZuFrueh;
-                danach = 100;
-            } else {
-                ++Fehler;
-                danach = 1000;
-            }
-            QTimer::singleShot(danach, Qt::PreciseTimer, this, [this] { Senden(); });
-        });
-        s->connectToHost(QHostAddress::LocalHost, port_);
-    }
-
-private:
-    int id_;
-    quint16 port_;
-    const bool& laufen_;
-};
 
 // The gaps between the ticks of a 10 ms timer: how long the event loop was
 // held up at a time.
@@ -223,9 +153,20 @@ int main(int argc, char** argv) {
 
     auto takt = std::make_unique<TTakt>();
     bool laufen = true;
-    std::vector<std::unique_ptr<TSender>> geraete;
+    // Each sends again once its interval has passed, or a moment later
+    // when it was too early.
+    std::vector<std::unique_ptr<TLastGeraet>> geraete;
     for (int i = 0; i < kGeraete; ++i)
-        geraete.push_back(std::make_unique<TSender>(i + 1, port, laufen));
+        geraete.push_back(std::make_unique<TLastGeraet>(
+            i + 1, port, laufen, [](int id, int) { return Anfrage(id, 40, "1.002", 10); },
+            [](TAntwort antwort) {
+                switch (antwort) {
+                    case TAntwort::Bestaetigt: return int(empfang::kMinAbstand.count());
+                    case TAntwort::ZuFrueh: return 100;
+                    case TAntwort::Fehler: break;
+                }
+                return 1000;
+            }));
     for (auto& g : geraete) g->Senden();
     std::vector<long> rss;
     for (int s = 0; s < sekunden; ++s) {
@@ -265,17 +206,8 @@ int main(int argc, char** argv) {
     // Connections that send nothing, held until the receiver's idle limit.
     takt = std::make_unique<TTakt>();
     const long vorRuhe = RssKiB(empfaenger.processId());
-    std::vector<std::unique_ptr<QTcpSocket>> ruhend;
-    for (int i = 0; i < kRuhende; ++i) {
-        ruhend.push_back(std::make_unique<QTcpSocket>());
-        ruhend.back()->connectToHost(QHostAddress::LocalHost, port);
-        if (i % 20 == 19) Warten([] { return false; }, 10);
-    }
-    const auto offen = [&] {
-        return int(std::count_if(ruhend.begin(), ruhend.end(), [](const auto& s) {
-            return s->state() != QAbstractSocket::UnconnectedState;
-        }));
-    };
+    const TRuhende ruhend(kRuhende, port);
+    const auto offen = [&] { return ruhend.Offen(); };
     Warten([&] { return offen() <= empfang::kMaxVerbindungen; }, 5000);
     const int gehalten = offen();
     const long mitRuhe = RssKiB(empfaenger.processId());
