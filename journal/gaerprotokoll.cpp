@@ -26,6 +26,7 @@
 #include "calc/failures.h"
 #include "calc/messwerte.h"
 #include "journal/geraete.h"
+#include "journal/spalten.h"
 
 namespace zarnikel {
 namespace fs = std::filesystem;
@@ -380,17 +381,8 @@ static_assert(std::size(kSchritte) == TGaerprotokoll::kSchemaVersion);
 
 int Primaer(const SQLite::Exception& e) { return e.getErrorCode() & 0xff; }
 
-void Binde(SQLite::Statement& s, const char* name, const std::optional<double>& wert) {
-    if (wert)
-        s.bind(name, *wert);
-    else
-        s.bind(name);
-}
-
-std::optional<double> Wert(const SQLite::Column& c) {
-    if (c.isNull()) return std::nullopt;
-    return c.getDouble();
-}
+using spalten::Binde;
+using spalten::Wert;
 
 constexpr const char* kAnsatzSpalten =
     "id, name, angesetzt_am, obst, menge_l, mostgewicht_oe, saeure_gl, hefe_name, hefe_alk_min, "

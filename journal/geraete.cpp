@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "calc/messwerte.h"
+#include "journal/spalten.h"
 
 namespace zarnikel {
 namespace {
@@ -21,17 +22,8 @@ std::int64_t Millisekunden(TZeit zeit) {
 
 TZeit AusMillisekunden(std::int64_t ms) { return TZeit(std::chrono::milliseconds(ms)); }
 
-void Binde(SQLite::Statement& s, const char* name, const std::optional<double>& wert) {
-    if (wert)
-        s.bind(name, *wert);
-    else
-        s.bind(name);
-}
-
-std::optional<double> Wert(const SQLite::Column& c) {
-    if (c.isNull()) return std::nullopt;
-    return c.getDouble();
-}
+using spalten::Binde;
+using spalten::Wert;
 
 std::optional<std::int64_t> Ganzzahl(const SQLite::Column& c) {
     if (c.isNull()) return std::nullopt;
