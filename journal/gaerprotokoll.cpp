@@ -188,7 +188,7 @@ bool InGebrauch(const fs::path& datei) {
     return !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// Local time as in the backups' names, and as shown.
+// Local time as in the backups' names.
 std::string Ortszeit(TGaerprotokoll::TZeit zeit, const char* format) {
     const std::time_t t = std::chrono::system_clock::to_time_t(zeit);
     std::tm lokal{};
@@ -198,7 +198,9 @@ std::string Ortszeit(TGaerprotokoll::TZeit zeit, const char* format) {
     return text;
 }
 std::string Stempel(TGaerprotokoll::TZeit zeit) { return Ortszeit(zeit, "%Y-%m-%d-%H%M%S"); }
-std::string Angezeigt(TGaerprotokoll::TZeit zeit) { return Ortszeit(zeit, "%d.%m.%Y %H:%M"); }
+std::string Angezeigt(TGaerprotokoll::TZeit zeit) {
+    return TZeitpunkt::Lokal(std::chrono::floor<std::chrono::seconds>(zeit)).Deutsch();
+}
 
 // "YYYY-MM-DD-HHMMSS" in local time; now for anything else.
 TGaerprotokoll::TZeit AusStempel(const std::string& stempel) {

@@ -10,10 +10,6 @@ namespace {
 
 std::chrono::year_month_day Datum(std::chrono::sys_days tag) { return {tag}; }
 
-}  // namespace
-
-namespace {
-
 int Zahl(std::string_view text, std::size_t von, std::size_t laenge) {
     int z = 0;
     for (std::size_t i = von; i < von + laenge; ++i) z = z * 10 + (text[i] - '0');
