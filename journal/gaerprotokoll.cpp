@@ -1714,8 +1714,7 @@ std::unique_ptr<SQLite::Database> TGaerprotokoll::SicherungOeffnen(
 // disk: the journal is opened again and compared with the backup and with
 // the copy of its state before. Throws unless the backup is back.
 void TGaerprotokoll::Zurueckgeholt(const SQLite::Exception& e, const fs::path& davor,
-                                   const fs::path& sicherung,
-                                   const std::map<std::string, std::int64_t>& vergeben) {
+                                   const fs::path& sicherung) {
     const std::string anfang =
         "Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden: " + SchreibGrund(e);
     bool zurueckgeholt = false;
@@ -1726,9 +1725,9 @@ void TGaerprotokoll::Zurueckgeholt(const SQLite::Exception& e, const fs::path& d
             Festschreiben();
             throw JournalFailure(anfang + " Nachgesehen: Es wurde nichts geändert.");
         }
+        // The backup came with its raised counters, in the same commit.
         if (jetzt == Inhalt(sicherung)) {
             Einrichten();
-            ZaehlerHochsetzen(*db_, vergeben);
             zurueckgeholt = true;
         }
     } catch (const JournalFailure&) {
@@ -1787,7 +1786,7 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung,
         Einrichten();
     } catch (const SQLite::Exception& e) {
         quelle.reset();
-        Zurueckgeholt(e, davor, sicherung, vergeben);
+        Zurueckgeholt(e, davor, sicherung);
     } catch (const std::exception& e) {
         Fehler(e);
     }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -288,8 +287,7 @@ private:
                                             std::size_t erwartet) const;
     std::unique_ptr<SQLite::Database> SicherungOeffnen(const std::filesystem::path&) const;
     void Zurueckgeholt(const SQLite::Exception& e, const std::filesystem::path& davor,
-                       const std::filesystem::path& sicherung,
-                       const std::map<std::string, std::int64_t>& vergeben);
+                       const std::filesystem::path& sicherung);
     void Neuverbinden();
     void Festschreiben();
     void WartenEinrichten();
