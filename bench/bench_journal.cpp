@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "journal/gaerprotokoll.h"
+#include "journal/mostbilanz.h"
 
 namespace {
 
@@ -294,8 +295,9 @@ bool Anzeigen(const TGaerprotokoll& protokoll, benchmark::State& state) {
         return false;
     }
     const std::vector<TEintrag> eintraege = protokoll.Eintraege(ansaetze.front().Id);
-    for (const TEintrag& eintrag : eintraege) {
-        TAbgeleitet abgeleitet = Ableiten(ansaetze.front(), eintrag);
+    const TMostBilanz bilanz(ansaetze.front(), eintraege);
+    for (std::size_t i = 0; i < eintraege.size(); ++i) {
+        TAbgeleitet abgeleitet = Ableiten(ansaetze.front(), eintraege, bilanz, i);
         benchmark::DoNotOptimize(abgeleitet);
     }
     benchmark::DoNotOptimize(ansaetze.data());

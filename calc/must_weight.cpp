@@ -1,7 +1,9 @@
 #include "calc/must_weight.h"
 
+#include <cmath>
 #include <string>
 
+#include "calc/failures.h"
 #include "calc/number_text.h"
 
 namespace zarnikel {
@@ -36,6 +38,15 @@ double Oe2gl(double oechsle) {
     // The difference stays extended; only the product is rounded.
     const double t4 = RoundToDouble((static_cast<long double>(t3) - 100.0L) * 100.0L);
     return RoundToDouble(t4 / 17.0L);
+}
+
+double Gl2Oe(double gl) {
+    // Oe2gl's steps backwards: t4 = 17 gl, t3 = t4 / 100 + 100, t2 = √t3,
+    // t1 = t2 - 10, Brix = t1 / 0.085.
+    const long double t3 = static_cast<long double>(gl) * 17.0L / 100.0L + 100.0L;
+    if (!(t3 >= 0)) throw InvalidOperationFailure();
+    const long double brix = (sqrtl(t3) - 10.0L) / kSugarFactor;
+    return RoundToDouble(kOechslePerBrix * brix - kBrixOffset);
 }
 
 void BrixKMWOe(TZuckerSeite& seite, std::string_view selector) {

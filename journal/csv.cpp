@@ -14,6 +14,7 @@
 #include "calc/messwerte.h"
 #include "calc/number_text.h"
 #include "journal/anzeige.h"
+#include "journal/mostbilanz.h"
 
 namespace zarnikel {
 namespace {
@@ -1245,8 +1246,10 @@ std::string CsvAusgabe(const TAnsatz& ansatz, const std::vector<TEintrag>& eintr
     Zeile(aus,
           {"Zeitpunkt", "Tag", "Mostgewicht °Oe", "Alkohol Vol%", "vergoren %", "Temperatur °C",
            "Säure g/l", "pH", "SO2 frei mg/l", "Maßnahme", "Menge", "Einheit", "Notiz"});
-    for (const TEintrag& e : eintraege) {
-        const TAbgeleitet a = Ableiten(ansatz, e);
+    const TMostBilanz bilanz(ansatz, eintraege);
+    for (std::size_t i = 0; i < eintraege.size(); ++i) {
+        const TEintrag& e = eintraege[i];
+        const TAbgeleitet a = Ableiten(ansatz, eintraege, bilanz, i);
         Zeile(aus,
               {e.Zeitpunkt, a.Tage ? std::to_string(*a.Tage) : std::string(), Zahl(e.Mostgewicht),
                Gerundet(a.Alkohol), Gerundet(a.Vergaerungsgrad), Zahl(e.Temperatur), Zahl(e.Saeure),

@@ -701,24 +701,6 @@ std::vector<TEintrag> NeueEintraege(const std::vector<TEintrag>& vorhanden,
     return neu;
 }
 
-TAbgeleitet Ableiten(const TAnsatz& ansatz, const TEintrag& eintrag) {
-    TAbgeleitet a;
-    const auto angesetzt = TagAus(ansatz.AngesetztAm);
-    const auto tag = TagAus(eintrag.Zeitpunkt);
-    if (angesetzt && tag) a.Tage = int((*tag - *angesetzt).count());
-    if (ansatz.Mostgewicht && eintrag.Mostgewicht) {
-        try {
-            a.Alkohol = AlkoholJetzt(*ansatz.Mostgewicht, *eintrag.Mostgewicht);
-        } catch (const CalcFailure&) {
-            // A reading above the starting weight, or a negative start: no alcohol to show.
-        }
-        if (a.Alkohol && *ansatz.Mostgewicht > 0)
-            a.Vergaerungsgrad =
-                (*ansatz.Mostgewicht - *eintrag.Mostgewicht) / *ansatz.Mostgewicht * 100;
-    }
-    return a;
-}
-
 std::string HeuteLokal() { return TZeitpunkt::Jetzt().DatumText(); }
 
 fs::path StandardPfad() {

@@ -130,14 +130,6 @@ struct TEintrag {
     bool operator==(const TEintrag&) const = default;
 };
 
-// What an entry tells about its batch; computed for display, never stored.
-struct TAbgeleitet {
-    std::optional<int> Tage;                // since the batch was set up
-    std::optional<double> Alkohol;          // % vol formed so far
-    std::optional<double> Vergaerungsgrad;  // % of the starting weight fermented
-};
-TAbgeleitet Ableiten(const TAnsatz&, const TEintrag&);
-
 // Throws JournalFailure, with the reason in German, for an entry the journal
 // would not take.
 void EintragPruefen(const TEintrag&);

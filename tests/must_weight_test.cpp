@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -48,6 +50,20 @@ TEST(Conversions, OverflowBeyondTheDoubleRange) {
     EXPECT_THROW(KMW2Oe(-1e308), OverflowFailure);
     EXPECT_THROW(Oe2gl(1e200), OverflowFailure);  // t2 squared
     EXPECT_NO_THROW(Oe2Brix(1e308));
+}
+
+// The sugar relation read backwards, as the journal reads a batch that got
+// sugar: the must weight comes back to within Oe2gl's own roundings, over
+// the scale from below water to the heaviest must.
+TEST(Conversions, Gl2OeUndoesOe2gl) {
+    for (const double oe : {-50.0, -5.0908, 0.0, 12.5, 55.0, 94.8, 118.5, 250.0, 400.0})
+        EXPECT_NEAR(Gl2Oe(Oe2gl(oe)), oe, 1e-12 * std::max(1.0, std::abs(oe))) << oe;
+    // Oe2gl of 100 and of 0, to its fifteen digits.
+    EXPECT_NEAR(Gl2Oe(253.507556562649), 100, 1e-9);
+    EXPECT_NEAR(Gl2Oe(11.2363160278494), 0, 1e-9);
+    // Below the formula's least sugar there is no must weight.
+    EXPECT_THROW(Gl2Oe(-600), InvalidOperationFailure);
+    EXPECT_NO_THROW(Gl2Oe(-588));
 }
 
 class BrixKMWOeTest : public ::testing::Test {

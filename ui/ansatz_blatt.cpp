@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "journal/mostbilanz.h"
 #include "ui/anzeige.h"
 #include "ui/gaerkurve.h"
 
@@ -45,10 +46,13 @@ public:
           mm_(geraet.logicalDpiX() / 25.4),
           seite_(0, 0, geraet.width(), geraet.height()),
           abstand_(1.5 * mm_),
-          datenText_(AnsatzDaten(ansatz)) {
+          bilanz_(ansatz, eintraege),
+          datenText_(AnsatzDaten(ansatz, bilanz_)) {
         // The table's texts, as the window shows them.
         zellen_.reserve(eintraege.size());
-        for (const TEintrag& e : eintraege) zellen_.push_back(EintragZeile(ansatz, e));
+        for (std::size_t i = 0; i < eintraege.size(); ++i)
+            zellen_.push_back(
+                EintragZeile(eintraege[i], Ableiten(ansatz, eintraege, bilanz_, i)));
         SchriftWaehlen();
         SeitenTeilen();
     }
@@ -225,6 +229,7 @@ private:
     const double mm_;
     const QRectF seite_;
     const double abstand_;
+    const TMostBilanz bilanz_;
     const QString datenText_;
     const QFont titel_ = Schrift(16, true), daten_ = Schrift(9.5);
     std::vector<std::array<QString, kSpalten>> zellen_;

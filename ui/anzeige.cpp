@@ -5,6 +5,7 @@
 #include <QTime>
 
 #include "journal/anzeige.h"
+#include "journal/mostbilanz.h"
 #include "journal/gaerprotokoll.h"
 
 namespace zarnikel {
@@ -55,7 +56,7 @@ QString MassnahmeMitMenge(const TEintrag& eintrag) {
     return text;
 }
 
-QString AnsatzDaten(const TAnsatz& a) {
+QString AnsatzDaten(const TAnsatz& a, const TMostBilanz& bilanz) {
     QStringList zeilen;
     zeilen << "Angesetzt am " +
                   QDate::fromString(AusUtf8(a.AngesetztAm), Qt::ISODate).toString("dd.MM.yyyy") +
@@ -73,6 +74,8 @@ QString AnsatzDaten(const TAnsatz& a) {
             hefe += " (" + ZahlText(a.HefeAlkMin) + " bis " + ZahlText(a.HefeAlkMax) + " Vol%)";
         zeilen << hefe;
     }
+    if (const std::string grundlage = bilanz.Grundlage(); !grundlage.empty())
+        zeilen << AusUtf8(grundlage);
     if (!a.Notiz.empty()) zeilen << "Notiz: " + AusUtf8(a.Notiz);
     return zeilen.join('\n');
 }
@@ -106,9 +109,8 @@ QString EintragZelle(const TEintrag& e, const TAbgeleitet& a, int spalte) {
     }
 }
 
-std::array<QString, TEintragSpalten::Spalten> EintragZeile(const TAnsatz& ansatz,
-                                                           const TEintrag& eintrag) {
-    const TAbgeleitet abgeleitet = Ableiten(ansatz, eintrag);
+std::array<QString, TEintragSpalten::Spalten> EintragZeile(const TEintrag& eintrag,
+                                                           const TAbgeleitet& abgeleitet) {
     std::array<QString, TEintragSpalten::Spalten> zeile;
     for (int s = 0; s < TEintragSpalten::Spalten; ++s)
         zeile[std::size_t(s)] = EintragZelle(eintrag, abgeleitet, s);

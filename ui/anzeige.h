@@ -13,6 +13,7 @@ namespace zarnikel {
 struct TAnsatz;
 struct TEintrag;
 struct TAbgeleitet;
+class TMostBilanz;
 class TZeitpunkt;
 
 // The journal's figures, times and measures as the windows, the curve and
@@ -41,8 +42,9 @@ TZeitpunkt AusFeldzeit(const QDateTime& zeit);
 // "Zucker 250 g", "Abstich", or empty.
 QString MassnahmeMitMenge(const TEintrag& eintrag);
 
-// A batch's data in lines: date and state, fruit, amounts, yeast, note.
-QString AnsatzDaten(const TAnsatz& ansatz);
+// A batch's data in lines: date and state, fruit, amounts, yeast, what its
+// figures rest on once measures changed its must, note.
+QString AnsatzDaten(const TAnsatz& ansatz, const TMostBilanz& bilanz);
 
 // The columns of an entry's row, in the window's table and on the sheet.
 struct TEintragSpalten {
@@ -66,8 +68,8 @@ struct TEintragSpalten {
 // note whole, of which the table shows the first line.
 QString EintragZelle(const TEintrag& eintrag, const TAbgeleitet& abgeleitet, int spalte);
 // Every cell of an entry's row.
-std::array<QString, TEintragSpalten::Spalten> EintragZeile(const TAnsatz& ansatz,
-                                                           const TEintrag& eintrag);
+std::array<QString, TEintragSpalten::Spalten> EintragZeile(const TEintrag& eintrag,
+                                                           const TAbgeleitet& abgeleitet);
 // A column's heading, and on which side its cells stand.
 QString EintragKopf(int spalte);
 Qt::Alignment EintragWaagrecht(int spalte);

@@ -12,6 +12,7 @@
 
 #include "calc/number_text.h"
 #include "journal/anzeige.h"
+#include "journal/mostbilanz.h"
 #include "ui/anzeige.h"
 #include "ui/farbschema.h"
 
@@ -97,15 +98,19 @@ QString Zahl(double w, int stellen) { return QLocale().toString(w, 'f', stellen)
 
 }  // namespace
 
-QString EintragKurz(const TAnsatz& ansatz, const TEintrag& e) {
+QString EintragKurz(const TAnsatz& ansatz, const std::vector<TEintrag>& eintraege,
+                    const TMostBilanz& bilanz, std::size_t i) {
+    const TEintrag& e = eintraege[i];
     QStringList teile;
     teile << ZeitText(e.Zeitpunkt);
     if (e.Mostgewicht) teile << ZahlText(e.Mostgewicht) + " °Oe";
-    const TAbgeleitet a = Ableiten(ansatz, e);
+    const TAbgeleitet a = Ableiten(ansatz, eintraege, bilanz, i);
     if (a.Alkohol) teile << QString::fromStdString(Berechnet(*a.Alkohol)) + " Vol%";
     if (e.Temperatur) teile << ZahlText(e.Temperatur) + " °C";
     if (e.Massnahme != TMassnahme::Keine) teile << MassnahmeMitMenge(e);
     QString text = teile.join(" · ");
+    if (const std::string wirkung = bilanz.Hinweis(i); !wirkung.empty())
+        text += '\n' + AusUtf8(wirkung);
     if (!e.Notiz.empty()) text += '\n' + AusUtf8(e.Notiz);
     return text;
 }
@@ -257,6 +262,7 @@ std::vector<TGaerkurve::TPunkt> TGaerkurve::Punkte(const TAnsatz& ansatz,
     roh.reserve(eintraege.size());
     for (std::size_t i = 0; i < eintraege.size(); ++i)
         if (const auto tag = Tage(angesetzt, eintraege[i].Zeitpunkt)) roh.push_back({*tag, i});
+    const TMostBilanz bilanz(ansatz, eintraege);
     std::vector<TPunkt> punkte;
     std::size_t k = 0;
     for (const std::size_t i : Auswahl(roh, eintraege)) {
@@ -265,10 +271,11 @@ std::vector<TGaerkurve::TPunkt> TGaerkurve::Punkte(const TAnsatz& ansatz,
         TPunkt p;
         p.Tag = roh[k].Tag;
         p.Oechsle = e.Mostgewicht;
-        p.Alkohol = Ableiten(ansatz, e).Alkohol;
+        p.Alkohol = Ableiten(ansatz, eintraege, bilanz, i).Alkohol;
         p.Grad = e.Temperatur;
         if (e.Massnahme != TMassnahme::Keine) p.Massnahme = AusUtf8(MassnahmeName(e.Massnahme));
-        p.Hinweis = (vergleich_ ? AusUtf8(ansatz.Name) + '\n' : QString()) + EintragKurz(ansatz, e);
+        p.Hinweis = (vergleich_ ? AusUtf8(ansatz.Name) + '\n' : QString()) +
+                    EintragKurz(ansatz, eintraege, bilanz, i);
         punkte.push_back(std::move(p));
     }
     return punkte;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "journal/gaerprotokoll.h"
+#include "journal/mostbilanz.h"
 
 class QPainter;
 
@@ -104,7 +105,9 @@ private:
     mutable std::vector<TTreffer> treffer_;
 };
 
-// The hint of an entry, as the curve shows it: time, readings, measure, note.
-QString EintragKurz(const TAnsatz& ansatz, const TEintrag& eintrag);
+// The hint of entry `i`, as the curve shows it: time, readings with the
+// alcohol against `bilanz`, measure and what it did to the must, note.
+QString EintragKurz(const TAnsatz& ansatz, const std::vector<TEintrag>& eintraege,
+                    const TMostBilanz& bilanz, std::size_t i);
 
 }  // namespace zarnikel

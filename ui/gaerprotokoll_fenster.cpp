@@ -461,7 +461,6 @@ void TGaerprotokollFenster::AnsatzZeigen() {
         return;
     }
     LabelAnsatzName->setText(AusUtf8(ansatz->Name));
-    LabelAnsatzDaten->setText(AnsatzDaten(*ansatz));
     StandZeigen();
     try {
         eintraege_.Setzen(*ansatz, protokoll_->Eintraege(ansatz->Id));
@@ -469,6 +468,7 @@ void TGaerprotokollFenster::AnsatzZeigen() {
         eintraege_.Leeren();
         Fehler(failure);
     }
+    LabelAnsatzDaten->setText(AnsatzDaten(*ansatz, eintraege_.Bilanz()));
     if (!spaltenFest_) {
         const QScopedValueRollback<bool> selbst(spaltenAnpassen_, true);
         for (int spalte = 0; spalte < TEintragTabelle::Notiz; ++spalte)

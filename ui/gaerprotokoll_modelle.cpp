@@ -56,6 +56,8 @@ void TEintragTabelle::Setzen(const TAnsatz& ansatz, std::vector<TEintrag> eintra
     beginResetModel();
     ansatz_ = ansatz;
     eintraege_ = std::move(eintraege);
+    // One pass over the measures; the rows then look up the weight in force.
+    bilanz_ = TMostBilanz(ansatz_, eintraege_);
     // Worked out when a row is first shown: a logger's batch has a hundred
     // thousand rows, of which a screenful is seen.
     abgeleitet_.assign(eintraege_.size(), std::nullopt);
@@ -76,13 +78,17 @@ QVariant TEintragTabelle::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(eintraege_.size())) return {};
     const TEintrag& e = eintraege_[std::size_t(index.row())];
     std::optional<TAbgeleitet>& gemerkt = abgeleitet_[std::size_t(index.row())];
-    if (!gemerkt) gemerkt = Ableiten(ansatz_, e);
+    if (!gemerkt) gemerkt = Ableiten(ansatz_, eintraege_, bilanz_, std::size_t(index.row()));
     const TAbgeleitet& a = *gemerkt;
     const int spalte = index.column();
     if (spalte < 0 || spalte >= Spalten) return {};
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignVCenter | EintragWaagrecht(spalte));
     if (role == Qt::ToolTipRole && spalte == Notiz) return AusUtf8(e.Notiz);
+    if (role == Qt::ToolTipRole && spalte == Massnahme) {
+        const std::string wirkung = bilanz_.Hinweis(std::size_t(index.row()));
+        return wirkung.empty() ? QVariant() : QVariant(AusUtf8(wirkung));
+    }
     if (role != Qt::DisplayRole) return {};
     const QString zelle = EintragZelle(e, a, spalte);
     // One line in the table; the whole note is the hint.

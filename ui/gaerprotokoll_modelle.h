@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "journal/gaerprotokoll.h"
+#include "journal/mostbilanz.h"
 #include "ui/anzeige.h"
 
 namespace zarnikel {
@@ -44,6 +45,7 @@ public:
     void Leeren();
     const std::vector<TEintrag>& Eintraege() const { return eintraege_; }
     const TAnsatz& Ansatz() const { return ansatz_; }
+    const TMostBilanz& Bilanz() const { return bilanz_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -53,6 +55,7 @@ public:
 private:
     TAnsatz ansatz_;
     std::vector<TEintrag> eintraege_;
+    TMostBilanz bilanz_;
     mutable std::vector<std::optional<TAbgeleitet>> abgeleitet_;
 };
 

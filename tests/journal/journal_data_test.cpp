@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "journal/gaerprotokoll.h"
+#include "journal/mostbilanz.h"
 #include "journal_testing.h"
 
 namespace zarnikel::testing {
@@ -525,7 +526,7 @@ TEST_P(JournalDerived, FromBatchAndEntry) {
     ansatz.Mostgewicht = f.start;
     TEintrag eintrag = BeispielEintrag(1, f.zeitpunkt);
     eintrag.Mostgewicht = f.messung;
-    const TAbgeleitet a = Ableiten(ansatz, eintrag);
+    const TAbgeleitet a = Ableiten(ansatz, {eintrag}, TMostBilanz(ansatz, {eintrag}), 0);
     EXPECT_EQ(a.Tage, f.tage);
     ASSERT_EQ(a.Alkohol.has_value(), f.alkohol.has_value());
     if (f.alkohol) {

@@ -80,12 +80,13 @@ private slots:
             e[i].Notiz = "Abstich " + std::to_string(i);
         }
         kurve_->Setzen(Ansatz("Logger"), e);
+        const TMostBilanz bilanz(Ansatz("Logger"), e);
         const std::vector<QString> hinweise = kurve_->GezeichneteHinweise();
         QVERIFY(hinweise.size() <= TGaerkurve::kHoechstensPunkte + 3);
         QVERIFY(hinweise.size() >= 100);
         const auto gezeichnet = [&](int i) {
             return std::find(hinweise.begin(), hinweise.end(),
-                             EintragKurz(Ansatz("Logger"), e[std::size_t(i)])) != hinweise.end();
+                             EintragKurz(Ansatz("Logger"), e, bilanz, std::size_t(i))) != hinweise.end();
         };
         for (const int i : {0, anzahl - 1, 7777, 12345, 100, 9000, 19000})
             QVERIFY2(gezeichnet(i), qPrintable(QString::number(i)));
@@ -102,8 +103,11 @@ private slots:
         QCOMPARE(hinweise.size(), 5);
         QVERIFY(hinweise.contains("01.09.2026 18:00 · 90 °Oe · 0,00 Vol% · 21 °C"));
         QVERIFY(hinweise.contains("10.09.2026 08:00 · 12 °Oe · 9,87 Vol% · 18 °C"));
-        // The measure sits on the line between its neighbours, with its note.
-        QVERIFY(hinweise.contains("04.09.2026 12:00 · Zucker 500 g\nzweite Gabe"));
+        // The measure sits on the line between its neighbours, with what it
+        // did to the must (nothing, without the batch's litres) and its note.
+        QVERIFY(hinweise.contains("04.09.2026 12:00 · Zucker 500 g\nOhne die Menge des Ansatzes "
+                                  "in Litern ändert diese Maßnahme das Mostgewicht nicht.\n"
+                                  "zweite Gabe"));
         QVERIFY(kurve_->HinweisBei(QPointF(-50, -50)).isEmpty());
     }
 
