@@ -1699,6 +1699,53 @@ private slots:
         QCOMPARE(int(text.count("01.09.2026 08:00")), 1);
     }
 
+    // 20 l at 55 °Oe with the first page's sugar for 12 % vol: every place
+    // that shows the alcohol counts the sugar, and says so.
+    void sugar_recorded_as_a_measure_counts_in_the_table_the_lines_the_csv_and_the_sheet() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        TAnsatz a;
+        a.Name = "Apfel 2026";
+        a.AngesetztAm = "2026-12-10";
+        a.Menge = 20;
+        a.Mostgewicht = 55;
+        const std::int64_t id = fenster->Protokoll().AnsatzAnlegen(a);
+        TEintrag zucker;
+        zucker.Zeitpunkt = "2026-12-12 09:00";
+        zucker.Massnahme = TMassnahme::Zucker;
+        zucker.Menge = 2009.78;
+        TEintrag trocken;
+        trocken.Zeitpunkt = "2027-01-04 18:00";
+        trocken.Mostgewicht = -3;
+        fenster->Protokoll().EintraegeUebernehmen(id, {zucker, trocken});
+        fenster->AnsatzWaehlen(id);
+
+        const QString grundlage =
+            "Mostgewicht vor der Gärung 55 °Oe; mit 2.009,78 g Zucker am 12.12.2026: 94,8 °Oe";
+        QVERIFY2(fenster->LabelAnsatzDaten->text().contains(grundlage),
+                 qPrintable(fenster->LabelAnsatzDaten->text()));
+        TEintragTabelle& tabelle = fenster->EintragModell();
+        QCOMPARE(tabelle.rowCount(), 2);
+        QCOMPARE(tabelle.index(1, TEintragTabelle::Alkohol).data().toString(), QString("12,38"));
+        QCOMPARE(tabelle.index(1, TEintragTabelle::Vergaerungsgrad).data().toString(),
+                 QString("103,16"));
+        QCOMPARE(tabelle.index(0, TEintragTabelle::Massnahme).data(Qt::ToolTipRole).toString(),
+                 QString("Mostgewicht von 55 auf 94,8 °Oe, 20 l Most"));
+
+        const std::string csv = CsvAusgabe(*fenster->Protokoll().Ansatz(id),
+                                           fenster->Protokoll().Eintraege(id));
+        QVERIFY2(csv.find("2027-01-04 18:00;25;-3;12,38;103,16;") != std::string::npos,
+                 csv.c_str());
+
+        const QString ziel = daten_->filePath("apfel.pdf");
+        fenster->DateiWaehlen = [&](QFileDialog&) { return std::optional<QString>(ziel); };
+        fenster->AlsPdf->trigger();
+        const QString text = PdfText(ziel).simplified();
+        QVERIFY2(text.contains("12,38"), qPrintable(text));
+        QVERIFY2(!text.contains("7,34"), qPrintable(text));
+        QVERIFY2(text.contains(grundlage), qPrintable(text));
+    }
+
     void printing_paints_the_same_sheet_on_the_chosen_printer() {
         TGaerprotokollFenster* fenster = Oeffnen();
         QVERIFY(fenster);
