@@ -62,8 +62,9 @@ TEST_F(JournalDevices, ReadingOfAFreeDeviceIsKeptWholeAndMakesNoEntry) {
     TMessung erwartet = m;
     erwartet.Id = messungen[0].Id;
     EXPECT_EQ(messungen[0], erwartet);
-    EXPECT_EQ(geraete_->Geraete(), (std::vector<TGeraet>{{"e6e0f4", "Spindel Keller", m.Zeit, 3.91,
-                                                          std::nullopt, std::nullopt}}));
+    EXPECT_EQ(geraete_->Geraete(),
+              (std::vector<TGeraet>{{"e6e0f4", "Spindel Keller", m.Zeit, 3.91, std::nullopt,
+                                     std::nullopt, TGeraeteEinheit::Automatisch, std::nullopt}}));
     EXPECT_EQ(Zeilen("eintrag"), 0);
 }
 
@@ -176,8 +177,14 @@ TEST_F(JournalFolder, Version2FileIsTakenUpInPlaceWithEveryRow) {
     ASSERT_EQ(j->Zugang(), TGaerprotokoll::TZugang::Schreiben) << j->Hinweis();
     {
         RawDb db(Datei());
-        EXPECT_EQ(db.Zahl("PRAGMA user_version"), 3);
-        EXPECT_EQ(Tabellen(db) + db.Text("SELECT group_concat(name || seq) FROM sqlite_sequence"),
+        EXPECT_EQ(db.Zahl("PRAGMA user_version"), TGaerprotokoll::kSchemaVersion);
+        EXPECT_EQ(db.Zahl("SELECT count(*) FROM eintrag WHERE unplausibel <> 0"), 0);
+        // The rows as they were, in the columns of version 2.
+        const fs::path kopie = Wurzel() / "v2-spalten.sqlite";
+        db.Exec("VACUUM INTO '" + kopie.string() + "'");
+        RawDb alt(kopie);
+        alt.Exec("ALTER TABLE eintrag DROP COLUMN unplausibel");
+        EXPECT_EQ(Tabellen(alt) + alt.Text("SELECT group_concat(name || seq) FROM sqlite_sequence"),
                   vorher);
         EXPECT_EQ(db.Zahl("SELECT count(*) FROM geraet") + db.Zahl("SELECT count(*) FROM messung"),
                   0);
