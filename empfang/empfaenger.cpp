@@ -250,8 +250,8 @@ void TEmpfaenger::Verarbeiten(TVerbindung* v) {
             if (einheit && *einheit != meldung.Einheit)
                 meldung = MeldungLesen(v->Leser.Koerper(), token_, einheit);
         } catch (const TUngueltig& e) {
-            Abweisen(v, 400, "Messwert von „" + meldung.Name + "“ (ID " + meldung.Id + "): " +
-                                 e.what());
+            Abweisen(v, 400,
+                     "Messwert von „" + meldung.Name + "“ (ID " + meldung.Id + "): " + e.what());
             return;
         } catch (const std::exception&) {
             // Not readable now: storing reads the unit inside its own transaction.

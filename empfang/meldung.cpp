@@ -443,8 +443,7 @@ std::optional<TSchwereEinheit> EinheitLesen(const TFelder& felder) {
     return einheit;
 }
 
-void SchwereLesen(const TFelder& felder, std::optional<TSchwereEinheit> geraet,
-                  TMeldung& meldung) {
+void SchwereLesen(const TFelder& felder, std::optional<TSchwereEinheit> geraet, TMeldung& meldung) {
     meldung.Schwere = felder.Pflichtzahl("gravity");
     const auto einheit = EinheitLesen(felder);
     const auto liegtIn = [&](const TBereich& b) {

@@ -28,7 +28,7 @@ struct TMeldung {
     std::string Id;  // a numeric ID in decimal, a text ID in lower case
     std::string Name;
     std::optional<std::string> Token;
-    double Schwere = 0;  // "gravity" as sent
+    double Schwere = 0;                                 // "gravity" as sent
     TSchwereEinheit Einheit = TSchwereEinheit::Dichte;  // as it was read
     // The reading names its unit itself.
     bool EinheitGenannt = false;

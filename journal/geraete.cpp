@@ -256,11 +256,9 @@ struct TVorher {
 bool Unplausibel(const std::optional<TVorher>& vorher, std::int64_t ms, double mostgewicht) {
     if (!vorher || ms < vorher->ms) return false;
     const std::chrono::milliseconds intervall =
-        vorher->intervall
-            ? std::chrono::milliseconds(std::llround(*vorher->intervall * 1000))
-            : std::chrono::milliseconds(kIntervallOhneAngabe);
-    if (std::chrono::milliseconds(ms - vorher->ms) > intervall + kIntervallSpielraum)
-        return false;
+        vorher->intervall ? std::chrono::milliseconds(std::llround(*vorher->intervall * 1000))
+                          : std::chrono::milliseconds(kIntervallOhneAngabe);
+    if (std::chrono::milliseconds(ms - vorher->ms) > intervall + kIntervallSpielraum) return false;
     // In hundredths, as figures are stored: 60,1 − 45,1 is no more than 15.
     return std::llround(std::abs(mostgewicht - vorher->mostgewicht) * 100) >
            std::llround(kUnplausibelSprung * 100);
@@ -733,8 +731,8 @@ void TGeraete::MessungAnnehmen(std::int64_t messungId) {
             SQLite::Statement s(db, "SELECT geraet_id, zeit_ms FROM messung WHERE id = :id");
             s.bind(":id", messungId);
             if (!s.executeStep())
-                throw JournalFailure("Den Messwert gibt es im Gärprotokoll " +
-                                     journal_.Genannt() + " nicht mehr.");
+                throw JournalFailure("Den Messwert gibt es im Gärprotokoll " + journal_.Genannt() +
+                                     " nicht mehr.");
             const std::string geraetId = s.getColumn(0).getString();
             const std::int64_t ms = s.getColumn(1).getInt64();
             s.reset();

@@ -239,11 +239,11 @@ void TGeraeteDialog::EinheitGewaehlt() {
         EinheitZeigen();  // the unit as the file still holds it
         return;
     }
-    LabelErgebnis->setText(
-        "„" + name + "“ misst jetzt in " + ComboEinheit->currentText() + "; " +
-        (umgerechnet == 1 ? QString("1 empfangener Messwert wurde")
-                          : QString::number(umgerechnet) + " empfangene Messwerte wurden") +
-        " mit den Einträgen daraus neu umgerechnet.");
+    LabelErgebnis->setText("„" + name + "“ misst jetzt in " + ComboEinheit->currentText() + "; " +
+                           (umgerechnet == 1
+                                ? QString("1 empfangener Messwert wurde")
+                                : QString::number(umgerechnet) + " empfangene Messwerte wurden") +
+                           " mit den Einträgen daraus neu umgerechnet.");
     if (geaendert_) geaendert_();
     Laden();
 }

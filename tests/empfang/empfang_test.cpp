@@ -261,19 +261,26 @@ private slots:
         QTest::addColumn<QString>("zuletzt");  // in the last log line
 
         QTest::newRow("°Plato without unit, across 1,2 and 0,98")
-            << QByteArrayList{"8.0", "1.1", "0.3"} << "31.8 4.29 1.18" << "°Plato"
+            << QByteArrayList{"8.0", "1.1", "0.3"} << "31.8 4.29 1.18"
+            << "°Plato"
             << "gespeichert: 1,18 °Oe";
         QTest::newRow("°Plato naming its unit")
             << QByteArrayList{R"(1.1,"gravity-unit":"P")", R"(0.3,"gravity-unit":"P")"}
-            << "4.29 1.18" << "°Plato" << "gespeichert: 1,18 °Oe";
+            << "4.29 1.18"
+            << "°Plato"
+            << "gespeichert: 1,18 °Oe";
         QTest::newRow("density naming its unit")
             << QByteArrayList{R"(1.05,"gravity-format":"G")", "1.08"} << "50.0 80.0"
-            << "Dichte" << "gespeichert: 80,00 °Oe";
+            << "Dichte"
+            << "gespeichert: 80,00 °Oe";
         QTest::newRow("ambiguous first, put right when °Plato shows")
-            << QByteArrayList{"1.1", "1.05", "5.0", "1.1"} << "4.29 4.09 19.67 4.29" << "°Plato"
+            << QByteArrayList{"1.1", "1.05", "5.0", "1.1"} << "4.29 4.09 19.67 4.29"
+            << "°Plato"
             << "gespeichert: 4,29 °Oe";
         QTest::newRow("density without unit stays undecided")
-            << QByteArrayList{"1.05", "1.08"} << "50.0 80.0" << "" << "gespeichert: 80,00 °Oe";
+            << QByteArrayList{"1.05", "1.08"} << "50.0 80.0"
+            << ""
+            << "gespeichert: 80,00 °Oe";
     }
 
     void each_device_is_read_in_its_own_unit() {

@@ -244,9 +244,10 @@ TEST_F(JournalDevices, AUnitAReadingIsNotValidInIsRefusedWithNothingWritten) {
         geraete_->EinheitSetzen("e6e0f4", TGeraeteEinheit::Dichte);
         FAIL() << "8 °P taken for a density";
     } catch (const JournalFailure& e) {
-        EXPECT_NE(std::string(e.what()).find("lässt sich nicht in Dichte lesen: Das Gerät misst "
-                                             "in Dichte: Dichte 8 liegt außerhalb von 0,98 bis 1,2."),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(e.what()).find("lässt sich nicht in Dichte lesen: Das Gerät misst "
+                                       "in Dichte: Dichte 8 liegt außerhalb von 0,98 bis 1,2."),
+            std::string::npos)
             << e.what();
     }
     EXPECT_THROW(geraete_->EinheitSetzen("unbekannt", TGeraeteEinheit::Plato), JournalFailure);

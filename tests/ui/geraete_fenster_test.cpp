@@ -251,8 +251,9 @@ private slots:
         fixture_.boxes->Expect(1);
         QTest::keyClick(einheit, Qt::Key_Down);
         QTRY_COMPARE(fixture_.boxes->Seen().size(), 1);
-        QVERIFY2(fixture_.boxes->Seen()[0].text.contains("Dichte 8 liegt außerhalb von 0,98 bis 1,2"),
-                 qPrintable(fixture_.boxes->Seen()[0].text));
+        QVERIFY2(
+            fixture_.boxes->Seen()[0].text.contains("Dichte 8 liegt außerhalb von 0,98 bis 1,2"),
+            qPrintable(fixture_.boxes->Seen()[0].text));
         QCOMPARE(einheit->currentText(), QString("automatisch (erkannt: °Plato)"));
         dialog->reject();
         TGaerprotokoll nachher(Pfad());
