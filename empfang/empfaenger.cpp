@@ -238,10 +238,29 @@ void TEmpfaenger::Verarbeiten(TVerbindung* v) {
         Abweisen(v, 400, e.what());
         return;
     }
+    const TGaerprotokoll::TZeit zeit = uhr_();
+    Nachsehen(zeit);
+    // Read in the device's unit as the journal holds it, which the window
+    // may have changed since the last reading; storing checks it again.
+    if (!meldung.EinheitGenannt) {
+        try {
+            const std::optional<TGeraet> bekannt = TGeraete(*journal_).Geraet(meldung.Id);
+            const std::optional<TSchwereEinheit> einheit =
+                bekannt ? bekannt->Leseeinheit() : std::nullopt;
+            if (einheit && *einheit != meldung.Einheit)
+                meldung = MeldungLesen(v->Leser.Koerper(), token_, einheit);
+        } catch (const TUngueltig& e) {
+            Abweisen(v, 400,
+                     "Messwert von „" + meldung.Name + "“ (ID " + meldung.Id + "): " + e.what());
+            return;
+        } catch (const std::exception&) {
+            // Not readable now: storing reads the unit inside its own transaction.
+        }
+    }
     TMessung messung;
     messung.GeraetId = meldung.Id;
     messung.Name = meldung.Name;
-    messung.Zeit = uhr_();
+    messung.Zeit = zeit;
     messung.Mostgewicht = meldung.Mostgewicht;
     messung.Temperatur = meldung.Temperatur;
     messung.Batterie = meldung.Batterie;
@@ -249,8 +268,10 @@ void TEmpfaenger::Verarbeiten(TVerbindung* v) {
     messung.Rssi = meldung.Rssi;
     messung.Intervall = meldung.Intervall;
     messung.Roh = std::string(v->Leser.Koerper());
+    messung.Einheit = meldung.Einheit;
+    messung.EinheitGenannt = meldung.EinheitGenannt;
+    messung.EinheitEindeutig = meldung.EinheitEindeutig;
     const std::string geraet = "„" + meldung.Name + "“ (ID " + meldung.Id + ")";
-    Nachsehen(messung.Zeit);
     try {
         if (TGeraete(*journal_).Speichern(messung, grenzen_.Abstand) ==
             TGeraete::TAnnahme::ZuFrueh) {

@@ -443,14 +443,17 @@ std::optional<TSchwereEinheit> EinheitLesen(const TFelder& felder) {
     return einheit;
 }
 
-void SchwereLesen(const TFelder& felder, TMeldung& meldung) {
+void SchwereLesen(const TFelder& felder, std::optional<TSchwereEinheit> geraet, TMeldung& meldung) {
     meldung.Schwere = felder.Pflichtzahl("gravity");
     const auto einheit = EinheitLesen(felder);
     const auto liegtIn = [&](const TBereich& b) {
         return meldung.Schwere >= b.min && meldung.Schwere <= b.max;
     };
+    meldung.EinheitGenannt = einheit.has_value();
     if (einheit)
         meldung.Einheit = *einheit;
+    else if (geraet)
+        meldung.Einheit = *geraet;
     else if (liegtIn(bereich::Dichte))
         meldung.Einheit = TSchwereEinheit::Dichte;
     else if (liegtIn(bereich::Plato))
@@ -459,8 +462,18 @@ void SchwereLesen(const TFelder& felder, TMeldung& meldung) {
         throw TUngueltig(
             "„gravity“ liegt weder als Dichte zwischen 0,98 und 1,2 noch in °Plato "
             "zwischen −5 und 40.");
+    meldung.EinheitEindeutig =
+        meldung.EinheitGenannt ||
+        (meldung.Einheit == TSchwereEinheit::Plato && !liegtIn(bereich::Dichte));
     const bool dichte = meldung.Einheit == TSchwereEinheit::Dichte;
-    ImBereich(dichte ? bereich::Dichte : bereich::Plato, meldung.Schwere);
+    try {
+        ImBereich(dichte ? bereich::Dichte : bereich::Plato, meldung.Schwere);
+    } catch (const TUngueltig& fehler) {
+        if (meldung.EinheitGenannt || !geraet) throw;
+        // Said so, that the user sees it is the device's setting that refuses it.
+        throw TUngueltig(std::string("Das Gerät misst in ") + (dichte ? "Dichte" : "°Plato") +
+                         ": " + fehler.what());
+    }
     if (const auto korrigiert = felder.Zahl("corr-gravity"))
         ImBereich(dichte ? bereich::Dichte : bereich::Plato, *korrigiert);
     // °Plato and °Brix are read off the same density table.
@@ -511,7 +524,8 @@ bool Gleich(std::string_view gesandt, std::string_view erwartet) {
 
 }  // namespace
 
-TMeldung MeldungLesen(std::string_view json, std::string_view token) {
+TMeldung MeldungLesen(std::string_view json, std::string_view token,
+                      std::optional<TSchwereEinheit> einheit) {
     const TFelder felder(TJsonLeser(json).Objekt());
     TMeldung meldung;
     const TWert* gesandt = felder.Feld("token");
@@ -523,7 +537,7 @@ TMeldung MeldungLesen(std::string_view json, std::string_view token) {
         throw TUngueltig("„token“ ist länger als " + std::to_string(kMaxToken) + " Bytes.");
     meldung.Name = NameLesen(felder);
     meldung.Id = IdLesen(felder);
-    SchwereLesen(felder, meldung);
+    SchwereLesen(felder, einheit, meldung);
     TemperaturLesen(felder, meldung);
     if (const auto batterie = felder.Zahl("battery")) {
         ImBereich(bereich::Batterie, *batterie);

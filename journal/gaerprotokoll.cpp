@@ -378,7 +378,8 @@ CREATE INDEX eintrag_nach_ansatz ON eintrag (ansatz_id, zeitpunkt);
 }
 
 using TSchritt = void (*)(SQLite::Database&);
-constexpr TSchritt kSchritte[] = {&Version1, &Version2, &GeraeteTabellenAnlegen};
+constexpr TSchritt kSchritte[] = {&Version1, &Version2, &GeraeteTabellenAnlegen,
+                                  &GeraeteEinheitAnlegen};
 static_assert(std::size(kSchritte) == TGaerprotokoll::kSchemaVersion);
 
 int Primaer(const SQLite::Exception& e) { return e.getErrorCode() & 0xff; }
@@ -391,7 +392,7 @@ constexpr const char* kAnsatzSpalten =
     "hefe_alk_max, notiz, stand, aenderung";
 constexpr const char* kEintragSpalten =
     "id, ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, so2_frei_mgl, "
-    "massnahme, menge, notiz, aenderung, coalesce(schluessel, '') AS schluessel";
+    "massnahme, menge, notiz, aenderung, coalesce(schluessel, '') AS schluessel, unplausibel";
 
 // Whether `db` has both tables with the columns of its schema `version`.
 bool HatUnsereTabellen(SQLite::Database& db, int version) {
@@ -406,6 +407,8 @@ bool HatUnsereTabellen(SQLite::Database& db, int version) {
         ansatz.push_back("aenderung");
         eintrag.insert(eintrag.end(), {"aenderung", "schluessel"});
     }
+    // Version 4 marks implausible entries from devices.
+    if (version >= 4) eintrag.push_back("unplausibel");
     for (const auto& [tabelle, spalten] :
          {std::pair{"ansatz", &ansatz}, std::pair{"eintrag", &eintrag}}) {
         std::set<std::string> vorhanden;
@@ -451,7 +454,7 @@ std::string Text(sqlite3_stmt* s, int i) {
 struct TEintragSpalten {
     int id = -1, ansatzId = -1, zeitpunkt = -1, mostgewicht = -1, temperatur = -1, saeure = -1,
         ph = -1, so2Frei = -1, massnahme = -1, menge = -1, notiz = -1, aenderung = -1,
-        schluessel = -1;
+        schluessel = -1, unplausibel = -1;
 
     explicit TEintragSpalten(sqlite3_stmt* s) {
         const std::pair<const char*, int*> namen[] = {{"id", &id},
@@ -466,7 +469,8 @@ struct TEintragSpalten {
                                                       {"menge", &menge},
                                                       {"notiz", &notiz},
                                                       {"aenderung", &aenderung},
-                                                      {"schluessel", &schluessel}};
+                                                      {"schluessel", &schluessel},
+                                                      {"unplausibel", &unplausibel}};
         for (int i = 0; i < sqlite3_column_count(s); ++i)
             for (const auto& [name, platz] : namen)
                 if (std::strcmp(sqlite3_column_name(s, i), name) == 0) *platz = i;
@@ -492,6 +496,7 @@ TEintrag EintragAus(sqlite3_stmt* s, const TEintragSpalten& k) {
     e.Notiz = Text(s, k.notiz);
     e.Aenderung = sqlite3_column_int64(s, k.aenderung);
     e.Schluessel = Text(s, k.schluessel);
+    e.Unplausibel = sqlite3_column_int(s, k.unplausibel) != 0;
     return e;
 }
 
@@ -526,19 +531,21 @@ void BindeEintrag(SQLite::Statement& s, const TEintrag& e) {
     s.bind(":notiz", e.Notiz);
 }
 
-// The key of an insert, or NULL, which UNIQUE lets repeat.
+// The key of an insert, or NULL, which UNIQUE lets repeat, and its mark,
+// which only an insert sets.
 void BindeSchluessel(SQLite::Statement& s, const TEintrag& e) {
     if (e.Schluessel.empty())
         s.bind(":schluessel");
     else
         s.bind(":schluessel", e.Schluessel);
+    s.bind(":unplausibel", int(e.Unplausibel));
 }
 
 constexpr const char* kEintragEinfuegen =
     "INSERT INTO eintrag (ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, "
-    "so2_frei_mgl, massnahme, menge, notiz, schluessel) "
+    "so2_frei_mgl, massnahme, menge, notiz, schluessel, unplausibel) "
     "VALUES (:ansatz_id, :zeitpunkt, :mostgewicht_oe, :temperatur_c, :saeure_gl, :ph, "
-    ":so2_frei_mgl, :massnahme, :menge, :notiz, :schluessel)";
+    ":so2_frei_mgl, :massnahme, :menge, :notiz, :schluessel, :unplausibel)";
 
 std::string Ohne(std::string text) {
     const auto anfang = text.find_first_not_of(" \t\r\n");
@@ -1438,6 +1445,27 @@ void TGaerprotokoll::EintragLoeschen(std::int64_t id) {
         },
         [&]() -> std::optional<bool> {
             if (!Eintrag(id)) return true;
+            return std::nullopt;
+        });
+}
+
+void TGaerprotokoll::EintragAnnehmen(std::int64_t id) {
+    Transaktion(
+        [&] {
+            SQLite::Statement s(*db_,
+                                "UPDATE eintrag SET unplausibel = 0, aenderung = aenderung + 1 "
+                                "WHERE id = ? AND unplausibel = 1");
+            s.bind(1, id);
+            if (s.exec() == 0) {
+                if (!Eintrag(id)) NichtGeschrieben("eintrag", id);
+                return true;
+            }
+            MessungAngenommen(*db_, Eintrag(id)->Schluessel);
+            return true;
+        },
+        [&]() -> std::optional<bool> {
+            const auto eintrag = Eintrag(id);
+            if (eintrag && !eintrag->Unplausibel) return true;
             return std::nullopt;
         });
 }

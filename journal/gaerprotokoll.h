@@ -126,6 +126,10 @@ struct TEintrag {
     // Made when the dialog of a new entry opens, unique in the journal, so
     // that saving it again stores it once; empty for imported entries.
     std::string Schluessel;
+    // Made from a device's reading that jumped against its previous ones:
+    // shown, but left out of the batch's state until accepted. Kept by
+    // EintragAendern; set only by the journal.
+    bool Unplausibel = false;
 
     bool operator==(const TEintrag&) const = default;
 };
@@ -174,7 +178,7 @@ public:
         Gesperrt,   // not our journal, damaged or unreadable: nothing read or written
     };
 
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     static constexpr std::int32_t kApplicationId = 0x5a61724b;  // "ZarK"
     static constexpr int kSicherungenBehalten = 14;             // daily copies
     static constexpr int kVorWiederherstellungBehalten = 5;     // copies made before a restore
@@ -222,6 +226,10 @@ public:
     std::int64_t EintragAnlegen(const TEintrag&);
     std::int64_t EintragAendern(const TEintrag&);  // as AnsatzAendern
     void EintragLoeschen(std::int64_t id);
+    // The user takes an implausible entry for right: it and the device's
+    // reading it was made from count again in the batch's state. Nothing
+    // happens to an entry without the mark; TGeaendertFailure when it is gone.
+    void EintragAnnehmen(std::int64_t id);
     // Adds to the batch the NeueEintraege of `eintraege`, all in one
     // transaction or none; returns how many were added. Taking the same file
     // twice adds nothing the second time. `fortschritt` is told now and then

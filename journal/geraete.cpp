@@ -3,6 +3,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <charconv>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -51,22 +53,27 @@ void Pruefe(const TMessung& m) {
             throw JournalFailure("Eine Zahl der Messung ist ungültig.");
 }
 
-// The batch entry of a reading; nothing is added when the key is there.
-void EintragAusMessung(SQLite::Database& db, std::int64_t messungId, std::int64_t ansatzId,
-                       const std::string& geraetId, const std::string& name, std::int64_t ms,
-                       double mostgewicht, double temperatur) {
-    const TZeit zeit = AusMillisekunden(ms);
+// The batch entry of a reading, with its mark; nothing is added when the key is there.
+void EintragAusMessung(SQLite::Database& db, std::int64_t messungId, std::int64_t ansatzId) {
+    SQLite::Statement r(db,
+                        "SELECT geraet_id, name, zeit_ms, mostgewicht_oe, temperatur_c, "
+                        "unplausibel FROM messung WHERE id = :id");
+    r.bind(":id", messungId);
+    if (!r.executeStep()) return;
+    const std::string geraetId = r.getColumn(0).getString();
+    const TZeit zeit = AusMillisekunden(r.getColumn(2).getInt64());
     SQLite::Statement e(
         db,
         "INSERT INTO eintrag (ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, "
-        "notiz, schluessel) VALUES (:ansatz, :zeitpunkt, :mostgewicht, :temperatur, "
-        ":notiz, :schluessel) ON CONFLICT (schluessel) DO NOTHING");
+        "notiz, schluessel, unplausibel) VALUES (:ansatz, :zeitpunkt, :mostgewicht, "
+        ":temperatur, :notiz, :schluessel, :unplausibel) ON CONFLICT (schluessel) DO NOTHING");
     e.bind(":ansatz", ansatzId);
     e.bind(":zeitpunkt", Zeitpunkt(zeit));
-    e.bind(":mostgewicht", mostgewicht);
-    e.bind(":temperatur", temperatur);
-    e.bind(":notiz", GeraeteNotiz(name));
+    e.bind(":mostgewicht", r.getColumn(3).getDouble());
+    e.bind(":temperatur", r.getColumn(4).getDouble());
+    e.bind(":notiz", GeraeteNotiz(r.getColumn(1).getString()));
     e.bind(":schluessel", GeraeteSchluessel(geraetId, zeit));
+    e.bind(":unplausibel", r.getColumn(5).getInt());
     e.exec();
     SQLite::Statement m(db, "UPDATE messung SET ansatz_id = :ansatz WHERE id = :id");
     m.bind(":ansatz", ansatzId);
@@ -74,7 +81,31 @@ void EintragAusMessung(SQLite::Database& db, std::int64_t messungId, std::int64_
     m.exec();
 }
 
-constexpr const char* kGeraetSpalten = "id, name, zuletzt_ms, batterie_v, ansatz_id, ansatz_ab_ms";
+std::optional<TSchwereEinheit> SchwereEinheitAus(const SQLite::Column& c) {
+    if (c.isNull()) return std::nullopt;
+    const std::string text = c.getString();
+    if (text == EinheitText(TSchwereEinheit::Plato)) return TSchwereEinheit::Plato;
+    if (text == EinheitText(TSchwereEinheit::Dichte)) return TSchwereEinheit::Dichte;
+    return std::nullopt;
+}
+
+TGeraeteEinheit GeraeteEinheitAus(const std::string& text) {
+    for (const TGeraeteEinheit e :
+         {TGeraeteEinheit::Automatisch, TGeraeteEinheit::Dichte, TGeraeteEinheit::Plato})
+        if (text == EinheitText(e)) return e;
+    return TGeraeteEinheit::Automatisch;
+}
+
+void BindeEinheit(SQLite::Statement& s, const char* name,
+                  const std::optional<TSchwereEinheit>& einheit) {
+    if (einheit)
+        s.bind(name, std::string(EinheitText(*einheit)));
+    else
+        s.bind(name);
+}
+
+constexpr const char* kGeraetSpalten =
+    "id, name, zuletzt_ms, batterie_v, ansatz_id, ansatz_ab_ms, einheit, erkannt";
 
 // The device as of this reading: its name, last time and battery.
 void GeraetEintragen(SQLite::Database& db, const TMessung& messung, std::int64_t ms) {
@@ -94,9 +125,11 @@ void GeraetEintragen(SQLite::Database& db, const TMessung& messung, std::int64_t
 bool MessungEinfuegen(SQLite::Database& db, const TMessung& messung, std::int64_t ms) {
     SQLite::Statement m(db,
                         "INSERT INTO messung (geraet_id, zeit_ms, name, mostgewicht_oe, "
-                        "temperatur_c, batterie_v, winkel, rssi_dbm, intervall_s, roh) VALUES "
+                        "temperatur_c, batterie_v, winkel, rssi_dbm, intervall_s, roh, einheit, "
+                        "einheit_genannt, einheit_eindeutig, unplausibel) VALUES "
                         "(:geraet, :zeit, :name, :mostgewicht, :temperatur, :batterie, :winkel, "
-                        ":rssi, :intervall, :roh) ON CONFLICT (geraet_id, zeit_ms) DO NOTHING");
+                        ":rssi, :intervall, :roh, :einheit, :genannt, :eindeutig, :unplausibel) "
+                        "ON CONFLICT (geraet_id, zeit_ms) DO NOTHING");
     m.bind(":geraet", messung.GeraetId);
     m.bind(":zeit", ms);
     m.bind(":name", messung.Name);
@@ -107,6 +140,10 @@ bool MessungEinfuegen(SQLite::Database& db, const TMessung& messung, std::int64_
     Binde(m, ":rssi", messung.Rssi);
     Binde(m, ":intervall", messung.Intervall);
     m.bind(":roh", messung.Roh);
+    BindeEinheit(m, ":einheit", messung.Einheit);
+    m.bind(":genannt", int(messung.Einheit && messung.EinheitGenannt));
+    m.bind(":eindeutig", int(messung.Einheit && messung.EinheitEindeutig));
+    m.bind(":unplausibel", int(messung.Unplausibel));
     return m.exec() != 0;
 }
 
@@ -120,7 +157,173 @@ TGeraet GeraetAus(const SQLite::Statement& s) {
     // A deleted batch leaves its time behind; without a batch it means nothing.
     if (g.AnsatzId)
         if (const auto ms = Ganzzahl(s.getColumn(5))) g.AnsatzAb = AusMillisekunden(*ms);
+    g.Einheit = GeraeteEinheitAus(s.getColumn(6).getString());
+    g.Erkannt = SchwereEinheitAus(s.getColumn(7));
     return g;
+}
+
+// A reading as the unit and plausibility steps need it.
+struct TGespeichert {
+    std::int64_t id = 0, ms = 0;
+    double mostgewicht = 0;
+    std::optional<double> intervall;
+    std::string roh;
+    std::optional<TSchwereEinheit> einheit;
+    bool genannt = false, eindeutig = false, unplausibel = false;
+};
+
+// The device's readings, oldest first.
+std::vector<TGespeichert> Gespeicherte(SQLite::Database& db, const std::string& geraetId) {
+    SQLite::Statement s(db,
+                        "SELECT id, zeit_ms, mostgewicht_oe, intervall_s, roh, einheit, "
+                        "einheit_genannt, einheit_eindeutig, unplausibel FROM messung "
+                        "WHERE geraet_id = :geraet ORDER BY zeit_ms, id");
+    s.bind(":geraet", geraetId);
+    std::vector<TGespeichert> alle;
+    while (s.executeStep())
+        alle.push_back({s.getColumn(0).getInt64(), s.getColumn(1).getInt64(),
+                        s.getColumn(2).getDouble(), Wert(s.getColumn(3)),
+                        s.getColumn(4).getString(), SchwereEinheitAus(s.getColumn(5)),
+                        s.getColumn(6).getInt() != 0, s.getColumn(7).getInt() != 0,
+                        s.getColumn(8).getInt() != 0});
+    return alle;
+}
+
+// A reading read again from what it sent, by the receiver's own reader, so
+// that a figure is converted in one place.
+empfang::TMeldung NeuGelesen(const std::string& roh, std::optional<TSchwereEinheit> einheit,
+                             std::int64_t ms) {
+    try {
+        return empfang::MeldungLesen(roh, {}, einheit);
+    } catch (const empfang::TUngueltig& fehler) {
+        throw JournalFailure(
+            "Der Messwert vom " +
+            TZeitpunkt::Lokal(std::chrono::floor<std::chrono::seconds>(AusMillisekunden(ms)))
+                .Deutsch() +
+            (einheit ? " lässt sich nicht in " + std::string(EinheitText(*einheit)) + " lesen: "
+                     : " lässt sich nicht neu lesen: ") +
+            fehler.what());
+    }
+}
+
+// The entry made from a reading follows it; a change is counted, so that
+// another copy's dialog does not write over it.
+void EintragNachziehen(SQLite::Database& db, const std::string& geraetId, std::int64_t ms,
+                       const char* setzen, const std::function<void(SQLite::Statement&)>& binde) {
+    SQLite::Statement e(db, std::string("UPDATE eintrag SET ") + setzen +
+                                ", aenderung = aenderung + 1 WHERE schluessel = :schluessel");
+    binde(e);
+    e.bind(":schluessel", GeraeteSchluessel(geraetId, AusMillisekunden(ms)));
+    e.exec();
+}
+
+// Reads the device's readings that named no unit again in `einheit` (by
+// their value when nothing), only those guessed in another when
+// `nurGeratene`; returns how many changed their must weight.
+int Umlesen(SQLite::Database& db, const std::string& geraetId,
+            std::optional<TSchwereEinheit> einheit, bool nurGeratene) {
+    int geaendert = 0;
+    for (const TGespeichert& r : Gespeicherte(db, geraetId)) {
+        if (!r.einheit || r.genannt) continue;
+        if (nurGeratene && (r.eindeutig || r.einheit == einheit)) continue;
+        const empfang::TMeldung neu = NeuGelesen(r.roh, einheit, r.ms);
+        if (neu.Mostgewicht == r.mostgewicht && neu.Einheit == r.einheit &&
+            neu.EinheitEindeutig == r.eindeutig)
+            continue;
+        SQLite::Statement m(db,
+                            "UPDATE messung SET mostgewicht_oe = :oe, einheit = :einheit, "
+                            "einheit_eindeutig = :eindeutig WHERE id = :id");
+        m.bind(":oe", neu.Mostgewicht);
+        BindeEinheit(m, ":einheit", neu.Einheit);
+        m.bind(":eindeutig", int(neu.EinheitEindeutig));
+        m.bind(":id", r.id);
+        m.exec();
+        if (neu.Mostgewicht == r.mostgewicht) continue;
+        EintragNachziehen(db, geraetId, r.ms, "mostgewicht_oe = :oe",
+                          [&](SQLite::Statement& e) { e.bind(":oe", neu.Mostgewicht); });
+        ++geaendert;
+    }
+    return geaendert;
+}
+
+// The device's newest plausible reading before `ms`, as the jump is measured from.
+struct TVorher {
+    std::int64_t ms = 0;
+    double mostgewicht = 0;
+    std::optional<double> intervall;
+};
+
+bool Unplausibel(const std::optional<TVorher>& vorher, std::int64_t ms, double mostgewicht) {
+    if (!vorher || ms < vorher->ms) return false;
+    const std::chrono::milliseconds intervall =
+        vorher->intervall ? std::chrono::milliseconds(std::llround(*vorher->intervall * 1000))
+                          : std::chrono::milliseconds(kIntervallOhneAngabe);
+    if (std::chrono::milliseconds(ms - vorher->ms) > intervall + kIntervallSpielraum) return false;
+    // In hundredths, as figures are stored: 60,1 − 45,1 is no more than 15.
+    return std::llround(std::abs(mostgewicht - vorher->mostgewicht) * 100) >
+           std::llround(kUnplausibelSprung * 100);
+}
+
+std::optional<TVorher> VorherPlausibel(SQLite::Database& db, const std::string& geraetId,
+                                       std::int64_t ms) {
+    SQLite::Statement s(db,
+                        "SELECT zeit_ms, mostgewicht_oe, intervall_s FROM messung "
+                        "WHERE geraet_id = :geraet AND zeit_ms < :zeit AND unplausibel = 0 "
+                        "ORDER BY zeit_ms DESC LIMIT 1");
+    s.bind(":geraet", geraetId);
+    s.bind(":zeit", ms);
+    if (!s.executeStep()) return std::nullopt;
+    return TVorher{s.getColumn(0).getInt64(), s.getColumn(1).getDouble(), Wert(s.getColumn(2))};
+}
+
+// The marks of the device's readings worked out again, oldest first, after
+// their figures changed; the entries made from them follow.
+void MarkenNeu(SQLite::Database& db, const std::string& geraetId) {
+    std::optional<TVorher> vorher;
+    for (const TGespeichert& r : Gespeicherte(db, geraetId)) {
+        const bool unplausibel = Unplausibel(vorher, r.ms, r.mostgewicht);
+        if (!unplausibel) vorher = TVorher{r.ms, r.mostgewicht, r.intervall};
+        if (unplausibel == r.unplausibel) continue;
+        SQLite::Statement m(db, "UPDATE messung SET unplausibel = :u WHERE id = :id");
+        m.bind(":u", int(unplausibel));
+        m.bind(":id", r.id);
+        m.exec();
+        EintragNachziehen(db, geraetId, r.ms, "unplausibel = :u",
+                          [&](SQLite::Statement& e) { e.bind(":u", int(unplausibel)); });
+    }
+}
+
+// An automatic device takes `einheit` for good; its readings guessed in
+// the other are read again. Returns whether any changed.
+bool Entscheiden(SQLite::Database& db, const std::string& geraetId, TSchwereEinheit einheit) {
+    SQLite::Statement g(db, "UPDATE geraet SET erkannt = :einheit WHERE id = :id");
+    g.bind(":einheit", std::string(EinheitText(einheit)));
+    g.bind(":id", geraetId);
+    g.exec();
+    return Umlesen(db, geraetId, einheit, true) > 0;
+}
+
+// A reading of a payload read in the unit the device's row now says, and
+// the device's decision it brings. Returns whether stored readings changed.
+bool EinheitAnwenden(SQLite::Database& db, TMessung& messung, std::int64_t ms) {
+    SQLite::Statement g(db, "SELECT einheit, erkannt FROM geraet WHERE id = :id");
+    g.bind(":id", messung.GeraetId);
+    if (!g.executeStep()) return false;
+    TGeraet geraet;
+    geraet.Einheit = GeraeteEinheitAus(g.getColumn(0).getString());
+    geraet.Erkannt = SchwereEinheitAus(g.getColumn(1));
+    g.reset();
+    const std::optional<TSchwereEinheit> lese = geraet.Leseeinheit();
+    if (!messung.EinheitGenannt && lese && *lese != messung.Einheit) {
+        const empfang::TMeldung neu = NeuGelesen(messung.Roh, lese, ms);
+        messung.Mostgewicht = neu.Mostgewicht;
+        messung.Einheit = neu.Einheit;
+        messung.EinheitEindeutig = neu.EinheitEindeutig;
+    }
+    if (geraet.Einheit != TGeraeteEinheit::Automatisch || geraet.Erkannt ||
+        !messung.EinheitEindeutig)
+        return false;
+    return Entscheiden(db, messung.GeraetId, *messung.Einheit);
 }
 
 }  // namespace
@@ -152,6 +355,106 @@ CREATE TABLE messung (
 );
 CREATE INDEX messung_nach_ansatz ON messung (ansatz_id);
 )sql");
+}
+
+void GeraeteEinheitAnlegen(SQLite::Database& db) {
+    db.exec(R"sql(
+ALTER TABLE geraet ADD COLUMN einheit TEXT NOT NULL DEFAULT 'automatisch'
+  CHECK (einheit IN ('automatisch', 'Dichte', '°Plato'));
+ALTER TABLE geraet ADD COLUMN erkannt TEXT CHECK (erkannt IN ('Dichte', '°Plato'));
+ALTER TABLE messung ADD COLUMN einheit TEXT CHECK (einheit IN ('Dichte', '°Plato'));
+ALTER TABLE messung ADD COLUMN einheit_genannt INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE messung ADD COLUMN einheit_eindeutig INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE messung ADD COLUMN unplausibel INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE eintrag ADD COLUMN unplausibel INTEGER NOT NULL DEFAULT 0;
+)sql");
+    // How each kept reading was read: as the reader reads it without a
+    // device's unit, which is how it was stored. What cannot be read again
+    // keeps no unit and is never converted.
+    std::vector<std::pair<std::int64_t, empfang::TMeldung>> gelesen;
+    {
+        SQLite::Statement s(db, "SELECT id, roh FROM messung");
+        while (s.executeStep()) {
+            try {
+                gelesen.emplace_back(s.getColumn(0).getInt64(),
+                                     empfang::MeldungLesen(s.getColumn(1).getString()));
+            } catch (const empfang::TUngueltig&) {
+            }
+        }
+    }
+    SQLite::Statement m(db,
+                        "UPDATE messung SET einheit = :einheit, einheit_genannt = :genannt, "
+                        "einheit_eindeutig = :eindeutig WHERE id = :id");
+    for (const auto& [id, meldung] : gelesen) {
+        m.bind(":einheit", std::string(EinheitText(meldung.Einheit)));
+        m.bind(":genannt", int(meldung.EinheitGenannt));
+        m.bind(":eindeutig", int(meldung.EinheitEindeutig));
+        m.bind(":id", id);
+        m.exec();
+        m.reset();
+    }
+    // Each device decides by its first reading that tells, as it would have.
+    std::vector<std::pair<std::string, TSchwereEinheit>> entschieden;
+    {
+        SQLite::Statement s(db,
+                            "SELECT geraet_id, einheit FROM messung AS m WHERE "
+                            "einheit_eindeutig = 1 AND NOT EXISTS (SELECT 1 FROM messung AS f "
+                            "WHERE f.geraet_id = m.geraet_id AND f.einheit_eindeutig = 1 AND "
+                            "(f.zeit_ms < m.zeit_ms OR (f.zeit_ms = m.zeit_ms AND f.id < m.id)))");
+        while (s.executeStep())
+            entschieden.emplace_back(s.getColumn(0).getString(),
+                                     *SchwereEinheitAus(s.getColumn(1)));
+    }
+    for (const auto& [geraet, einheit] : entschieden) Entscheiden(db, geraet, einheit);
+    std::vector<std::string> geraete;
+    {
+        SQLite::Statement s(db, "SELECT id FROM geraet");
+        while (s.executeStep()) geraete.push_back(s.getColumn(0).getString());
+    }
+    for (const std::string& geraet : geraete) MarkenNeu(db, geraet);
+}
+
+void MessungAngenommen(SQLite::Database& db, const std::string& schluessel) {
+    // "geraet:<id>:<ms>"; an id may hold a colon itself.
+    constexpr std::string_view kVorne = "geraet:";
+    const auto letzter = schluessel.rfind(':');
+    if (!schluessel.starts_with(kVorne) || letzter < kVorne.size()) return;
+    std::int64_t ms = 0;
+    const char* anfang = schluessel.data() + letzter + 1;
+    const char* ende = schluessel.data() + schluessel.size();
+    if (std::from_chars(anfang, ende, ms).ptr != ende) return;
+    SQLite::Statement m(db,
+                        "UPDATE messung SET unplausibel = 0 WHERE geraet_id = :geraet AND "
+                        "zeit_ms = :zeit");
+    m.bind(":geraet", schluessel.substr(kVorne.size(), letzter - kVorne.size()));
+    m.bind(":zeit", ms);
+    m.exec();
+}
+
+std::string_view EinheitText(TGeraeteEinheit einheit) {
+    switch (einheit) {
+        case TGeraeteEinheit::Dichte:
+            return "Dichte";
+        case TGeraeteEinheit::Plato:
+            return "°Plato";
+        default:
+            return "automatisch";
+    }
+}
+
+std::string_view EinheitText(TSchwereEinheit einheit) {
+    return einheit == TSchwereEinheit::Plato ? "°Plato" : "Dichte";
+}
+
+std::optional<TSchwereEinheit> TGeraet::Leseeinheit() const {
+    switch (Einheit) {
+        case TGeraeteEinheit::Dichte:
+            return TSchwereEinheit::Dichte;
+        case TGeraeteEinheit::Plato:
+            return TSchwereEinheit::Plato;
+        default:
+            return Erkannt;
+    }
 }
 
 std::string GeraeteNotiz(const std::string& name) { return "Messgerät „" + name + "“"; }
@@ -189,10 +492,14 @@ TGeraete::TAnnahme TGeraete::Speichern(const TMessung& messung, std::chrono::mil
             }
             geraet.reset();
             GeraetEintragen(db, messung, ms);
-            if (!MessungEinfuegen(db, messung, ms)) return;  // this very reading is stored already
-            if (ansatz && ab && ms >= *ab)
-                EintragAusMessung(db, db.getLastInsertRowid(), *ansatz, messung.GeraetId,
-                                  messung.Name, ms, messung.Mostgewicht, messung.Temperatur);
+            TMessung gelesen = messung;
+            const bool umgelesen = gelesen.Einheit && EinheitAnwenden(db, gelesen, ms);
+            gelesen.Unplausibel =
+                Unplausibel(VorherPlausibel(db, gelesen.GeraetId, ms), ms, gelesen.Mostgewicht);
+            if (!MessungEinfuegen(db, gelesen, ms)) return;  // this very reading is stored already
+            const std::int64_t id = db.getLastInsertRowid();
+            if (umgelesen) MarkenNeu(db, gelesen.GeraetId);
+            if (ansatz && ab && ms >= *ab) EintragAusMessung(db, id, *ansatz);
         },
         [&] {
             // The reading and the entry made from it are written together.
@@ -228,7 +535,7 @@ namespace {
 
 constexpr const char* kMessungSpalten =
     "id, geraet_id, name, zeit_ms, mostgewicht_oe, temperatur_c, batterie_v, winkel, rssi_dbm, "
-    "intervall_s, roh, ansatz_id";
+    "intervall_s, roh, ansatz_id, einheit, einheit_genannt, einheit_eindeutig, unplausibel";
 
 TMessung MessungAus(const SQLite::Statement& s) {
     TMessung m;
@@ -244,6 +551,10 @@ TMessung MessungAus(const SQLite::Statement& s) {
     m.Intervall = Wert(s.getColumn(9));
     m.Roh = s.getColumn(10).getString();
     m.AnsatzId = Ganzzahl(s.getColumn(11));
+    m.Einheit = SchwereEinheitAus(s.getColumn(12));
+    m.EinheitGenannt = s.getColumn(13).getInt() != 0;
+    m.EinheitEindeutig = s.getColumn(14).getInt() != 0;
+    m.Unplausibel = s.getColumn(15).getInt() != 0;
     return m;
 }
 
@@ -291,7 +602,7 @@ std::vector<TVerlaufPunkt> TGeraete::Verlauf(std::int64_t ansatzId) const {
     SQLite::Statement s(*journal_.db_,
                         "SELECT zeitpunkt, mostgewicht_oe FROM eintrag "
                         "WHERE ansatz_id = :ansatz AND mostgewicht_oe IS NOT NULL "
-                        "ORDER BY zeitpunkt DESC, id DESC");
+                        "AND unplausibel = 0 ORDER BY zeitpunkt DESC, id DESC");
     s.bind(":ansatz", ansatzId);
     double kleinst = 0, groesst = 0;
     while (s.executeStep()) {
@@ -357,27 +668,15 @@ int TGeraete::Zuordnen(const std::string& geraetId, std::optional<std::int64_t> 
                 throw JournalFailure("Das Messgerät „" + geraetId + "“ kennt das Gärprotokoll " +
                                      journal_.Genannt() + " nicht.");
             if (!ansatzId) return;
-            SQLite::Statement frei(
-                db,
-                "SELECT id, name, zeit_ms, mostgewicht_oe, temperatur_c FROM messung "
-                "WHERE geraet_id = :geraet AND zeit_ms >= :ab AND ansatz_id IS NULL "
-                "ORDER BY zeit_ms");
+            SQLite::Statement frei(db,
+                                   "SELECT id FROM messung WHERE geraet_id = :geraet AND "
+                                   "zeit_ms >= :ab AND ansatz_id IS NULL ORDER BY zeit_ms");
             frei.bind(":geraet", geraetId);
             frei.bind(":ab", abMs);
             // Read first and written after, so that the scan never sees its own changes.
-            struct TFrei {
-                std::int64_t id, ms;
-                std::string name;
-                double mostgewicht, temperatur;
-            };
-            std::vector<TFrei> freie;
-            while (frei.executeStep())
-                freie.push_back({frei.getColumn(0).getInt64(), frei.getColumn(2).getInt64(),
-                                 frei.getColumn(1).getString(), frei.getColumn(3).getDouble(),
-                                 frei.getColumn(4).getDouble()});
-            for (const TFrei& f : freie)
-                EintragAusMessung(db, f.id, *ansatzId, geraetId, f.name, f.ms, f.mostgewicht,
-                                  f.temperatur);
+            std::vector<std::int64_t> freie;
+            while (frei.executeStep()) freie.push_back(frei.getColumn(0).getInt64());
+            for (const std::int64_t f : freie) EintragAusMessung(db, f, *ansatzId);
             gegeben = int(freie.size());
         },
         [&] {
@@ -395,6 +694,62 @@ int TGeraete::Zuordnen(const std::string& geraetId, std::optional<std::int64_t> 
             return g.executeStep() && g.getColumn(0).getInt() == 1;
         });
     return gegeben;
+}
+
+}  // namespace zarnikel
+
+namespace zarnikel {
+
+int TGeraete::EinheitSetzen(const std::string& geraetId, TGeraeteEinheit einheit) {
+    journal_.Schreibbar();
+    int geaendert = 0;
+    journal_.InTransaktion(
+        [&] {
+            SQLite::Database& db = *journal_.db_;
+            SQLite::Statement g(db, "UPDATE geraet SET einheit = :einheit WHERE id = :id");
+            g.bind(":einheit", std::string(EinheitText(einheit)));
+            g.bind(":id", geraetId);
+            if (g.exec() == 0)
+                throw JournalFailure("Das Messgerät „" + geraetId + "“ kennt das Gärprotokoll " +
+                                     journal_.Genannt() + " nicht.");
+            const std::optional<TGeraet> geraet = Geraet(geraetId);
+            geaendert = Umlesen(db, geraetId, geraet->Leseeinheit(), false);
+            MarkenNeu(db, geraetId);
+        },
+        [&] {
+            const std::optional<TGeraet> geraet = Geraet(geraetId);
+            return geraet && geraet->Einheit == einheit;
+        });
+    return geaendert;
+}
+
+void TGeraete::MessungAnnehmen(std::int64_t messungId) {
+    journal_.Schreibbar();
+    journal_.InTransaktion(
+        [&] {
+            SQLite::Database& db = *journal_.db_;
+            SQLite::Statement s(db, "SELECT geraet_id, zeit_ms FROM messung WHERE id = :id");
+            s.bind(":id", messungId);
+            if (!s.executeStep())
+                throw JournalFailure("Den Messwert gibt es im Gärprotokoll " + journal_.Genannt() +
+                                     " nicht mehr.");
+            const std::string geraetId = s.getColumn(0).getString();
+            const std::int64_t ms = s.getColumn(1).getInt64();
+            s.reset();
+            SQLite::Statement m(db, "UPDATE messung SET unplausibel = 0 WHERE id = :id");
+            m.bind(":id", messungId);
+            m.exec();
+            SQLite::Statement e(db,
+                                "UPDATE eintrag SET unplausibel = 0, aenderung = aenderung + 1 "
+                                "WHERE schluessel = :schluessel AND unplausibel = 1");
+            e.bind(":schluessel", GeraeteSchluessel(geraetId, AusMillisekunden(ms)));
+            e.exec();
+        },
+        [&] {
+            SQLite::Statement s(*journal_.db_, "SELECT unplausibel FROM messung WHERE id = :id");
+            s.bind(":id", messungId);
+            return s.executeStep() && s.getColumn(0).getInt() == 0;
+        });
 }
 
 }  // namespace zarnikel

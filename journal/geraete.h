@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "empfang/meldung.h"
 #include "journal/gaerprotokoll.h"
 #include "journal/gaerstand.h"
 
@@ -16,6 +18,26 @@ class Database;
 
 namespace zarnikel {
 
+using empfang::TSchwereEinheit;
+
+// The unit a device's readings that name none are read in: set by the
+// user, or decided by the device's first reading that tells.
+enum class TGeraeteEinheit { Automatisch, Dichte, Plato };
+// "automatisch", "Dichte", "°Plato": shown and stored alike.
+std::string_view EinheitText(TGeraeteEinheit);
+std::string_view EinheitText(TSchwereEinheit);
+
+// A reading whose must weight lies more than kUnplausibelSprung from the
+// device's previous plausible reading, received at most one interval (as
+// that reading sent it, else kIntervallOhneAngabe) plus kIntervallSpielraum
+// before, is kept but marked "unplausibel" and left out of the state until
+// the user accepts it.
+inline constexpr double kUnplausibelSprung = 15;  // °Oe, in steps of 0.01
+inline constexpr std::chrono::seconds kIntervallOhneAngabe{900};
+// A device wakes, measures and connects before it sends: its readings come
+// a little later than its interval says.
+inline constexpr std::chrono::seconds kIntervallSpielraum{60};
+
 // A wireless hydrometer that has sent at least one reading.
 struct TGeraet {
     std::string Id;  // as the device names itself (its chip ID)
@@ -24,6 +46,13 @@ struct TGeraet {
     std::optional<double> Batterie;                 // V, of that reading
     std::optional<std::int64_t> AnsatzId;           // the batch it feeds, if any
     std::optional<TGaerprotokoll::TZeit> AnsatzAb;  // since when
+    TGeraeteEinheit Einheit = TGeraeteEinheit::Automatisch;
+    // What Automatisch decided, once and for good; nothing until a reading told.
+    std::optional<TSchwereEinheit> Erkannt;
+
+    // The unit its readings without one are read in; nothing while it is
+    // automatic and undecided.
+    std::optional<TSchwereEinheit> Leseeinheit() const;
 
     bool operator==(const TGeraet&) const = default;
 };
@@ -42,6 +71,13 @@ struct TMessung {
     std::optional<double> Intervall;       // s
     std::string Roh;                       // the JSON as sent
     std::optional<std::int64_t> AnsatzId;  // the batch it was given to
+    // The unit "gravity" was read in, as TMeldung tells it; nothing for a
+    // figure that came without a payload to read again.
+    std::optional<TSchwereEinheit> Einheit;
+    bool EinheitGenannt = false;
+    bool EinheitEindeutig = false;
+    // Set by Speichern; a given value is ignored.
+    bool Unplausibel = false;
 
     bool operator==(const TMessung&) const = default;
 };
@@ -62,11 +98,27 @@ public:
 
     enum class TAnnahme { Gespeichert, ZuFrueh };
 
-    // Stores a reading (its Id and AnsatzId are ignored), registering the
-    // device on its first. A reading received within `abstand` after the
-    // device's last one is not stored: ZuFrueh. When the device feeds a
-    // batch, the reading also becomes an entry of it.
+    // Stores a reading (its Id, AnsatzId and Unplausibel are ignored),
+    // registering the device on its first. A reading received within
+    // `abstand` after the device's last one is not stored: ZuFrueh. When the
+    // device feeds a batch, the reading also becomes an entry of it.
+    // A reading with an Einheit that names none is read again from its Roh
+    // when the device's Leseeinheit, as the file holds it now, is another;
+    // one not valid in it is refused. An automatic device that has not
+    // decided yet takes the unit of an EinheitEindeutig reading, and its
+    // readings read in the other by a guess are read again.
     TAnnahme Speichern(const TMessung& messung, std::chrono::milliseconds abstand);
+
+    // Sets the device's unit and reads its stored readings again from what
+    // they sent, in the unit they are now to be read in, with the entries
+    // made from them; a reading that named its own unit keeps it. All in
+    // one transaction, or nothing when a reading is not valid in the unit.
+    // Returns how many readings changed their must weight.
+    int EinheitSetzen(const std::string& geraetId, TGeraeteEinheit einheit);
+
+    // The user takes an implausible reading for right: it and the entry made
+    // from it count again. Throws for an unknown reading.
+    void MessungAnnehmen(std::int64_t messungId);
 
     // By name.
     std::vector<TGeraet> Geraete() const;
@@ -94,5 +146,12 @@ private:
 
 // The schema step that adds the device tables (version 2 to 3).
 void GeraeteTabellenAnlegen(SQLite::Database& db);
+// The step that gives each device its unit and marks implausible readings
+// and entries (version 3 to 4); the readings kept are read again from what
+// they sent, so that a °Plato device's guesses are put right.
+void GeraeteEinheitAnlegen(SQLite::Database& db);
+// Clears the mark of the reading an entry of key `schluessel` was made
+// from; for TGaerprotokoll::EintragAnnehmen, inside its transaction.
+void MessungAngenommen(SQLite::Database& db, const std::string& schluessel);
 
 }  // namespace zarnikel

@@ -53,6 +53,10 @@ TGeraeteDialog::TGeraeteDialog(QWidget* parent, TGaerprotokoll& journal,
     });
     connect(btZuordnen, &QPushButton::clicked, this, &TGeraeteDialog::ZuordnenClick);
     connect(btLoesen, &QPushButton::clicked, this, &TGeraeteDialog::LoesenClick);
+    connect(TabelleGeraete->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TGeraeteDialog::EinheitZeigen);
+    // Only the user's choice converts; filling the box does not.
+    connect(ComboEinheit, &QComboBox::activated, this, &TGeraeteDialog::EinheitGewaehlt);
     connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
     EingabetasteDrueckt(this);
     if (!Schreibbar())
@@ -105,6 +109,7 @@ void TGeraeteDialog::Laden() {
         const QSignalBlocker still(TabelleGeraete->selectionModel());
         TabelleGeraete->setCurrentCell(zeile, 0);
     }
+    EinheitZeigen();
     // The batch chosen in the box stays, unless the device now feeds
     // another than before: a new reading must not undo the user's choice.
     const TGeraet* jetzt = GewaehltesGeraetDaten();
@@ -200,6 +205,45 @@ void TGeraeteDialog::LoesenClick() {
         "„" + name +
         "“ speist keinen Ansatz mehr; seine Messwerte werden aufbewahrt, die Einträge "
         "bleiben im Ansatz.");
+    if (geaendert_) geaendert_();
+    Laden();
+}
+
+}  // namespace zarnikel
+
+namespace zarnikel {
+
+void TGeraeteDialog::EinheitZeigen() {
+    const TGeraet* g = GewaehltesGeraetDaten();
+    const QSignalBlocker still(ComboEinheit);
+    ComboEinheit->clear();
+    const QString erkannt =
+        g && g->Erkannt ? "erkannt: " + AusUtf8(EinheitText(*g->Erkannt)) : "noch nicht erkannt";
+    ComboEinheit->addItem("automatisch (" + erkannt + ")", int(TGeraeteEinheit::Automatisch));
+    for (const TGeraeteEinheit e : {TGeraeteEinheit::Dichte, TGeraeteEinheit::Plato})
+        ComboEinheit->addItem(AusUtf8(EinheitText(e)), int(e));
+    ComboEinheit->setCurrentIndex(
+        ComboEinheit->findData(int(g ? g->Einheit : TGeraeteEinheit::Automatisch)));
+    ComboEinheit->setEnabled(Schreibbar() && g);
+}
+
+void TGeraeteDialog::EinheitGewaehlt() {
+    const TGeraet* g = GewaehltesGeraetDaten();
+    if (!g || !Schreibbar()) return;
+    const auto einheit = TGeraeteEinheit(ComboEinheit->currentData().toInt());
+    if (einheit == g->Einheit) return;
+    const std::string id = g->Id;
+    const QString name = AusUtf8(g->Name);
+    int umgerechnet = 0;
+    if (!Gespeichert(this, [&] { umgerechnet = geraete_.EinheitSetzen(id, einheit); })) {
+        EinheitZeigen();  // the unit as the file still holds it
+        return;
+    }
+    LabelErgebnis->setText("„" + name + "“ misst jetzt in " + ComboEinheit->currentText() + "; " +
+                           (umgerechnet == 1
+                                ? QString("1 empfangener Messwert wurde")
+                                : QString::number(umgerechnet) + " empfangene Messwerte wurden") +
+                           " mit den Einträgen daraus neu umgerechnet.");
     if (geaendert_) geaendert_();
     Laden();
 }

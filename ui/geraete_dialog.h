@@ -40,6 +40,9 @@ private:
     void KnoepfeSetzen();
     void ZuordnenClick();
     void LoesenClick();
+    // The chosen device's unit, as set and as decided.
+    void EinheitZeigen();
+    void EinheitGewaehlt();
     bool Schreibbar() const;
 
     TGaerprotokoll& journal_;

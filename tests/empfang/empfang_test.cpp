@@ -251,6 +251,89 @@ private slots:
                     "„iSpindel001“"));
     }
 
+    // A device's readings, one a day, feeding a batch from the first: each
+    // is read in the unit the device has shown, and what came before it
+    // was decided is put right with the entries made from it.
+    void each_device_is_read_in_its_own_unit_data() {
+        QTest::addColumn<QByteArrayList>("schweren");  // "gravity" and the fields after it
+        QTest::addColumn<QString>("oechsle");          // stored, oldest first
+        QTest::addColumn<QString>("erkannt");
+        QTest::addColumn<QString>("zuletzt");  // in the last log line
+
+        QTest::newRow("°Plato without unit, across 1,2 and 0,98")
+            << QByteArrayList{"8.0", "1.1", "0.3"} << "31.8 4.29 1.18"
+            << "°Plato"
+            << "gespeichert: 1,18 °Oe";
+        QTest::newRow("°Plato naming its unit")
+            << QByteArrayList{R"(1.1,"gravity-unit":"P")", R"(0.3,"gravity-unit":"P")"}
+            << "4.29 1.18"
+            << "°Plato"
+            << "gespeichert: 1,18 °Oe";
+        QTest::newRow("density naming its unit")
+            << QByteArrayList{R"(1.05,"gravity-format":"G")", "1.08"} << "50.0 80.0"
+            << "Dichte"
+            << "gespeichert: 80,00 °Oe";
+        QTest::newRow("ambiguous first, put right when °Plato shows")
+            << QByteArrayList{"1.1", "1.05", "5.0", "1.1"} << "4.29 4.09 19.67 4.29"
+            << "°Plato"
+            << "gespeichert: 4,29 °Oe";
+        QTest::newRow("density without unit stays undecided")
+            << QByteArrayList{"1.05", "1.08"} << "50.0 80.0"
+            << ""
+            << "gespeichert: 80,00 °Oe";
+    }
+
+    void each_device_is_read_in_its_own_unit() {
+        QFETCH(QByteArrayList, schweren);
+        QFETCH(QString, oechsle);
+        QFETCH(QString, erkannt);
+        QFETCH(QString, zuletzt);
+        TAnsatz ansatz;
+        ansatz.Name = "Birne";
+        ansatz.AngesetztAm = "2024-05-01";
+        const std::int64_t id = journal_->AnsatzAnlegen(ansatz);
+        for (qsizetype i = 0; i < schweren.size(); ++i) {
+            jetzt_ = kStart + std::chrono::days(i);
+            const QByteArray json =
+                R"({"name":"Spindel","ID":"E6E0F4","temperature":18.5,"interval":900,"gravity":)" +
+                schweren[i] + "}";
+            QCOMPARE(Senden(Http(json))->Status(), 200);
+            if (i == 0) QCOMPARE(TGeraete(*journal_).Zuordnen("e6e0f4", id, kStart), 1);
+        }
+        const auto liste = [this](const char* tabelle) {
+            return Text(QString("SELECT group_concat(mostgewicht_oe, ' ') FROM (SELECT * FROM %1 "
+                                "ORDER BY id)")
+                            .arg(tabelle));
+        };
+        QCOMPARE(liste("messung"), oechsle);
+        QCOMPARE(liste("eintrag"), oechsle);
+        QCOMPARE(Text("SELECT coalesce(erkannt, '') FROM geraet"), erkannt);
+        QVERIFY2(protokoll_.last().contains(zuletzt), qPrintable(protokoll_.last()));
+        QCOMPARE(Zahl("SELECT count(*) FROM messung WHERE unplausibel <> 0"), 0LL);
+    }
+
+    // The unit set in the window is read from the journal for each reading.
+    void a_reading_not_valid_in_the_set_unit_is_refused() {
+        const auto reading = [](const QByteArray& schwere) {
+            return Http(R"({"name":"Spindel","ID":7,"temperature":18.5,"gravity":)" + schwere +
+                        "}");
+        };
+        QCOMPARE(Senden(reading("1.1"))->Status(), 200);
+        TGeraete geraete(*journal_);
+        QCOMPARE(geraete.EinheitSetzen("7", TGeraeteEinheit::Dichte), 0);
+        jetzt_ += 1h;
+        QCOMPARE(Senden(reading("5.0"))->Status(), 400);
+        QVERIFY2(protokoll_.last().contains("Das Gerät misst in Dichte: Dichte 5 liegt außerhalb "
+                                            "von 0,98 bis 1,2."),
+                 qPrintable(protokoll_.last()));
+        QCOMPARE(Messungen(), 1LL);
+        // Set to °Plato, the first reading is put right and the next one read so.
+        QCOMPARE(geraete.EinheitSetzen("7", TGeraeteEinheit::Plato), 1);
+        QCOMPARE(Senden(reading("1.05"))->Status(), 200);
+        QCOMPARE(Text("SELECT group_concat(mostgewicht_oe, ' ') FROM messung"),
+                 QString("4.29 4.09"));
+    }
+
     void token_is_required_when_set() {
         Starten("geheim");
         const QByteArray mit =

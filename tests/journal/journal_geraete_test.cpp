@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "empfang/meldung.h"
 #include "journal/geraete.h"
 #include "journal_testing.h"
 
@@ -35,6 +36,34 @@ TMessung Messung(TZeit zeit, double oe = 61.25, const std::string& id = "e6e0f4"
     return m;
 }
 
+// A reading as the receiver makes it of what a device sent: "gravity" and
+// the fields after it.
+TMessung Gesandt(TZeit zeit, const std::string& schwere, const std::string& id = "e6e0f4") {
+    const std::string json = R"({"name":"Spindel Keller","ID":")" + id +
+                             R"(","temperature":18.5,"interval":900,"gravity":)" + schwere + "}";
+    const empfang::TMeldung gelesen = empfang::MeldungLesen(json);
+    TMessung m;
+    m.GeraetId = gelesen.Id;
+    m.Name = gelesen.Name;
+    m.Zeit = zeit;
+    m.Mostgewicht = gelesen.Mostgewicht;
+    m.Temperatur = gelesen.Temperatur;
+    m.Intervall = gelesen.Intervall;
+    m.Roh = json;
+    m.Einheit = gelesen.Einheit;
+    m.EinheitGenannt = gelesen.EinheitGenannt;
+    m.EinheitEindeutig = gelesen.EinheitEindeutig;
+    return m;
+}
+
+// The tables and indices, blanks aside, to compare a migrated file with a new one.
+std::string Schema(const fs::path& datei) {
+    return RawDb::Unveraenderlich(datei).Text(
+        "SELECT group_concat(name || ':' || replace(replace(replace(sql, char(10), ''), ' ', "
+        "''), char(9), ''), '|') FROM (SELECT * FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY "
+        "name)");
+}
+
 class JournalDevices : public JournalFolder {
 protected:
     void SetUp() override {
@@ -43,6 +72,16 @@ protected:
         ASSERT_EQ(journal_->Zugang(), TGaerprotokoll::TZugang::Schreiben) << journal_->Hinweis();
         geraete_ = std::make_unique<TGeraete>(*journal_);
         ansatz_ = journal_->AnsatzAnlegen(BeispielAnsatz());
+    }
+    std::vector<double> Oechsle() {
+        std::vector<double> oe;
+        for (const TMessung& m : geraete_->Messungen("e6e0f4")) oe.push_back(m.Mostgewicht);
+        return oe;
+    }
+    std::vector<double> EintragOechsle() {
+        std::vector<double> oe;
+        for (const TEintrag& e : journal_->Eintraege(ansatz_)) oe.push_back(*e.Mostgewicht);
+        return oe;
     }
     std::int64_t Zeilen(const char* tabelle) {
         return RawDb(Datei()).Zahl(std::string("SELECT count(*) FROM ") + tabelle);
@@ -62,8 +101,9 @@ TEST_F(JournalDevices, ReadingOfAFreeDeviceIsKeptWholeAndMakesNoEntry) {
     TMessung erwartet = m;
     erwartet.Id = messungen[0].Id;
     EXPECT_EQ(messungen[0], erwartet);
-    EXPECT_EQ(geraete_->Geraete(), (std::vector<TGeraet>{{"e6e0f4", "Spindel Keller", m.Zeit, 3.91,
-                                                          std::nullopt, std::nullopt}}));
+    EXPECT_EQ(geraete_->Geraete(),
+              (std::vector<TGeraet>{{"e6e0f4", "Spindel Keller", m.Zeit, 3.91, std::nullopt,
+                                     std::nullopt, TGeraeteEinheit::Automatisch, std::nullopt}}));
     EXPECT_EQ(Zeilen("eintrag"), 0);
 }
 
@@ -164,6 +204,205 @@ TEST_F(JournalDevices, WhatTheJournalCannotTakeLeavesTheFileAsItWas) {
     EXPECT_EQ(geraete_->Geraet("e6e0f4")->AnsatzId, std::nullopt);
 }
 
+TEST_F(JournalDevices, ASetUnitReadsTheStoredReadingsAgainWithTheirEntries) {
+    // Ambiguous readings of an undecided device, read as densities, and one
+    // that names its unit.
+    ASSERT_EQ(geraete_->Speichern(Gesandt(t0_, "1.1"), kAbstand), TAnnahme::Gespeichert);
+    ASSERT_EQ(geraete_->Zuordnen("e6e0f4", ansatz_, t0_), 1);
+    ASSERT_EQ(geraete_->Speichern(Gesandt(t0_ + 24h, "1.05"), kAbstand), TAnnahme::Gespeichert);
+    ASSERT_EQ(geraete_->Speichern(Gesandt(t0_ + 48h, R"(1.04,"gravity-unit":"SG")"), kAbstand),
+              TAnnahme::Gespeichert);
+    EXPECT_EQ(geraete_->Geraet("e6e0f4")->Erkannt, TSchwereEinheit::Dichte);
+    EXPECT_EQ(Oechsle(), (std::vector<double>{100, 50, 40}));
+    // The user's note on an entry stays through the conversion.
+    TEintrag bearbeitet = journal_->Eintraege(ansatz_)[0];
+    bearbeitet.Notiz = "nachgemessen";
+    bearbeitet.Aenderung = journal_->EintragAendern(bearbeitet);
+
+    EXPECT_EQ(geraete_->EinheitSetzen("e6e0f4", TGeraeteEinheit::Plato), 2);
+    EXPECT_EQ(geraete_->Geraet("e6e0f4")->Einheit, TGeraeteEinheit::Plato);
+    EXPECT_EQ(Oechsle(), (std::vector<double>{4.29, 4.09, 40}));
+    EXPECT_EQ(EintragOechsle(), Oechsle());
+    const TEintrag danach = journal_->Eintraege(ansatz_)[0];
+    EXPECT_EQ(danach.Notiz, "nachgemessen");
+    EXPECT_GT(danach.Aenderung, bearbeitet.Aenderung);
+    // Now read in °Plato as it comes.
+    ASSERT_EQ(geraete_->Speichern(Gesandt(t0_ + 72h, "1.02"), kAbstand), TAnnahme::Gespeichert);
+    EXPECT_EQ(geraete_->Messungen("e6e0f4").back().Einheit, TSchwereEinheit::Plato);
+
+    // Back to automatic: as decided, a density.
+    EXPECT_EQ(geraete_->EinheitSetzen("e6e0f4", TGeraeteEinheit::Automatisch), 3);
+    EXPECT_EQ(Oechsle(), (std::vector<double>{100, 50, 40, 20}));
+    EXPECT_EQ(EintragOechsle(), Oechsle());
+}
+
+TEST_F(JournalDevices, AUnitAReadingIsNotValidInIsRefusedWithNothingWritten) {
+    ASSERT_EQ(geraete_->Speichern(Gesandt(t0_, "8.0"), kAbstand), TAnnahme::Gespeichert);
+    ASSERT_EQ(geraete_->Zuordnen("e6e0f4", ansatz_, t0_), 1);
+    const std::string vorher = Tabellen(Datei());
+    try {
+        geraete_->EinheitSetzen("e6e0f4", TGeraeteEinheit::Dichte);
+        FAIL() << "8 °P taken for a density";
+    } catch (const JournalFailure& e) {
+        EXPECT_NE(
+            std::string(e.what()).find("lässt sich nicht in Dichte lesen: Das Gerät misst "
+                                       "in Dichte: Dichte 8 liegt außerhalb von 0,98 bis 1,2."),
+            std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(geraete_->EinheitSetzen("unbekannt", TGeraeteEinheit::Plato), JournalFailure);
+    EXPECT_EQ(Tabellen(Datei()), vorher);
+    EXPECT_EQ(geraete_->Geraet("e6e0f4")->Einheit, TGeraeteEinheit::Automatisch);
+    // A reading of that device with a unit it is not valid in, given by the
+    // window while the receiver read it: refused as well.
+    ASSERT_EQ(geraete_->EinheitSetzen("e6e0f4", TGeraeteEinheit::Plato), 0);
+    TMessung alsDichte = Gesandt(t0_ + 1h, "1.05");
+    EXPECT_EQ(alsDichte.Einheit, TSchwereEinheit::Dichte);
+    ASSERT_EQ(geraete_->Speichern(alsDichte, kAbstand), TAnnahme::Gespeichert);
+    EXPECT_EQ(Oechsle(), (std::vector<double>{31.8, 4.09}));
+}
+
+struct TSprung {
+    const char* name;
+    double vorher, nachher;             // °Oe
+    std::optional<double> intervall;    // s, as the earlier reading sent it
+    std::chrono::milliseconds abstand;  // between the two
+    bool unplausibel;
+};
+
+void PrintTo(const TSprung& f, std::ostream* os) { *os << f.name; }
+
+class ImplausibleJump : public JournalDevices, public ::testing::WithParamInterface<TSprung> {};
+
+TEST_P(ImplausibleJump, IsMarkedOnTheReadingAndItsEntryAndLeftOutOfTheState) {
+    const TSprung& f = GetParam();
+    TMessung erste = Messung(t0_, f.vorher);
+    erste.Intervall = f.intervall;
+    ASSERT_EQ(geraete_->Speichern(erste, kAbstand), TAnnahme::Gespeichert);
+    ASSERT_EQ(geraete_->Zuordnen("e6e0f4", ansatz_, t0_), 1);
+    ASSERT_EQ(geraete_->Speichern(Messung(t0_ + f.abstand, f.nachher), kAbstand),
+              TAnnahme::Gespeichert);
+    EXPECT_EQ(geraete_->Messungen("e6e0f4")[1].Unplausibel, f.unplausibel);
+    const auto eintraege = journal_->Eintraege(ansatz_);
+    ASSERT_EQ(eintraege.size(), 2u);
+    EXPECT_FALSE(eintraege[0].Unplausibel);
+    EXPECT_EQ(eintraege[1].Unplausibel, f.unplausibel);
+    EXPECT_EQ(geraete_->Verlauf(ansatz_).size(), f.unplausibel ? 1u : 2u);
+}
+
+constexpr auto kFenster = std::chrono::milliseconds(900s + kIntervallSpielraum);
+constexpr auto kOhneFenster = std::chrono::milliseconds(kIntervallOhneAngabe + kIntervallSpielraum);
+
+INSTANTIATE_TEST_SUITE_P(
+    Grenzen, ImplausibleJump,
+    ::testing::Values(
+        TSprung{"ExactlyTheLimitDown", 60.1, 45.1, 900, 10s, false},
+        TSprung{"JustOverTheLimitDown", 60.1, 45.09, 900, 10s, true},
+        TSprung{"ExactlyTheLimitUp", 45.1, 60.1, 900, 10s, false},
+        TSprung{"JustOverTheLimitUp", 45.1, 60.11, 900, 10s, true},
+        TSprung{"AtTheEndOfTheInterval", 60, 40, 900, kFenster, true},
+        TSprung{"JustAfterTheInterval", 60, 40, 900, kFenster + 1ms, false},
+        TSprung{"ShortIntervalSent", 60, 40, 60, 60s + kIntervallSpielraum + 1ms, false},
+        TSprung{"NoIntervalSentAtItsEnd", 60, 40, std::nullopt, kOhneFenster, true},
+        TSprung{"NoIntervalSentJustAfter", 60, 40, std::nullopt, kOhneFenster + 1ms, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JournalDevices, AnAcceptedReadingCountsAgainInTheState) {
+    ASSERT_EQ(geraete_->Speichern(Messung(t0_, 60), kAbstand), TAnnahme::Gespeichert);
+    ASSERT_EQ(geraete_->Zuordnen("e6e0f4", ansatz_, t0_), 1);
+    // A spike and the way back: only the spike is marked, measured from the
+    // last plausible reading.
+    ASSERT_EQ(geraete_->Speichern(Messung(t0_ + 15min, 90), kAbstand), TAnnahme::Gespeichert);
+    ASSERT_EQ(geraete_->Speichern(Messung(t0_ + 30min, 59.5), kAbstand), TAnnahme::Gespeichert);
+    auto eintraege = journal_->Eintraege(ansatz_);
+    ASSERT_EQ(eintraege.size(), 3u);
+    EXPECT_EQ((std::vector<bool>{eintraege[0].Unplausibel, eintraege[1].Unplausibel,
+                                 eintraege[2].Unplausibel}),
+              (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(geraete_->Verlauf(ansatz_),
+              (std::vector<TVerlaufPunkt>{{t0_, 60}, {t0_ + 30min, 59.5}}));
+
+    // Edited in the dialog, the entry keeps its mark.
+    TEintrag spitze = eintraege[1];
+    spitze.Unplausibel = false;
+    spitze.Notiz = "Gerät angestoßen?";
+    spitze.Aenderung = journal_->EintragAendern(spitze);
+    EXPECT_TRUE(journal_->Eintrag(spitze.Id)->Unplausibel);
+
+    journal_->EintragAnnehmen(spitze.Id);
+    const TEintrag angenommen = *journal_->Eintrag(spitze.Id);
+    EXPECT_FALSE(angenommen.Unplausibel);
+    EXPECT_EQ(angenommen.Notiz, "Gerät angestoßen?");
+    EXPECT_GT(angenommen.Aenderung, spitze.Aenderung);
+    EXPECT_FALSE(geraete_->Messungen("e6e0f4")[1].Unplausibel);
+    EXPECT_EQ(geraete_->Verlauf(ansatz_).size(), 3u);
+    EXPECT_THROW(journal_->EintragAnnehmen(spitze.Id + 99), TGeaendertFailure);
+
+    // A free reading is accepted by itself, and gives a plain entry.
+    ASSERT_EQ(geraete_->Zuordnen("e6e0f4", std::nullopt, t0_), 0);
+    ASSERT_EQ(geraete_->Speichern(Messung(t0_ + 45min, 20), kAbstand), TAnnahme::Gespeichert);
+    const TMessung frei = geraete_->Messungen("e6e0f4").back();
+    ASSERT_TRUE(frei.Unplausibel);
+    geraete_->MessungAnnehmen(frei.Id);
+    EXPECT_FALSE(geraete_->Messungen("e6e0f4").back().Unplausibel);
+    ASSERT_EQ(geraete_->Zuordnen("e6e0f4", ansatz_, t0_ + 45min), 1);
+    EXPECT_FALSE(journal_->Eintraege(ansatz_).back().Unplausibel);
+    EXPECT_THROW(geraete_->MessungAnnehmen(frei.Id + 99), JournalFailure);
+}
+
+TEST_F(JournalFolder, Version3FileIsMigratedAndItsDevicesDecideTheirUnits) {
+    {
+        RawDb db(Datei());
+        db.Exec(Bytes(JOURNAL_V3_SQL));
+        ASSERT_EQ(db.Zahl("PRAGMA user_version"), 3);
+    }
+    auto j = Oeffne();
+    ASSERT_EQ(j->Zugang(), TGaerprotokoll::TZugang::Schreiben) << j->Hinweis();
+    TGeraete geraete(*j);
+    const auto oechsle = [&](const std::string& id) {
+        std::vector<double> oe;
+        for (const TMessung& m : geraete.Messungen(id)) oe.push_back(m.Mostgewicht);
+        return oe;
+    };
+    // The °Plato device's reading in the density range is put right, with its entry.
+    EXPECT_EQ(geraete.Geraet("e6e0f4")->Erkannt, TSchwereEinheit::Plato);
+    EXPECT_EQ(geraete.Geraet("e6e0f4")->Einheit, TGeraeteEinheit::Automatisch);
+    EXPECT_EQ(oechsle("e6e0f4"), (std::vector<double>{31.8, 4.29, 1.18}));
+    std::vector<double> eintraege;
+    for (const TEintrag& e : j->Eintraege(2))
+        if (e.Schluessel.starts_with("geraet:")) eintraege.push_back(*e.Mostgewicht);
+    EXPECT_EQ(eintraege, oechsle("e6e0f4"));
+    EXPECT_EQ(j->Eintrag(14)->Aenderung, 1);
+    EXPECT_EQ(j->Eintrag(13)->Aenderung, 0);
+    // A density device stays undecided; its jump within its interval is marked.
+    EXPECT_EQ(geraete.Geraet("1234567")->Erkannt, std::nullopt);
+    const auto dichte = geraete.Messungen("1234567");
+    ASSERT_EQ(dichte.size(), 2u);
+    EXPECT_EQ(dichte[0].Einheit, TSchwereEinheit::Dichte);
+    EXPECT_FALSE(dichte[0].Unplausibel);
+    EXPECT_TRUE(dichte[1].Unplausibel);
+    // A reading without a payload to read keeps its figure and no unit.
+    const auto alt = geraete.Messungen("alt");
+    ASSERT_EQ(alt.size(), 1u);
+    EXPECT_EQ(alt[0].Mostgewicht, 60);
+    EXPECT_EQ(alt[0].Einheit, std::nullopt);
+    // The device reads on in its decided unit.
+    ASSERT_EQ(geraete.Speichern(Gesandt(Uhrzeit("2024-10-15 07:15"), "1.0"), kAbstand),
+              TAnnahme::Gespeichert);
+    EXPECT_EQ(geraete.LetzteMessung("e6e0f4")->Einheit, TSchwereEinheit::Plato);
+    j.reset();
+    {
+        RawDb db(Datei());
+        EXPECT_EQ(db.Zahl("PRAGMA user_version"), TGaerprotokoll::kSchemaVersion);
+        EXPECT_EQ(db.Zahl("SELECT count(*) FROM pragma_foreign_key_check"), 0);
+        EXPECT_EQ(db.Text("SELECT group_concat(name || seq) FROM sqlite_sequence"),
+                  "ansatz6,eintrag16,messung7");
+    }
+    const fs::path frisch = Wurzel() / "frisch" / "gaerprotokoll.sqlite";
+    { TGaerprotokoll neu(frisch, kHeute); }
+    EXPECT_EQ(Schema(Datei()), Schema(frisch));
+}
+
 TEST_F(JournalFolder, Version2FileIsTakenUpInPlaceWithEveryRow) {
     std::string vorher;
     {
@@ -176,8 +415,14 @@ TEST_F(JournalFolder, Version2FileIsTakenUpInPlaceWithEveryRow) {
     ASSERT_EQ(j->Zugang(), TGaerprotokoll::TZugang::Schreiben) << j->Hinweis();
     {
         RawDb db(Datei());
-        EXPECT_EQ(db.Zahl("PRAGMA user_version"), 3);
-        EXPECT_EQ(Tabellen(db) + db.Text("SELECT group_concat(name || seq) FROM sqlite_sequence"),
+        EXPECT_EQ(db.Zahl("PRAGMA user_version"), TGaerprotokoll::kSchemaVersion);
+        EXPECT_EQ(db.Zahl("SELECT count(*) FROM eintrag WHERE unplausibel <> 0"), 0);
+        // The rows as they were, in the columns of version 2.
+        const fs::path kopie = Wurzel() / "v2-spalten.sqlite";
+        db.Exec("VACUUM INTO '" + kopie.string() + "'");
+        RawDb alt(kopie);
+        alt.Exec("ALTER TABLE eintrag DROP COLUMN unplausibel");
+        EXPECT_EQ(Tabellen(alt) + alt.Text("SELECT group_concat(name || seq) FROM sqlite_sequence"),
                   vorher);
         EXPECT_EQ(db.Zahl("SELECT count(*) FROM geraet") + db.Zahl("SELECT count(*) FROM messung"),
                   0);
@@ -195,14 +440,7 @@ TEST_F(JournalFolder, Version2FileIsTakenUpInPlaceWithEveryRow) {
     // Migrated, the file has the schema of a new one.
     const fs::path frisch = Wurzel() / "frisch" / "gaerprotokoll.sqlite";
     { TGaerprotokoll neu(frisch, kHeute); }
-    auto schema = [](const fs::path& datei) {
-        return RawDb::Unveraenderlich(datei).Text(
-            "SELECT group_concat(name || ':' || replace(replace(replace(sql, char(10), ''), ' ', "
-            "''), "
-            "char(9), ''), '|') FROM (SELECT * FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY "
-            "name)");
-    };
-    EXPECT_EQ(schema(Datei()), schema(frisch));
+    EXPECT_EQ(Schema(Datei()), Schema(frisch));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <chrono>
 
 #include "empfang/einstellungen.h"
+#include "empfang/meldung.h"
 #include "journal/gaerprotokoll.h"
 #include "journal/geraete.h"
 #include "modal_boxes.h"
@@ -56,6 +57,19 @@ TMessung Messung(const std::string& id, TZeit zeit, double oe, double batterie =
     m.Temperatur = 18.5;
     m.Batterie = batterie;
     m.Intervall = 900;
+    return m;
+}
+
+// A reading as the receiver makes it of a payload without a unit field.
+TMessung Gesandt(const std::string& id, TZeit zeit, const std::string& schwere) {
+    const std::string json = R"({"name":"Spindel )" + id + R"(","ID":")" + id +
+                             R"(","temperature":18.5,"interval":900,"gravity":)" + schwere + "}";
+    const empfang::TMeldung gelesen = empfang::MeldungLesen(json);
+    TMessung m = Messung(id, zeit, gelesen.Mostgewicht);
+    m.Roh = json;
+    m.Einheit = gelesen.Einheit;
+    m.EinheitGenannt = gelesen.EinheitGenannt;
+    m.EinheitEindeutig = gelesen.EinheitEindeutig;
     return m;
 }
 
@@ -182,6 +196,69 @@ private slots:
         dialog->reject();
         TGaerprotokoll nachher(Pfad());
         QVERIFY(!TGeraete(nachher).Geraet("a1")->AnsatzId);
+    }
+
+    // A °Plato device that has sent only values of the density range is set
+    // to °Plato by hand: its readings and their entries are converted, and
+    // the window behind shows them so.
+    void devices_dialog_sets_a_devices_unit_and_converts_its_readings() {
+        std::int64_t apfel = 0;
+        {
+            TGaerprotokoll journal(Pfad());
+            TAnsatz a;
+            a.Name = "Apfel";
+            a.AngesetztAm = "2024-09-01";
+            apfel = journal.AnsatzAnlegen(a);
+            TGeraete geraete(journal);
+            geraete.Speichern(Gesandt("a1", jetzt_ - 3h, "1.1"), 10s);
+            geraete.Speichern(Gesandt("a1", jetzt_ - 2h, "1.05"), 10s);
+            QCOMPARE(geraete.Zuordnen("a1", apfel, jetzt_ - 4h), 2);
+            geraete.Speichern(Gesandt("b2", jetzt_ - 2h, "8.0"), 10s);
+        }
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        QCOMPARE(fenster->GewaehlterAnsatz(), apfel);
+        fenster->Geraete->trigger();
+        auto* dialog = Offen<TGeraeteDialog>(fenster);
+        QVERIFY(dialog);
+        QCOMPARE(testing::DoppelteTasten(dialog), QStringList());
+        QTableWidget* t = dialog->TabelleGeraete;
+        QComboBox* einheit = dialog->ComboEinheit;
+        t->setCurrentCell(0, 0);
+        QCOMPARE(einheit->currentText(), QString("automatisch (noch nicht erkannt)"));
+        QVERIFY(einheit->isEnabled());
+        QCOMPARE(t->item(0, TGeraeteDialog::Mostgewicht)->text(), QString("50,0"));
+        t->setCurrentCell(1, 0);
+        QCOMPARE(einheit->currentText(), QString("automatisch (erkannt: °Plato)"));
+
+        t->setCurrentCell(0, 0);
+        einheit->setFocus();
+        QTest::keyClick(einheit, Qt::Key_End);
+        QCOMPARE(einheit->currentText(), QString("°Plato"));
+        QCOMPARE(dialog->LabelErgebnis->text(),
+                 QString("„Spindel a1“ misst jetzt in °Plato; 2 empfangene Messwerte wurden mit "
+                         "den Einträgen daraus neu umgerechnet."));
+        QCOMPARE(dialog->GewaehltesGeraet(), std::optional<std::string>("a1"));
+        QCOMPARE(t->item(0, TGeraeteDialog::Mostgewicht)->text(), QString("4,1"));
+        const auto eintraege = fenster->EintragModell().Eintraege();
+        QCOMPARE(eintraege.size(), std::size_t(2));
+        QCOMPARE(*eintraege[0].Mostgewicht, 4.29);
+        QCOMPARE(*eintraege[1].Mostgewicht, 4.09);
+
+        // 8 °P is no density: refused with the reason, and the box shows
+        // the unit the file still holds.
+        t->setCurrentCell(1, 0);
+        fixture_.boxes->Expect(1);
+        QTest::keyClick(einheit, Qt::Key_Down);
+        QTRY_COMPARE(fixture_.boxes->Seen().size(), 1);
+        QVERIFY2(
+            fixture_.boxes->Seen()[0].text.contains("Dichte 8 liegt außerhalb von 0,98 bis 1,2"),
+            qPrintable(fixture_.boxes->Seen()[0].text));
+        QCOMPARE(einheit->currentText(), QString("automatisch (erkannt: °Plato)"));
+        dialog->reject();
+        TGaerprotokoll nachher(Pfad());
+        QCOMPARE(TGeraete(nachher).Geraet("a1")->Einheit, TGeraeteEinheit::Plato);
+        QCOMPARE(TGeraete(nachher).Geraet("b2")->Einheit, TGeraeteEinheit::Automatisch);
     }
 
     // The devices' dialog is open to watch readings: it follows the file
