@@ -87,7 +87,8 @@ QString EintragZelle(const TEintrag& e, const TAbgeleitet& a, int spalte) {
         case TEintragSpalten::Tag:
             return a.Tage ? QString::number(*a.Tage) : QString();
         case TEintragSpalten::Mostgewicht:
-            return ZahlText(e.Mostgewicht);
+            return e.Unplausibel && e.Mostgewicht ? ZahlText(e.Mostgewicht) + " (unplausibel)"
+                                                  : ZahlText(e.Mostgewicht);
         case TEintragSpalten::Alkohol:
             return BerechnetText(a.Alkohol);
         case TEintragSpalten::Vergaerungsgrad:

@@ -104,6 +104,7 @@ QString EintragKurz(const TAnsatz& ansatz, const std::vector<TEintrag>& eintraeg
     QStringList teile;
     teile << ZeitText(e.Zeitpunkt);
     if (e.Mostgewicht) teile << ZahlText(e.Mostgewicht) + " °Oe";
+    if (e.Unplausibel) teile << "unplausibel";
     const TAbgeleitet a = Ableiten(ansatz, eintraege, bilanz, i);
     if (a.Alkohol) teile << QString::fromStdString(Berechnet(*a.Alkohol)) + " Vol%";
     if (e.Temperatur) teile << ZahlText(e.Temperatur) + " °C";
@@ -166,7 +167,9 @@ std::vector<std::size_t> Auswahl(const std::vector<TRoh>& roh,
         extrem(sc.oeMax, r.Index, &TEintrag::Mostgewicht, false);
         extrem(sc.gradMin, r.Index, &TEintrag::Temperatur, true);
         extrem(sc.gradMax, r.Index, &TEintrag::Temperatur, false);
-        if (eintraege[r.Index].Massnahme != TMassnahme::Keine) behalten.push_back(r.Index);
+        // Measures and readings marked as jumps are each seen, however crowded.
+        if (eintraege[r.Index].Massnahme != TMassnahme::Keine || eintraege[r.Index].Unplausibel)
+            behalten.push_back(r.Index);
     }
     for (const TScheibe& sc : s)
         for (const auto& i : {sc.erster, sc.letzter, sc.oeMin, sc.oeMax, sc.gradMin, sc.gradMax})
@@ -221,12 +224,15 @@ QString TGaerkurve::ReiheBeschreibung(std::size_t reihe) const {
     const TPunkt* letzter = nullptr;
     const TPunkt* alkohol = nullptr;
     QStringList massnahmen;
+    int unplausibel = 0;
     for (const TPunkt& p : punkte_[reihe]) {
-        if (p.Oechsle) {
+        if (p.Unplausibel) {
+            ++unplausibel;
+        } else if (p.Oechsle) {
             if (!erster) erster = &p;
             letzter = &p;
         }
-        if (p.Alkohol) alkohol = &p;
+        if (p.Alkohol && !p.Unplausibel) alkohol = &p;
         if (!p.Massnahme.isEmpty()) massnahmen << p.Massnahme + ' ' + tag(p.Tag);
     }
     QString text = AusUtf8(ansaetze_[reihe].Name) + ": ";
@@ -240,6 +246,9 @@ QString TGaerkurve::ReiheBeschreibung(std::size_t reihe) const {
     }
     if (alkohol) text += ", " + zahl(Berechnet(*alkohol->Alkohol)) + " % vol";
     if (!massnahmen.isEmpty()) text += "; " + massnahmen.join(", ");
+    if (unplausibel > 0)
+        text += "; " + QString::number(unplausibel) +
+                (unplausibel == 1 ? " unplausible Messung" : " unplausible Messungen");
     return text;
 }
 
@@ -273,6 +282,7 @@ std::vector<TGaerkurve::TPunkt> TGaerkurve::Punkte(const TAnsatz& ansatz,
         p.Oechsle = e.Mostgewicht;
         p.Alkohol = Ableiten(ansatz, eintraege, bilanz, i).Alkohol;
         p.Grad = e.Temperatur;
+        p.Unplausibel = e.Unplausibel;
         if (e.Massnahme != TMassnahme::Keine) p.Massnahme = AusUtf8(MassnahmeName(e.Massnahme));
         p.Hinweis = (vergleich_ ? AusUtf8(ansatz.Name) + '\n' : QString()) +
                     EintragKurz(ansatz, eintraege, bilanz, i);
@@ -500,9 +510,15 @@ double AufDerLinie(const std::vector<QPointF>& oe, double x) {
 std::vector<QPointF> TGaerkurve::LinienMalen(QPainter& maler, const TRahmen& r,
                                              std::size_t reihe) const {
     const QColor oeFarbe = r.Linie(vergleich_ ? kVergleichFarben[reihe] : kOechsleFarbe);
-    std::vector<QPointF> oe, alkohol, grad;
-    std::vector<const TPunkt*> oePunkte;
+    std::vector<QPointF> oe, alkohol, grad, sprung;
+    std::vector<const TPunkt*> oePunkte, sprungPunkte;
     for (const TPunkt& p : punkte_[reihe]) {
+        // A jump the user has not accepted would drag the line with it.
+        if (p.Unplausibel && Zeichenbar(p.Oechsle)) {
+            sprung.push_back({r.X(p.Tag), r.YOe(*p.Oechsle)});
+            sprungPunkte.push_back(&p);
+            continue;
+        }
         if (Zeichenbar(p.Oechsle)) {
             oe.push_back({r.X(p.Tag), r.YOe(*p.Oechsle)});
             oePunkte.push_back(&p);
@@ -516,7 +532,12 @@ std::vector<QPointF> TGaerkurve::LinienMalen(QPainter& maler, const TRahmen& r,
         Kurve(maler, alkohol, r.Linie(kAlkoholFarbe), Qt::DashLine, false, r.px);
         Kurve(maler, grad, r.Linie(kTemperaturFarbe), Qt::DotLine, false, r.px);
     }
+    maler.setPen(QPen(oeFarbe, 1.5 * r.px));
+    maler.setBrush(Qt::NoBrush);
+    for (const QPointF& s : sprung) maler.drawEllipse(s, 4 * r.px, 4 * r.px);
     for (std::size_t i = 0; i < oe.size(); ++i) treffer_.push_back({oe[i], &oePunkte[i]->Hinweis});
+    for (std::size_t i = 0; i < sprung.size(); ++i)
+        treffer_.push_back({sprung[i], &sprungPunkte[i]->Hinweis});
     return oe;
 }
 

@@ -72,6 +72,7 @@ private:
         double Tag = 0;  // since the batch was set up
         std::optional<double> Oechsle, Alkohol, Grad;
         QString Massnahme;  // the marker's name, or empty
+        bool Unplausibel = false;  // drawn as a ring beside the line, not on it
         QString Hinweis;
     };
     struct TTreffer {

@@ -149,6 +149,8 @@ void TGaerprotokollFenster::ListenEinrichten() {
             &TGaerprotokollFenster::AnsatzBearbeiten);
     connect(TabelleEintraege, &QTableView::doubleClicked, this,
             &TGaerprotokollFenster::EintragBearbeiten);
+    connect(TabelleEintraege->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TGaerprotokollFenster::Aktionen);
     // Every control, for the menu's keys; the two lists also for Enter and Delete.
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
@@ -171,6 +173,8 @@ void TGaerprotokollFenster::MenueVerbinden() {
     connect(CsvImportieren, &QAction::triggered, this, &TGaerprotokollFenster::CsvImportierenClick);
     connect(CsvExportieren, &QAction::triggered, this, &TGaerprotokollFenster::CsvExportierenClick);
     connect(Geraete, &QAction::triggered, this, &TGaerprotokollFenster::GeraeteClick);
+    connect(MessungAnnehmen, &QAction::triggered, this,
+            &TGaerprotokollFenster::MessungAnnehmenClick);
     connect(EmpfangEinstellen, &QAction::triggered, this, &TGaerprotokollFenster::EmpfangClick);
     connect(Schliessen, &QAction::triggered, this, &QWidget::close);
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
@@ -570,6 +574,8 @@ void TGaerprotokollFenster::Aktionen() {
     CsvExportieren->setEnabled(gewaehlt_.has_value());
     AlsPdf->setEnabled(gewaehlt_.has_value());
     Drucken->setEnabled(gewaehlt_.has_value());
+    const TEintrag* eintrag = GewaehlterEintrag();
+    MessungAnnehmen->setEnabled(schreiben && eintrag && eintrag->Unplausibel);
 }
 
 const TEintrag* TGaerprotokollFenster::GewaehlterEintrag() const {
@@ -665,6 +671,17 @@ void TGaerprotokollFenster::EintragLoeschen() {
         Fehler(failure);
     }
     AnsatzZeigen();
+}
+
+void TGaerprotokollFenster::MessungAnnehmenClick() {
+    const TEintrag* eintrag = GewaehlterEintrag();
+    if (!MessungAnnehmen->isEnabled() || !eintrag || !eintrag->Unplausibel) return;
+    try {
+        protokoll_->EintragAnnehmen(eintrag->Id);
+    } catch (const std::exception& failure) {
+        Fehler(failure);
+    }
+    NeuladenBehalten();
 }
 
 void TGaerprotokollFenster::AnsatzLoeschenClick() {

@@ -76,6 +76,7 @@ private slots:
     void btVergleichEndeClick();
     void GeraeteClick();
     void EmpfangClick();
+    void MessungAnnehmenClick();
 
 private:
     void Neuladen();

@@ -85,6 +85,10 @@ QVariant TEintragTabelle::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignVCenter | EintragWaagrecht(spalte));
     if (role == Qt::ToolTipRole && spalte == Notiz) return AusUtf8(e.Notiz);
+    if (role == Qt::ToolTipRole && spalte == Mostgewicht && e.Unplausibel)
+        return QString("Unplausibel: Die Messung springt gegen die Messungen des Geräts davor. "
+                       "Sie zählt nicht zum Gärverlauf, bis Sie sie mit "
+                       "„Ansatz → Messung annehmen“ als richtig annehmen.");
     if (role == Qt::ToolTipRole && spalte == Massnahme) {
         const std::string wirkung = bilanz_.Hinweis(std::size_t(index.row()));
         return wirkung.empty() ? QVariant() : QVariant(AusUtf8(wirkung));

@@ -415,6 +415,57 @@ private slots:
         QCOMPARE(fenster->GewaehlterAnsatz(), apfel);
     }
 
+    // A bubble under the hydrometer: the reading is kept and shown, marked in
+    // the table and drawn beside the line, and counts again once accepted.
+    void a_jumping_reading_is_marked_until_the_user_accepts_it() {
+        std::int64_t apfel = 0;
+        {
+            TGaerprotokoll journal(Pfad());
+            TAnsatz a;
+            a.Name = "Apfel";
+            a.AngesetztAm = "2024-09-01";
+            a.Mostgewicht = 70;
+            apfel = journal.AnsatzAnlegen(a);
+            TGeraete geraete(journal);
+            geraete.Speichern(Messung("a1", jetzt_ - 3h, 60), 10s);
+            geraete.Zuordnen("a1", apfel, jetzt_ - 4h);
+            geraete.Speichern(Messung("a1", jetzt_ - 3h + 15min, 59.5), 10s);
+            geraete.Speichern(Messung("a1", jetzt_ - 3h + 30min, 90), 10s);
+            geraete.Speichern(Messung("a1", jetzt_ - 3h + 45min, 59), 10s);
+        }
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        fenster->AnsatzWaehlen(apfel);
+        TEintragTabelle& tabelle = fenster->EintragModell();
+        QCOMPARE(tabelle.rowCount(), 4);
+        const auto zelle = [&](int z) {
+            return tabelle.index(z, TEintragTabelle::Mostgewicht).data().toString();
+        };
+        QCOMPARE(zelle(1), QString("59,5"));
+        QCOMPARE(zelle(2), QString("90 (unplausibel)"));
+        QVERIFY(tabelle.index(2, TEintragTabelle::Mostgewicht)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .startsWith("Unplausibel: "));
+        const QSet<QString> hinweise = testing::KurvenHinweise(fenster->KurveGaerung);
+        QVERIFY2(std::any_of(hinweise.begin(), hinweise.end(),
+                             [](const QString& h) { return h.contains("90 °Oe · unplausibel"); }),
+                 qPrintable(QStringList(hinweise.begin(), hinweise.end()).join(" | ")));
+        QVERIFY(fenster->KurveGaerung->Beschreibung().contains("1 unplausible Messung"));
+
+        // Offered only on the marked row.
+        fenster->TabelleEintraege->setCurrentIndex(tabelle.index(1, 0));
+        QVERIFY(!fenster->MessungAnnehmen->isEnabled());
+        fenster->TabelleEintraege->setCurrentIndex(tabelle.index(2, 0));
+        QVERIFY(fenster->MessungAnnehmen->isEnabled());
+        fenster->MessungAnnehmen->trigger();
+        QCOMPARE(zelle(2), QString("90"));
+        QCOMPARE(fenster->TabelleEintraege->currentIndex().row(), 2);
+        QVERIFY(!fenster->MessungAnnehmen->isEnabled());
+        QCOMPARE(Zahl(Datei(), "SELECT count(*) FROM messung WHERE unplausibel <> 0"), 0);
+        QCOMPARE(Zahl(Datei(), "SELECT count(*) FROM eintrag WHERE unplausibel <> 0"), 0);
+    }
+
     void each_batch_says_what_its_fermentation_is_doing() {
         std::int64_t apfel = 0;
         {
