@@ -169,7 +169,7 @@ private slots:
         for (QAction* a : fenster->MenuAnsatz->actions())
             menu << (a->isSeparator() ? "|" : a->text() + " " + a->shortcut().toString());
         QCOMPARE(menu,
-                 (QStringList{"&Neu… Ctrl+N", "Neuer &Eintrag… Ctrl+E", "&Geräte… ", "|",
+                 (QStringList{"&Neu… Ctrl+N", "Neuer &Eintrag… Ctrl+E", "Messung &annehmen ", "&Geräte… ", "|",
                               "CSV &importieren… ", "CSV e&xportieren… ", "|",
                               "Als &PDF speichern… ", "&Drucken… Ctrl+P", "|", "&Löschen… ", "|",
                               "&Sicherung wiederherstellen… ", "|", "S&chließen Ctrl+W"}));
