@@ -3,7 +3,6 @@
 // the window is open, and the real receiver writing into the journal the
 // window shows.
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -159,7 +158,7 @@ private slots:
         QVERIFY(dialog->btZuordnen->isEnabled());
         QVERIFY(!dialog->btLoesen->isEnabled());
         const QDateTime ab = AlsDatumZeit(jetzt_ - 2h - 1min);
-        dialog->DateTimeAb->setDateTime(ab);
+        dialog->DateTimeAb->setText(ab.toString("dd.MM.yyyy HH:mm"));
         dialog->btZuordnen->click();
         QCOMPARE(dialog->LabelErgebnis->text(),
                  "„Spindel a1“ speist ab " + ab.toString("dd.MM.yyyy HH:mm") +
@@ -207,7 +206,7 @@ private slots:
         QCOMPARE(dialog->ComboAnsatz->currentText(), QString("Apfel"));
         dialog->ComboAnsatz->setCurrentIndex(dialog->ComboAnsatz->findText("Birne"));
         const QDateTime ab = AlsDatumZeit(jetzt_ - 30min);
-        dialog->DateTimeAb->setDateTime(ab);
+        dialog->DateTimeAb->setText(ab.toString("dd.MM.yyyy HH:mm"));
 
         geraete.Speichern(Messung("a1", jetzt_, 52.25, 3.38), 10s);
         geraete.Speichern(Messung("c3", jetzt_, 90), 10s);
@@ -216,7 +215,7 @@ private slots:
         QCOMPARE(t->item(0, TGeraeteDialog::Batterie)->text(), QString("3,38"));
         QCOMPARE(dialog->GewaehltesGeraet(), std::optional<std::string>("a1"));
         QCOMPARE(dialog->ComboAnsatz->currentText(), QString("Birne"));
-        QCOMPARE(dialog->DateTimeAb->dateTime(), ab);
+        QCOMPARE(dialog->DateTimeAb->text(), ab.toString("dd.MM.yyyy HH:mm"));
         QVERIFY(dialog->btZuordnen->isEnabled());
         // The window behind it has the reading as an entry of the batch.
         QCOMPARE(fenster->EintragModell().rowCount(), 4);
@@ -475,7 +474,7 @@ private slots:
         for (int zeile = 0; zeile < 2; ++zeile) {
             dialog->TabelleGeraete->setCurrentCell(zeile, 0);
             dialog->ComboAnsatz->setCurrentIndex(dialog->ComboAnsatz->findData(qint64(apfel)));
-            dialog->DateTimeAb->setDateTime(AlsDatumZeit(jetzt_ - 4h));
+            dialog->DateTimeAb->setText(AlsDatumZeit(jetzt_ - 4h).toString("dd.MM.yyyy HH:mm"));
             dialog->btZuordnen->click();
         }
         dialog->reject();
