@@ -137,10 +137,10 @@ private:
 
     void Anzeigen(const TAnsatz& ansatz);
     void Sichern(TAnsatz ansatz);
-    void AngebotZeigen(QLabel* label, QPushButton* knopf, const QString& seite,
-                       const QString& was, const TSeitenWerte& werte);
-    void Uebernehmen(TSeitenWerte& werte, QLabel* label, QPushButton* knopf,
-                     const QString& seite, const QString& was);
+    void AngebotZeigen(QLabel* label, QPushButton* knopf, const QString& seite, const QString& was,
+                       const TSeitenWerte& werte);
+    void Uebernehmen(TSeitenWerte& werte, QLabel* label, QPushButton* knopf, const QString& seite,
+                     const QString& was);
     // The chosen first measure for a batch set up on `angesetztAm`.
     std::optional<TEintrag> ErsteMassnahme(const std::string& angesetztAm) const;
 

@@ -524,7 +524,8 @@ void TGaerprotokollFenster::btVergleichEndeClick() {
 }
 
 void TGaerprotokollFenster::GeraeteClick() {
-    auto* dialog = new TGeraeteDialog(this, *protokoll_, [this] { NeuladenBehalten(); }, gewaehlt_);
+    auto* dialog = new TGeraeteDialog(
+        this, *protokoll_, [this] { NeuladenBehalten(); }, gewaehlt_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     geraete_ = dialog;
     dialog->open();
@@ -591,11 +592,11 @@ void TGaerprotokollFenster::AnsatzSpeichern(const TAnsatz& ansatz,
             try {
                 protokoll_->EintragAnlegen(eintrag);
             } catch (const std::exception& failure) {
-                ZeigeMeldung(this,
-                             "Der Ansatz ist gespeichert, seine erste Maßnahme nicht: " +
-                                 Meldung(failure, QString::fromStdString(
-                                                      protokoll_->Datei().string())),
-                             "Fehler");
+                ZeigeMeldung(
+                    this,
+                    "Der Ansatz ist gespeichert, seine erste Maßnahme nicht: " +
+                        Meldung(failure, QString::fromStdString(protokoll_->Datei().string())),
+                    "Fehler");
             }
         }
         return AnsatzWaehlen(id);
@@ -634,8 +635,7 @@ void TGaerprotokollFenster::AnsatzBearbeiten() {
     }
     if (!ansatz) return Neuladen();
     auto* dialog = new TAnsatzDialog(
-        this, *ansatz, false,
-        [this](const TAnsatz& geaendert, const std::optional<TEintrag>&) {
+        this, *ansatz, false, [this](const TAnsatz& geaendert, const std::optional<TEintrag>&) {
             AnsatzSpeichern(geaendert);
         });
     dialog->Laden = [this](std::int64_t id) { return protokoll_->Ansatz(id); };

@@ -37,8 +37,7 @@ QTableWidgetItem* Zelle(const QString& text, bool zahl) {
 }  // namespace
 
 TGeraeteDialog::TGeraeteDialog(QWidget* parent, TGaerprotokoll& journal,
-                               std::function<void()> geaendert,
-                               std::optional<std::int64_t> ansatz)
+                               std::function<void()> geaendert, std::optional<std::int64_t> ansatz)
     : QDialog(parent),
       journal_(journal),
       geraete_(journal),
@@ -201,8 +200,8 @@ void TGeraeteDialog::ZuordnenClick() {
     int gegeben = 0;
     if (!Gespeichert(this, [&] { gegeben = geraete_.Zuordnen(*id, ansatz, AlsZeit(moment)); }))
         return;
-    LabelErgebnis->setText("„" + name + "“ speist ab " + DatumZeitText(*ab) +
-                           " den Ansatz „" + ComboAnsatz->currentText() + "“; " +
+    LabelErgebnis->setText("„" + name + "“ speist ab " + DatumZeitText(*ab) + " den Ansatz „" +
+                           ComboAnsatz->currentText() + "“; " +
                            (gegeben == 1
                                 ? QString("1 schon empfangener Messwert wurde")
                                 : QString::number(gegeben) + " schon empfangene Messwerte wurden") +

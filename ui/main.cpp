@@ -341,9 +341,9 @@ TRechnerStand THauptForm::RechnerStand() {
         const std::optional<double> gezeigt = AngezeigteZahl(feld->text());
         if (!gezeigt || !(*gezeigt > 0)) return;
         const double menge = AufStellen(*gezeigt, 2);
-        const QString text =
-            seitenName(seite) + ": " + was + ' ' + QString::fromStdString(FormatAmount(menge)) + ' ' +
-            QString::fromUtf8(einheit);
+        const QString text = seitenName(seite) + ": " + was + ' ' +
+                             QString::fromStdString(FormatAmount(menge)) + ' ' +
+                             QString::fromUtf8(einheit);
         // A dose no Maßnahme can hold goes into the note as it stands.
         if (art == TMassnahme::Sonstiges)
             stand.Angebote.push_back({text, art, std::nullopt, text});
@@ -357,11 +357,12 @@ TRechnerStand THauptForm::RechnerStand() {
         // a batch's must weight with them comes to the page's "erf. Oechsle".
         try {
             const TZuckerWerte werte = ZuckerWerteBerechnen(*zuckerSeite_, CurrentSeparators());
-            for (const auto& [was, menge] : {std::pair{"min.", werte.AufzuckerMin},
-                                             std::pair{"max.", werte.AufzuckerMax}}) {
+            for (const auto& [was, menge] :
+                 {std::pair{"min.", werte.AufzuckerMin}, std::pair{"max.", werte.AufzuckerMax}}) {
                 if (!(menge > 0)) continue;
-                const QString text = "Zucker für " + QString(was) + " Alkohol: " +
-                                     QString::fromStdString(FormatAmount(menge)) + " g";
+                const QString text = "Zucker für " + QString(was) +
+                                     " Alkohol: " + QString::fromStdString(FormatAmount(menge)) +
+                                     " g";
                 stand.ErsteMassnahmen.push_back(
                     {text, TMassnahme::Zucker, menge, text + " (" + stand.ZuckerSeite + ")"});
             }

@@ -39,8 +39,7 @@ private slots:
         gut("doubled autumn hour, as typed", true, "31.10.2027 2:30", "2027-10-31 02:30");
         gut("just before the spring jump", true, "28.03.2027 1:59", "2027-03-28 01:59");
         gut("the spring jump's first minute after", true, "28.03.2027 3:00", "2027-03-28 03:00");
-        gut("spring hour in a zone without it", true, "28.03.2027 2:30", "2027-03-28 02:30",
-            "UTC");
+        gut("spring hour in a zone without it", true, "28.03.2027 2:30", "2027-03-28 02:30", "UTC");
         gut("date alone", false, "24.12.2026", "2026-12-24");
         gut("date alone, one digit", false, "1.2.2027", "2027-02-01");
         gut("date alone, digits", false, "01022027", "2027-02-01");

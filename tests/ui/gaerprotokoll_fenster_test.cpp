@@ -483,7 +483,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::AltModifier);
         // The button's key presses it as a click would, a moment later.
         QTRY_COMPARE(testing::Texte(dialog, felder),
-                 (QStringList{"20", "85", "", "Portwein", "15", "18"}));
+                     (QStringList{"20", "85", "", "Portwein", "15", "18"}));
         QCOMPARE(dialog->LabelAusZucker->text(),
                  QString("Übernommen aus „Hefestamm & Anreicherung“: Mostgewicht 85 °Oe · "
                          "Menge 20 l · Hefestamm Portwein · min. 15 Vol% · max. 18 Vol%"));
@@ -541,7 +541,8 @@ private slots:
         // A batch being changed is offered nothing.
         TRechnerStand stand;
         stand.Saeure = "7,5";
-        stand.ErsteMassnahmen.push_back({"Zucker für min. Alkohol: 1,00 g", TMassnahme::Zucker, 1, {}});
+        stand.ErsteMassnahmen.push_back(
+            {"Zucker für min. Alkohol: 1,00 g", TMassnahme::Zucker, 1, {}});
         TAnsatzDialog aendern(fenster, *apfel, false, {}, stand);
         QVERIFY(aendern.GruppeSeiten->isHidden());
     }
@@ -603,8 +604,9 @@ private slots:
             QStringList eintraege;
             for (int i = 0; i < dialog->ComboErsteMassnahme->count(); ++i)
                 eintraege << dialog->ComboErsteMassnahme->itemText(i);
-            QCOMPARE(eintraege, (QStringList{"keine", "Zucker für min. Alkohol: " + gezeigt[0] + " g",
-                                             "Zucker für max. Alkohol: " + gezeigt[1] + " g"}));
+            QCOMPARE(eintraege,
+                     (QStringList{"keine", "Zucker für min. Alkohol: " + gezeigt[0] + " g",
+                                  "Zucker für max. Alkohol: " + gezeigt[1] + " g"}));
             QCOMPARE(dialog->ComboErsteMassnahme->currentIndex(), 0);
             // Chosen with a key each.
             dialog->ComboErsteMassnahme->setFocus();
@@ -626,7 +628,8 @@ private slots:
         QCOMPARE(eintraege.size(), std::size_t(1));
         const TEintrag& e = eintraege[0];
         QCOMPARE(e.Massnahme, TMassnahme::Zucker);
-        QCOMPARE(e.Menge, std::optional<double>(wahl == 1 ? werte.AufzuckerMin : werte.AufzuckerMax));
+        QCOMPARE(e.Menge,
+                 std::optional<double>(wahl == 1 ? werte.AufzuckerMin : werte.AufzuckerMax));
         QCOMPARE(e.Mostgewicht, std::optional<double>());
         if (angesetzt.isEmpty())
             QCOMPARE(e.Zeitpunkt.substr(0, 10),
@@ -1031,8 +1034,8 @@ private slots:
         dialog = Offen<TEintragDialog>(fenster);
         QVERIFY(dialog);
         testing::Tippe(dialog->EditMostgewicht, "95");
-        dialog->DateTimeZeitpunkt->setText(QDate::currentDate().addDays(-41).toString("dd.MM.yyyy") +
-                                           " 12:00");
+        dialog->DateTimeZeitpunkt->setText(
+            QDate::currentDate().addDays(-41).toString("dd.MM.yyyy") + " 12:00");
         QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
         QTest::qWait(50);
         QVERIFY(dialog->isVisible());

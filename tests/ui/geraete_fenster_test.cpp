@@ -199,7 +199,8 @@ private slots:
         QTest::newRow("skipped spring hour")
             << "28.03.2027 2:30"
             << "Diese Uhrzeit gibt es am 28.03.2027 nicht: die Uhr springt von 2:00 auf 3:00.";
-        QTest::newRow("no such day") << "31.02.2027 10:00" << "Den 31.02.2027 gibt es nicht.";
+        QTest::newRow("no such day") << "31.02.2027 10:00"
+                                     << "Den 31.02.2027 gibt es nicht.";
     }
     void devices_dialog_offers_the_journals_batch_and_takes_the_time_as_typed() {
         QFETCH(QString, getippt);
@@ -254,9 +255,9 @@ private slots:
                  qPrintable(dialog->LabelErgebnis->text()));
         QVERIFY(!FehlerRahmen(dialog->DateTimeAb));
         QCOMPARE(b2->AnsatzId, std::optional<std::int64_t>(apfel));
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            b2->AnsatzAb->time_since_epoch())
-                            .count();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(b2->AnsatzAb->time_since_epoch())
+                .count();
         QCOMPARE(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone("Europe/Berlin"))
                      .toString("dd.MM.yyyy HH:mm"),
                  ab);
