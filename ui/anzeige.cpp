@@ -32,22 +32,6 @@ QString ZeitText(const std::string& zeitpunkt) {
     return AusUtf8(zeit ? zeit->Deutsch() : zeitpunkt);
 }
 
-QDateTime AlsFeldzeit(const TZeitpunkt& zeitpunkt) {
-    const std::chrono::year_month_day d{zeitpunkt.Tag()};
-    const QDate tag(int(d.year()), int(unsigned(d.month())), int(unsigned(d.day())));
-    const QTime uhr(zeitpunkt.Stunde(), zeitpunkt.Minute() % 60);
-    const QDateTime zeit(tag, uhr);
-    return zeit.isValid() ? zeit : QDateTime(tag, uhr.addSecs(3600));
-}
-
-TZeitpunkt AusFeldzeit(const QDateTime& zeit) {
-    const QDate tag = zeit.date();
-    const std::chrono::year_month_day d{std::chrono::year(tag.year()),
-                                        std::chrono::month(unsigned(tag.month())),
-                                        std::chrono::day(unsigned(tag.day()))};
-    return TZeitpunkt(std::chrono::sys_days(d), zeit.time().hour() * 60 + zeit.time().minute());
-}
-
 QString MassnahmeMitMenge(const TEintrag& eintrag) {
     if (eintrag.Massnahme == TMassnahme::Keine) return {};
     QString text = AusUtf8(MassnahmeName(eintrag.Massnahme));

@@ -33,12 +33,6 @@ QString BerechnetText(const std::optional<double>& zahl);
 // "2026-09-01 18:00" as "01.09.2026 18:00"; any other text as it is.
 QString ZeitText(const std::string& zeitpunkt);
 
-// A time as a date-time field shows it. The field has no time in the hour
-// skipped in spring, and shows it as the hour after.
-QDateTime AlsFeldzeit(const TZeitpunkt& zeitpunkt);
-// What a date-time field shows, to the minute.
-TZeitpunkt AusFeldzeit(const QDateTime& zeit);
-
 // "Zucker 250 g", "Abstich", or empty.
 QString MassnahmeMitMenge(const TEintrag& eintrag);
 

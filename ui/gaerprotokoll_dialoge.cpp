@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QStringList>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include "ui/abschnitt.h"
 #include "ui/anzeige.h"
 #include "ui/application.h"
-#include "ui/datum_feld.h"
 #include "ui/farbschema.h"
 #include "ui/seiten_fenster.h"
 
@@ -90,6 +90,17 @@ std::optional<double> TZahlenLeser::Feld(QLineEdit* feld, const TBereich& bereic
     return std::nullopt;
 }
 
+std::optional<TZeitpunkt> TZahlenLeser::Zeit(TDatumFeld* feld) {
+    try {
+        const TZeitpunkt zeit = feld->Lesen();
+        MarkiereFeld(feld, {});
+        return zeit;
+    } catch (const TDatumFailure& failure) {
+        Markieren(feld, QString::fromUtf8(failure.what()));
+        return std::nullopt;
+    }
+}
+
 void TZahlenLeser::Markieren(QLineEdit* feld, const QString& grund) {
     MarkiereFeld(feld, grund);
     if (gelesen_) feld->setFocus();
@@ -108,25 +119,101 @@ bool TRueckfrage::Bestaetigt(QWidget* feld, const QString& wert, const QString& 
 }
 
 TAnsatzDialog::TAnsatzDialog(QWidget* parent, const TAnsatz& ansatz, bool neu,
-                             TSpeichern<TAnsatz> speichern)
+                             TAnsatzSpeichern speichern, const TRechnerStand& stand)
     : QDialog(parent), ansatz_(ansatz), speichern_(std::move(speichern)) {
     setupUi(this);
     setWindowTitle(neu ? "Neuer Ansatz" : "Ansatz bearbeiten");
     for (const TStand stand : {TStand::InGaerung, TStand::ImAusbau, TStand::Abgefuellt})
         ComboStand->addItem(AusUtf8(StandText(stand)), int(stand));
     Anzeigen(ansatz);
+
+    // A batch being changed has its own figures: the pages offer nothing.
+    const TRechnerStand angebot = neu ? stand : TRechnerStand{};
+    const auto zahl = [](const QString& text) { return ZahlText(EingegebeneZahl(text)); };
+    QStringList zucker;
+    const auto nimm = [&](QLineEdit* feld, const QString& text, const QString& was) {
+        if (text.isEmpty()) return;
+        ausZucker_.Felder.emplace_back(feld, text);
+        zucker << was;
+    };
+    const QString oechsle = zahl(angebot.Mostgewicht), menge = zahl(angebot.Menge);
+    nimm(EditMostgewicht, oechsle, "Mostgewicht " + oechsle + " °Oe");
+    nimm(EditMenge, menge, "Menge " + menge + " l");
+    // Without a loaded strain the tolerance fields hold their start values.
+    const QString hefe = angebot.HefeName.trimmed();
+    if (!hefe.isEmpty()) {
+        nimm(EditHefe, hefe, "Hefestamm " + hefe);
+        const QString min = zahl(angebot.AlkMin), max = zahl(angebot.AlkMax);
+        nimm(EditAlkMin, min, "min. " + min + " Vol%");
+        nimm(EditAlkMax, max, "max. " + max + " Vol%");
+    }
+    // The acid page starts at 0 g/l, which no must has: not measured yet.
+    const std::optional<double> saeure = EingegebeneZahl(angebot.Saeure);
+    if (saeure && *saeure > 0) ausSaeure_.Felder.emplace_back(EditSaeure, ZahlText(saeure));
+    const QString saeureWas = "Säure " + ZahlText(saeure) + " g/l";
+    const QString zuckerWas = zucker.join(" · ");
+    AngebotZeigen(LabelAusZucker, btAusZucker, angebot.ZuckerSeite, zuckerWas, ausZucker_);
+    AngebotZeigen(LabelAusSaeure, btAusSaeure, angebot.SaeureSeite, saeureWas, ausSaeure_);
+    connect(btAusZucker, &QPushButton::clicked, this, [=, this] {
+        Uebernehmen(ausZucker_, LabelAusZucker, btAusZucker, angebot.ZuckerSeite, zuckerWas);
+    });
+    connect(btAusSaeure, &QPushButton::clicked, this, [=, this] {
+        Uebernehmen(ausSaeure_, LabelAusSaeure, btAusSaeure, angebot.SaeureSeite, saeureWas);
+    });
+
+    // Left out unless chosen: a batch gets no sugar it was not meant to have.
+    ersteMassnahmen_ = angebot.ErsteMassnahmen;
+    ComboErsteMassnahme->addItem("keine");
+    for (const TRechnerAngebot& m : ersteMassnahmen_) ComboErsteMassnahme->addItem(m.Text);
+    LabelErsteMassnahme->setText("&Erste Maßnahme aus „" +
+                                 QString(angebot.ZuckerSeite).replace('&', "&&") + "“");
+    LabelErsteMassnahme->setVisible(!ersteMassnahmen_.empty());
+    ComboErsteMassnahme->setVisible(!ersteMassnahmen_.empty());
+    if (!ersteMassnahmen_.empty())
+        ersteSchluessel_ = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    GruppeSeiten->setVisible(!ausZucker_.Felder.empty() || !ausSaeure_.Felder.empty() ||
+                             !ersteMassnahmen_.empty());
+
     Knoepfe->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(Knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    DatumTippbar(DateAngesetzt);
     GrundZeile(this, LabelGrund);
     EingabetasteDrueckt(this);
     EditName->setFocus();
 }
 
+void TAnsatzDialog::AngebotZeigen(QLabel* label, QPushButton* knopf, const QString& seite,
+                                  const QString& was, const TSeitenWerte& werte) {
+    label->setVisible(!werte.Felder.empty());
+    knopf->setVisible(!werte.Felder.empty());
+    label->setText((werte.Genommen ? "Übernommen aus „" : "„") + seite +
+                   (werte.Genommen ? "“: " : "“ zeigt: ") + was);
+    const QString taste = knopf == btAusZucker ? "&Werte" : "Sä&ure";
+    knopf->setText(taste + (werte.Genommen ? " zurücknehmen" : " übernehmen"));
+    knopf->setAccessibleDescription(label->text());
+}
+
+void TAnsatzDialog::Uebernehmen(TSeitenWerte& werte, QLabel* label, QPushButton* knopf,
+                                const QString& seite, const QString& was) {
+    for (auto& [feld, text] : werte.Felder) {
+        if (!werte.Genommen) {
+            feld->setText(text);
+            feld->setCursorPosition(0);
+        } else if (feld->text().trimmed() == text) {
+            // What the user typed over it since stays.
+            feld->clear();
+        }
+    }
+    werte.Genommen = !werte.Genommen;
+    AngebotZeigen(label, knopf, seite, was, werte);
+}
+
 void TAnsatzDialog::Anzeigen(const TAnsatz& ansatz) {
     EditName->setText(AusUtf8(ansatz.Name));
-    DateAngesetzt->setDate(QDate::fromString(AusUtf8(ansatz.AngesetztAm), Qt::ISODate));
+    if (const auto tag = TagLesen(ansatz.AngesetztAm))
+        DateAngesetzt->Zeigen(*tag);
+    else
+        DateAngesetzt->setText(AusUtf8(ansatz.AngesetztAm));
     EditObst->setText(AusUtf8(ansatz.Obst));
     Zeige(EditMenge, ansatz.Menge);
     Zeige(EditMostgewicht, ansatz.Mostgewicht);
@@ -139,28 +226,34 @@ void TAnsatzDialog::Anzeigen(const TAnsatz& ansatz) {
     EditNotiz->setText(AusUtf8(ansatz.Notiz));
 }
 
-TAnsatz TAnsatzDialog::AusRechner(const TRechnerStand& stand) {
+TAnsatz TAnsatzDialog::Neu() {
     TAnsatz ansatz;
-    ansatz.AngesetztAm = QDate::currentDate().toString(Qt::ISODate).toStdString();
-    ansatz.Mostgewicht = EingegebeneZahl(stand.Mostgewicht);
-    ansatz.Menge = EingegebeneZahl(stand.Menge);
-    // The acid page starts at 0 g/l, which no must has: not measured yet.
-    ansatz.Saeure = EingegebeneZahl(stand.Saeure);
-    if (ansatz.Saeure && !(*ansatz.Saeure > 0)) ansatz.Saeure.reset();
-    // Without a loaded strain the tolerance fields hold their start values.
-    ansatz.HefeName = stand.HefeName.trimmed().toStdString();
-    if (!ansatz.HefeName.empty()) {
-        ansatz.HefeAlkMin = EingegebeneZahl(stand.AlkMin);
-        ansatz.HefeAlkMax = EingegebeneZahl(stand.AlkMax);
-    }
+    ansatz.AngesetztAm = TZeitpunkt::Jetzt().DatumText();
     return ansatz;
+}
+
+std::optional<TEintrag> TAnsatzDialog::ErsteMassnahme(const std::string& angesetztAm) const {
+    const int wahl = ComboErsteMassnahme->currentIndex();
+    const std::optional<std::chrono::sys_days> tag = TagLesen(angesetztAm);
+    if (wahl < 1 || wahl > int(ersteMassnahmen_.size()) || !tag) return std::nullopt;
+    const TRechnerAngebot& angebot = ersteMassnahmen_[std::size_t(wahl - 1)];
+    TEintrag eintrag;
+    eintrag.Schluessel = ersteSchluessel_;
+    eintrag.Massnahme = angebot.Art;
+    eintrag.Menge = angebot.Menge;
+    eintrag.Notiz = angebot.Notiz.toStdString();
+    // Set up today: now. Another day: its start, never before the batch.
+    const TZeitpunkt jetzt = TZeitpunkt::Jetzt();
+    eintrag.Zeitpunkt = (*tag == jetzt.Tag() ? jetzt : TZeitpunkt(*tag, 0)).Text();
+    return eintrag;
 }
 
 void TAnsatzDialog::accept() {
     TZahlenLeser leser;
     TAnsatz ansatz = ansatz_;
     ansatz.Name = FeldText(EditName);
-    ansatz.AngesetztAm = DateAngesetzt->date().toString(Qt::ISODate).toStdString();
+    const std::optional<TZeitpunkt> angesetzt = leser.Zeit(DateAngesetzt);
+    if (angesetzt) ansatz.AngesetztAm = angesetzt->DatumText();
     ansatz.Obst = FeldText(EditObst);
     ansatz.Menge = leser.Feld(EditMenge, bereich::Ansatzmenge);
     ansatz.Mostgewicht = leser.Feld(EditMostgewicht, bereich::Mostgewicht);
@@ -177,19 +270,18 @@ void TAnsatzDialog::accept() {
     }
     ansatz.Stand = TStand(ComboStand->currentData().toInt());
     ansatz.Notiz = FeldText(EditNotiz);
-    if (!leser.Gelesen()) return;
-    const QDate datum = DateAngesetzt->date();
+    if (!leser.Gelesen() || !angesetzt) return;
     const QString zukunft =
-        datum > QDate::currentDate()
-            ? "Das Datum " + datum.toString("dd.MM.yyyy") + " liegt in der Zukunft."
+        angesetzt->Tag() > TZeitpunkt::Jetzt().Tag()
+            ? "Das Datum " + DatumText(angesetzt->Tag()) + " liegt in der Zukunft."
             : QString();
-    if (!rueckfrage_.Bestaetigt(DateAngesetzt, datum.toString(Qt::ISODate), zukunft)) return;
+    if (!rueckfrage_.Bestaetigt(DateAngesetzt, AusUtf8(ansatz.AngesetztAm), zukunft)) return;
     Sichern(ansatz);
 }
 
 void TAnsatzDialog::Sichern(TAnsatz ansatz) {
     try {
-        speichern_(ansatz);
+        speichern_(ansatz, ansatz.Id == 0 ? ErsteMassnahme(ansatz.AngesetztAm) : std::nullopt);
         QDialog::accept();
         return;
     } catch (const TGeaendertFailure& failure) {
@@ -229,7 +321,7 @@ TEintragDialog::TEintragDialog(QWidget* parent, const TEintrag& eintrag, bool ne
       angebote_(std::move(angebote)),
       speichern_(std::move(speichern)),
       neu_(neu),
-      angesetzt_(QDate::fromString(AusUtf8(angesetztAm), Qt::ISODate)) {
+      angesetzt_(TagLesen(angesetztAm)) {
     setupUi(this);
     setWindowTitle(neu ? "Neuer Eintrag" : "Eintrag bearbeiten");
     if (neu && eintrag_.Schluessel.empty())
@@ -250,7 +342,6 @@ TEintragDialog::TEintragDialog(QWidget* parent, const TEintrag& eintrag, bool ne
     Knoepfe->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(Knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Knoepfe, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    DatumTippbar(DateTimeZeitpunkt);
     GrundZeile(this, LabelGrund);
     EingabetasteDrueckt(this);
     EditMostgewicht->setFocus();
@@ -258,8 +349,10 @@ TEintragDialog::TEintragDialog(QWidget* parent, const TEintrag& eintrag, bool ne
 
 void TEintragDialog::Anzeigen(const TEintrag& eintrag) {
     if (const auto zeit = TZeitpunkt::Lesen(eintrag.Zeitpunkt))
-        DateTimeZeitpunkt->setDateTime(AlsFeldzeit(*zeit));
-    gezeigterZeitpunkt_ = DateTimeZeitpunkt->dateTime();
+        DateTimeZeitpunkt->Zeigen(*zeit);
+    else
+        DateTimeZeitpunkt->setText(AusUtf8(eintrag.Zeitpunkt));
+    gezeigterZeitpunkt_ = DateTimeZeitpunkt->text();
     Zeige(EditMostgewicht, eintrag.Mostgewicht);
     Zeige(EditTemperatur, eintrag.Temperatur);
     EditNotiz->setText(AusUtf8(eintrag.Notiz));
@@ -301,10 +394,16 @@ QString TEintragDialog::Notiz() const {
 void TEintragDialog::accept() {
     TZahlenLeser leser;
     TEintrag eintrag = eintrag_;
-    // A time the user left alone keeps its stored text, even one the
-    // field could only show moved out of the skipped hour.
-    if (neu_ || DateTimeZeitpunkt->dateTime() != gezeigterZeitpunkt_)
-        eintrag.Zeitpunkt = AusFeldzeit(DateTimeZeitpunkt->dateTime()).Text();
+    // A time the user left alone keeps its stored text, even one in the
+    // skipped hour that an imported file brought.
+    std::optional<TZeitpunkt> zeit;
+    if (neu_ || DateTimeZeitpunkt->text() != gezeigterZeitpunkt_) {
+        zeit = leser.Zeit(DateTimeZeitpunkt);
+        if (zeit) eintrag.Zeitpunkt = zeit->Text();
+    } else {
+        MarkiereFeld(DateTimeZeitpunkt, {});
+        zeit = TZeitpunkt::Lesen(eintrag.Zeitpunkt);
+    }
     eintrag.Mostgewicht = leser.Feld(EditMostgewicht, bereich::Mostgewicht);
     eintrag.Temperatur = leser.Feld(EditTemperatur, bereich::Temperatur);
     eintrag.Notiz = Notiz().toStdString();
@@ -321,7 +420,8 @@ void TEintragDialog::accept() {
     else
         eintrag.Menge.reset();
     if (!leser.Gelesen()) return;
-    if (!rueckfrage_.Bestaetigt(DateTimeZeitpunkt, AusUtf8(eintrag.Zeitpunkt), Zweifel())) return;
+    const QString zweifel = zeit ? Zweifel(*zeit) : QString();
+    if (!rueckfrage_.Bestaetigt(DateTimeZeitpunkt, AusUtf8(eintrag.Zeitpunkt), zweifel)) return;
     Sichern(eintrag);
 }
 
@@ -365,11 +465,11 @@ void TEintragDialog::Sichern(TEintrag eintrag) {
     }
 }
 
-QString TEintragDialog::Zweifel() const {
-    const QDateTime zeit = DateTimeZeitpunkt->dateTime();
-    if (angesetzt_.isValid() && zeit.date() < angesetzt_)
-        return "Der Zeitpunkt liegt vor dem Ansetzen am " + angesetzt_.toString("dd.MM.yyyy") + ".";
-    if (zeit > QDateTime::currentDateTime().addDays(1))
+QString TEintragDialog::Zweifel(const TZeitpunkt& zeit) const {
+    if (angesetzt_ && zeit.Tag() < *angesetzt_)
+        return "Der Zeitpunkt liegt vor dem Ansetzen am " + DatumText(*angesetzt_) + ".";
+    const TZeitpunkt jetzt = TZeitpunkt::Jetzt();
+    if (zeit > TZeitpunkt(jetzt.Tag() + std::chrono::days(1), jetzt.Minute()))
         return "Der Zeitpunkt liegt mehr als einen Tag in der Zukunft.";
     return {};
 }

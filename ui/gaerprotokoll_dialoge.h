@@ -10,12 +10,16 @@
 
 #include "calc/bereich.h"
 #include "journal/gaerprotokoll.h"
+#include "journal/zeitpunkt.h"
+#include "ui/datum_feld.h"
 
 #include "ui_ansatz_dialog.h"
 #include "ui_vergleich_dialog.h"
 #include "ui_eintrag_dialog.h"
 
+class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace zarnikel {
 
@@ -29,6 +33,8 @@ struct TRechnerAngebot {
 
 // The calculator pages as they stand, for a new batch and a new entry.
 struct TRechnerStand {
+    QString ZuckerSeite;  // the pages' tab titles, as the user reads them
+    QString SaeureSeite;
     QString Mostgewicht;  // field texts as typed on the pages
     QString Menge;
     QString Saeure;
@@ -36,6 +42,10 @@ struct TRechnerStand {
     QString AlkMin;
     QString AlkMax;
     std::vector<TRechnerAngebot> Angebote;
+    // The sugar of the first page for a new batch's first measure, while the
+    // page shows what it computed from the inputs it shows; each amount
+    // unrounded, as the calculation gave it.
+    std::vector<TRechnerAngebot> ErsteMassnahmen;
 };
 
 // A shown result field's text as a number, read as the fields read what
@@ -54,6 +64,9 @@ public:
     // An empty field is no value, unless `noetig`: then it is refused with
     // "Bitte eine Zahl eingeben.".
     std::optional<double> Feld(QLineEdit* feld, const TBereich& bereich, bool noetig = false);
+    // The date or time typed into `feld`; a text that is none is refused with
+    // its reason.
+    std::optional<TZeitpunkt> Zeit(TDatumFeld* feld);
     // Marks `feld` with `grund` for a fault between fields.
     void Markieren(QLineEdit* feld, const QString& grund);
     bool Gelesen() const { return gelesen_; }
@@ -93,14 +106,21 @@ using TKonfliktFrage = std::function<TKonfliktWahl(const QString& text, bool neu
 template <class T>
 using TLaden = std::function<std::optional<T>(std::int64_t id)>;
 
-// A batch: new, with the pages' values, or to change.
+// Stores a batch and, for a new one, the entry of its first measure.
+using TAnsatzSpeichern =
+    std::function<void(const TAnsatz& ansatz, const std::optional<TEintrag>& ersteMassnahme)>;
+
+// A batch: new, or to change. A new one is offered what the pages show, each
+// page's figures named with the page and in the fields only once taken, so
+// that nothing of an earlier calculation lands in a batch unseen.
 class TAnsatzDialog : public QDialog, public Ui::TAnsatzDialog {
     Q_OBJECT
 public:
-    TAnsatzDialog(QWidget* parent, const TAnsatz& ansatz, bool neu, TSpeichern<TAnsatz> speichern);
+    TAnsatzDialog(QWidget* parent, const TAnsatz& ansatz, bool neu, TAnsatzSpeichern speichern,
+                  const TRechnerStand& stand = {});
 
-    // The batch from the pages, set up today.
-    static TAnsatz AusRechner(const TRechnerStand& stand);
+    // A new batch, set up today.
+    static TAnsatz Neu();
 
     void accept() override;
 
@@ -109,12 +129,29 @@ public:
     TLaden<TAnsatz> Laden;
 
 private:
+    // The fields a page fills, with the texts it puts there.
+    struct TSeitenWerte {
+        std::vector<std::pair<QLineEdit*, QString>> Felder;
+        bool Genommen = false;
+    };
+
     void Anzeigen(const TAnsatz& ansatz);
     void Sichern(TAnsatz ansatz);
+    void AngebotZeigen(QLabel* label, QPushButton* knopf, const QString& seite, const QString& was,
+                       const TSeitenWerte& werte);
+    void Uebernehmen(TSeitenWerte& werte, QLabel* label, QPushButton* knopf, const QString& seite,
+                     const QString& was);
+    // The chosen first measure for a batch set up on `angesetztAm`.
+    std::optional<TEintrag> ErsteMassnahme(const std::string& angesetztAm) const;
 
     TAnsatz ansatz_;
-    TSpeichern<TAnsatz> speichern_;
+    TAnsatzSpeichern speichern_;
     TRueckfrage rueckfrage_;
+    TSeitenWerte ausZucker_, ausSaeure_;
+    std::vector<TRechnerAngebot> ersteMassnahmen_;
+    QString zuckerSeite_;
+    // Made once, so that saving again after a failure adds the entry once.
+    std::string ersteSchluessel_;
 };
 
 // An entry: new (now, focus on the must weight), or to change. A new one
@@ -140,8 +177,8 @@ private:
     void Sichern(TEintrag eintrag);
     void MassnahmeGewaehlt();
     void AngebotGewaehlt(int index);
-    // Why the time may be a slip, or empty.
-    QString Zweifel() const;
+    // Why `zeit` may be a slip, or empty.
+    QString Zweifel(const TZeitpunkt& zeit) const;
     // The typed note with the chosen offer's line.
     QString Notiz() const;
 
@@ -149,8 +186,9 @@ private:
     std::vector<TRechnerAngebot> angebote_;
     TSpeichern<TEintrag> speichern_;
     bool neu_;
-    QDate angesetzt_;
-    QDateTime gezeigterZeitpunkt_;
+    std::optional<std::chrono::sys_days> angesetzt_;
+    // The time as the dialog showed it, which an unchanged field keeps.
+    QString gezeigterZeitpunkt_;
     TRueckfrage rueckfrage_;
     QString angebotNotiz_;
 };

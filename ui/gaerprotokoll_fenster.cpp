@@ -528,7 +528,8 @@ void TGaerprotokollFenster::btVergleichEndeClick() {
 }
 
 void TGaerprotokollFenster::GeraeteClick() {
-    auto* dialog = new TGeraeteDialog(this, *protokoll_, [this] { NeuladenBehalten(); });
+    auto* dialog = new TGeraeteDialog(
+        this, *protokoll_, [this] { NeuladenBehalten(); }, gewaehlt_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     geraete_ = dialog;
     dialog->open();
@@ -585,8 +586,27 @@ const TEintrag* TGaerprotokollFenster::GewaehlterEintrag() const {
 }
 
 // A dialog's row: new when its id is 0, as after "Als neu speichern".
-void TGaerprotokollFenster::AnsatzSpeichern(const TAnsatz& ansatz) {
-    if (ansatz.Id == 0) return AnsatzWaehlen(protokoll_->AnsatzAnlegen(ansatz));
+void TGaerprotokollFenster::AnsatzSpeichern(const TAnsatz& ansatz,
+                                            const std::optional<TEintrag>& ersteMassnahme) {
+    if (ansatz.Id == 0) {
+        const std::int64_t id = protokoll_->AnsatzAnlegen(ansatz);
+        if (ersteMassnahme) {
+            TEintrag eintrag = *ersteMassnahme;
+            eintrag.AnsatzId = id;
+            // The batch is in the file already: a failure here must not make
+            // the dialog store it a second time.
+            try {
+                protokoll_->EintragAnlegen(eintrag);
+            } catch (const std::exception& failure) {
+                ZeigeMeldung(
+                    this,
+                    "Der Ansatz ist gespeichert, seine erste Maßnahme nicht: " +
+                        Meldung(failure, QString::fromStdString(protokoll_->Datei().string())),
+                    "Fehler");
+            }
+        }
+        return AnsatzWaehlen(id);
+    }
     protokoll_->AnsatzAendern(ansatz);
     Neuladen();
 }
@@ -601,9 +621,12 @@ void TGaerprotokollFenster::EintragSpeichern(const TEintrag& eintrag) {
 
 void TGaerprotokollFenster::AnsatzNeuClick() {
     if (!AnsatzNeu->isEnabled()) return;
-    const TAnsatz ansatz = TAnsatzDialog::AusRechner(Rechner());
-    auto* dialog =
-        new TAnsatzDialog(this, ansatz, true, [this](const TAnsatz& neu) { AnsatzSpeichern(neu); });
+    auto* dialog = new TAnsatzDialog(
+        this, TAnsatzDialog::Neu(), true,
+        [this](const TAnsatz& neu, const std::optional<TEintrag>& erste) {
+            AnsatzSpeichern(neu, erste);
+        },
+        Rechner());
     dialog->Laden = [this](std::int64_t id) { return protokoll_->Ansatz(id); };
     Zeigen(dialog);
 }
@@ -618,7 +641,9 @@ void TGaerprotokollFenster::AnsatzBearbeiten() {
     }
     if (!ansatz) return Neuladen();
     auto* dialog = new TAnsatzDialog(
-        this, *ansatz, false, [this](const TAnsatz& geaendert) { AnsatzSpeichern(geaendert); });
+        this, *ansatz, false, [this](const TAnsatz& geaendert, const std::optional<TEintrag>&) {
+            AnsatzSpeichern(geaendert);
+        });
     dialog->Laden = [this](std::int64_t id) { return protokoll_->Ansatz(id); };
     Zeigen(dialog);
 }

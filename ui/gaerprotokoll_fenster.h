@@ -104,7 +104,8 @@ private:
     int ZiffernBreite() const;
     void AnsatzBearbeiten();
     void EintragBearbeiten();
-    void AnsatzSpeichern(const TAnsatz& ansatz);
+    void AnsatzSpeichern(const TAnsatz& ansatz,
+                         const std::optional<TEintrag>& ersteMassnahme = std::nullopt);
     void EintragSpeichern(const TEintrag& eintrag);
     void EintragLoeschen();
     void Aktionen();

@@ -5,7 +5,9 @@
 #include <QPushButton>
 
 #include "calc/number_text.h"
+#include "ui/abschnitt.h"
 #include "ui/application.h"
+#include "ui/datum_feld.h"
 #include "ui/gaerprotokoll_dialoge.h"
 #include "ui/seiten_fenster.h"
 
@@ -35,8 +37,12 @@ QTableWidgetItem* Zelle(const QString& text, bool zahl) {
 }  // namespace
 
 TGeraeteDialog::TGeraeteDialog(QWidget* parent, TGaerprotokoll& journal,
-                               std::function<void()> geaendert)
-    : QDialog(parent), journal_(journal), geraete_(journal), geaendert_(std::move(geaendert)) {
+                               std::function<void()> geaendert, std::optional<std::int64_t> ansatz)
+    : QDialog(parent),
+      journal_(journal),
+      geraete_(journal),
+      geaendert_(std::move(geaendert)),
+      vorgewaehlt_(ansatz) {
     setupUi(this);
     TabelleGeraete->setColumnCount(Spalten);
     TabelleGeraete->setHorizontalHeaderLabels(
@@ -44,7 +50,7 @@ TGeraeteDialog::TGeraeteDialog(QWidget* parent, TGaerprotokoll& journal,
     TabelleGeraete->verticalHeader()->hide();
     TabelleGeraete->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TabelleGeraete->horizontalHeader()->setSectionResizeMode(Ansatz, QHeaderView::Stretch);
-    DateTimeAb->setDateTime(QDateTime::currentDateTime());
+    DateTimeAb->Zeigen(TZeitpunkt::Jetzt());
     connect(TabelleGeraete->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TGeraeteDialog::GeraetGewaehlt);
     connect(ComboAnsatz, &QComboBox::currentIndexChanged, this, [this] {
@@ -78,9 +84,11 @@ std::optional<std::string> TGeraeteDialog::GewaehltesGeraet() const {
 
 void TGeraeteDialog::Laden() {
     const std::optional<std::string> vorher = GewaehltesGeraet();
+    // At the first loading, the batch the journal window shows.
     const std::optional<std::int64_t> ansatzVorher =
-        ComboAnsatz->currentIndex() >= 0 ? std::optional(ComboAnsatz->currentData().toLongLong())
-                                         : std::nullopt;
+        ComboAnsatz->currentIndex() >= 0
+            ? std::optional<std::int64_t>(ComboAnsatz->currentData().toLongLong())
+            : vorgewaehlt_;
     std::vector<std::optional<TMessung>> letzte;
     try {
         liste_ = geraete_.Geraete();
@@ -157,7 +165,8 @@ const TGeraet* TGeraeteDialog::GewaehltesGeraetDaten() const {
 void TGeraeteDialog::GeraetGewaehlt() {
     const TGeraet* g = GewaehltesGeraetDaten();
     ansatzGespeist_ = g ? g->AnsatzId : std::nullopt;
-    // The batch the device feeds, else the newest batch still fermenting.
+    // The batch the device feeds, else the one chosen before: the journal
+    // window's, or the newest batch still fermenting.
     if (g && g->AnsatzId) {
         ComboAnsatz->setCurrentIndex(ComboAnsatz->findData(qint64(*g->AnsatzId)));
     } else if (ComboAnsatz->currentIndex() < 0 && ComboAnsatz->count() > 0) {
@@ -179,12 +188,25 @@ void TGeraeteDialog::ZuordnenClick() {
     const std::optional<std::string> id = GewaehltesGeraet();
     if (!id || ComboAnsatz->currentIndex() < 0 || !Schreibbar()) return;
     const std::int64_t ansatz = ComboAnsatz->currentData().toLongLong();
-    const QDateTime ab = DateTimeAb->dateTime();
+    std::optional<TZeitpunkt> ab;
+    try {
+        ab = DateTimeAb->Lesen();
+        MarkiereFeld(DateTimeAb, {});
+    } catch (const TDatumFailure& failure) {
+        // Nothing is given from a time that is not the one typed.
+        const QString grund = QString::fromUtf8(failure.what());
+        MarkiereFeld(DateTimeAb, grund);
+        LabelErgebnis->setText(grund);
+        DateTimeAb->setFocus();
+        return;
+    }
+    const QDateTime moment = Moment(*ab, TDatumFeld::Zone());
     const QString name = TabelleGeraete->item(TabelleGeraete->currentRow(), Name)->text();
     int gegeben = 0;
-    if (!Gespeichert(this, [&] { gegeben = geraete_.Zuordnen(*id, ansatz, AlsZeit(ab)); })) return;
-    LabelErgebnis->setText("„" + name + "“ speist ab " + ab.toString("dd.MM.yyyy HH:mm") +
-                           " den Ansatz „" + ComboAnsatz->currentText() + "“; " +
+    if (!Gespeichert(this, [&] { gegeben = geraete_.Zuordnen(*id, ansatz, AlsZeit(moment)); }))
+        return;
+    LabelErgebnis->setText("„" + name + "“ speist ab " + DatumZeitText(*ab) + " den Ansatz „" +
+                           ComboAnsatz->currentText() + "“; " +
                            (gegeben == 1
                                 ? QString("1 schon empfangener Messwert wurde")
                                 : QString::number(gegeben) + " schon empfangene Messwerte wurden") +

@@ -22,8 +22,10 @@ class TGeraeteDialog : public QDialog, public Ui::TGeraeteDialog {
 public:
     enum Spalte { Name, Zuletzt, Mostgewicht, Temperatur, Batterie, Ansatz, Spalten };
 
-    // `geaendert` is told after each change, so that the window shows it.
-    TGeraeteDialog(QWidget* parent, TGaerprotokoll& journal, std::function<void()> geaendert);
+    // `geaendert` is told after each change, so that the window shows it;
+    // `ansatz`, the batch the journal window shows, is the one offered.
+    TGeraeteDialog(QWidget* parent, TGaerprotokoll& journal, std::function<void()> geaendert,
+                   std::optional<std::int64_t> ansatz = std::nullopt);
 
     // Read again from the file, keeping the chosen device and batch; the
     // journal window calls it when another program has written.
@@ -50,6 +52,7 @@ private:
     std::function<void()> geaendert_;
     std::vector<TGeraet> liste_;
     std::vector<TAnsatz> ansaetze_;
+    std::optional<std::int64_t> vorgewaehlt_;
     // The batch the chosen device fed when it was chosen or last given.
     std::optional<std::int64_t> ansatzGespeist_;
 };

@@ -322,6 +322,11 @@ TRechnerStand THauptForm::RechnerStand() {
     // The third and fourth pages offer their results even when never shown.
     SeitenBauen();
     TRechnerStand stand;
+    const auto seitenName = [this](QWidget* seite) {
+        return TabbedNotebook1->tabText(TabbedNotebook1->indexOf(seite)).replace("&&", "&");
+    };
+    stand.ZuckerSeite = seitenName(SeiteZucker);
+    stand.SaeureSeite = seitenName(SeiteSaeure);
     stand.Mostgewicht = MostgewichtEdit->text();
     stand.Menge = MengeEdit->text();
     stand.Saeure = EditSaeureVorhanden->text();
@@ -336,10 +341,9 @@ TRechnerStand THauptForm::RechnerStand() {
         const std::optional<double> gezeigt = AngezeigteZahl(feld->text());
         if (!gezeigt || !(*gezeigt > 0)) return;
         const double menge = AufStellen(*gezeigt, 2);
-        const QString text =
-            TabbedNotebook1->tabText(TabbedNotebook1->indexOf(seite)).replace("&&", "&") + ": " +
-            was + ' ' + QString::fromStdString(FormatAmount(menge)) + ' ' +
-            QString::fromUtf8(einheit);
+        const QString text = seitenName(seite) + ": " + was + ' ' +
+                             QString::fromStdString(FormatAmount(menge)) + ' ' +
+                             QString::fromUtf8(einheit);
         // A dose no Maßnahme can hold goes into the note as it stands.
         if (art == TMassnahme::Sonstiges)
             stand.Angebote.push_back({text, art, std::nullopt, text});
@@ -349,6 +353,22 @@ TRechnerStand THauptForm::RechnerStand() {
     if (zuckerSeite_->Aktuell()) {
         angebot(SeiteZucker, "Zucker für min. Alkohol", EditAufzuckerMin, "g", TMassnahme::Zucker);
         angebot(SeiteZucker, "Zucker für max. Alkohol", EditAufzuckerMax, "g", TMassnahme::Zucker);
+        // The same run again on the same inputs, for the amounts as computed:
+        // a batch's must weight with them comes to the page's "erf. Oechsle".
+        try {
+            const TZuckerWerte werte = ZuckerWerteBerechnen(*zuckerSeite_, CurrentSeparators());
+            for (const auto& [was, menge] :
+                 {std::pair{"min.", werte.AufzuckerMin}, std::pair{"max.", werte.AufzuckerMax}}) {
+                if (!(menge > 0)) continue;
+                const QString text = "Zucker für " + QString(was) +
+                                     " Alkohol: " + QString::fromStdString(FormatAmount(menge)) +
+                                     " g";
+                stand.ErsteMassnahmen.push_back(
+                    {text, TMassnahme::Zucker, menge, text + " (" + stand.ZuckerSeite + ")"});
+            }
+        } catch (const std::exception&) {
+            // Inputs the page could not compute from offer nothing.
+        }
     }
     if (saeureSeite_->Aktuell()) {
         // Lactic acid is measured in millilitres, which the Maßnahme "Säure g"

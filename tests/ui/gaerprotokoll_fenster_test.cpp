@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -16,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTimeZone>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QPrinter>
 #include <QPdfWriter>
@@ -30,6 +31,7 @@
 #include <QStatusBar>
 #include <sqlite3.h>
 
+#include "calc/enrichment.h"
 #include "calc/failures.h"
 #include "calc/number_text.h"
 #include "journal/csv.h"
@@ -121,11 +123,14 @@ private:
         haupt()->btHefeLaden->click();
     }
 
-    // A batch made through the dialog with the pages' values; returns its id.
-    std::int64_t NeuerAnsatz(TGaerprotokollFenster* fenster, const QString& name) {
+    // A batch made through the dialog, with the first page's values where
+    // `seite`; returns its id.
+    std::int64_t NeuerAnsatz(TGaerprotokollFenster* fenster, const QString& name,
+                             bool seite = false) {
         Kuerzel(fenster, Qt::Key_N);
         auto* dialog = Offen<TAnsatzDialog>(fenster);
         if (!dialog) return 0;
+        if (seite) dialog->btAusZucker->click();
         QTest::keyClicks(QApplication::focusWidget(), name);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         return fenster->GewaehlterAnsatz().value_or(0);
@@ -242,7 +247,7 @@ private slots:
         // with the focus in the date field.
         dialog->EditMostgewicht->selectAll();
         QTest::keyClicks(dialog->EditMostgewicht, "70");
-        dialog->DateTimeZeitpunkt->setDateTime(QDateTime(QDate(2001, 5, 1), QTime(8, 0)));
+        dialog->DateTimeZeitpunkt->setText("01.05.2001 08:00");
         QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->DateTimeZeitpunkt->hasFocus());
@@ -447,7 +452,9 @@ private slots:
                                          csvOrdner.path(), pdfOrdner.path()}));
     }
 
-    void new_batch_comes_filled_from_the_pages() {
+    // An earlier calculation's figures are offered, named with their page,
+    // and land in a batch only when taken.
+    void new_batch_is_offered_the_pages_figures_and_takes_only_what_is_taken() {
         LadePortwein();
         testing::Tippe(haupt()->MostgewichtEdit, "85");
         testing::Tippe(haupt()->MengeEdit, "20");
@@ -459,32 +466,176 @@ private slots:
         auto* dialog = Offen<TAnsatzDialog>(fenster);
         QVERIFY(dialog);
         QCOMPARE(QApplication::focusWidget(), dialog->EditName);
-        QCOMPARE(dialog->EditMostgewicht->text(), QString("85"));
-        QCOMPARE(dialog->EditMenge->text(), QString("20"));
-        QCOMPARE(dialog->EditSaeure->text(), QString("7,5"));
-        QCOMPARE(dialog->EditHefe->text(), QString("Portwein"));
-        QCOMPARE(dialog->EditAlkMin->text(), QString("15"));
-        QCOMPARE(dialog->EditAlkMax->text(), QString("18"));
-        QCOMPARE(dialog->DateAngesetzt->date(), QDate::currentDate());
+        const QStringList felder{"EditMenge", "EditMostgewicht", "EditSaeure",
+                                 "EditHefe",  "EditAlkMin",      "EditAlkMax"};
+        QCOMPARE(testing::Texte(dialog, felder), QStringList(felder.size(), QString()));
+        QCOMPARE(dialog->DateAngesetzt->text(), QDate::currentDate().toString("dd.MM.yyyy"));
+        QVERIFY(dialog->GruppeSeiten->isVisible());
+        QCOMPARE(dialog->LabelAusZucker->text(),
+                 QString("„Hefestamm & Anreicherung“ zeigt: Mostgewicht 85 °Oe · Menge 20 l · "
+                         "Hefestamm Portwein · min. 15 Vol% · max. 18 Vol%"));
+        QCOMPARE(dialog->LabelAusSaeure->text(), QString("„Säuregehalt“ zeigt: Säure 7,5 g/l"));
+        // Nothing computed on the first page: no sugar to offer.
+        QVERIFY(dialog->ComboErsteMassnahme->isHidden());
+        QCOMPARE(testing::DoppelteTasten(dialog), QStringList());
 
-        QTest::keyClicks(dialog->EditName, "Quitte 2026");
+        // One key takes the first page's figures, and they say where they came from.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::AltModifier);
+        // The button's key presses it as a click would, a moment later.
+        QTRY_COMPARE(testing::Texte(dialog, felder),
+                     (QStringList{"20", "85", "", "Portwein", "15", "18"}));
+        QCOMPARE(dialog->LabelAusZucker->text(),
+                 QString("Übernommen aus „Hefestamm & Anreicherung“: Mostgewicht 85 °Oe · "
+                         "Menge 20 l · Hefestamm Portwein · min. 15 Vol% · max. 18 Vol%"));
+        QCOMPARE(dialog->btAusZucker->text(), QString("&Werte zurücknehmen"));
+
+        // Taken back, a figure typed over since stays.
+        testing::Tippe(dialog->EditMostgewicht, "90");
+        dialog->btAusZucker->click();
+        QCOMPARE(testing::Texte(dialog, felder), (QStringList{"", "90", "", "", "", ""}));
+        QCOMPARE(dialog->btAusZucker->text(), QString("&Werte übernehmen"));
+        // Taken again, the acid left alone.
+        dialog->btAusZucker->click();
+        QCOMPARE(dialog->EditMostgewicht->text(), QString("85"));
+
+        dialog->EditName->setFocus();
+        QTest::keyClicks(dialog->EditName, "Birne 2026");
         QTest::keyClick(dialog->EditName, Qt::Key_Return);
         QTRY_VERIFY(!dialog->isVisible());
 
-        // Stored at once, and chosen in the window.
+        // Stored at once, and chosen in the window; no acid it was not given.
         TGaerprotokoll zweites(Pfad());
         const std::vector<TAnsatz> ansaetze = zweites.Ansaetze();
         QCOMPARE(ansaetze.size(), std::size_t(1));
         const TAnsatz& a = ansaetze[0];
-        QCOMPARE(a.Name, std::string("Quitte 2026"));
+        QCOMPARE(a.Name, std::string("Birne 2026"));
+        QCOMPARE(a.AngesetztAm, QDate::currentDate().toString(Qt::ISODate).toStdString());
         QCOMPARE(a.Mostgewicht, std::optional<double>(85));
         QCOMPARE(a.Menge, std::optional<double>(20));
-        QCOMPARE(a.Saeure, std::optional<double>(7.5));
+        QCOMPARE(a.Saeure, std::optional<double>());
         QCOMPARE(a.HefeName, std::string("Portwein"));
         QCOMPARE(a.HefeAlkMin, std::optional<double>(15));
         QCOMPARE(a.HefeAlkMax, std::optional<double>(18));
         QCOMPARE(fenster->GewaehlterAnsatz(), std::optional<std::int64_t>(a.Id));
-        QCOMPARE(fenster->LabelAnsatzName->text(), QString("Quitte 2026"));
+        QCOMPARE(fenster->LabelAnsatzName->text(), QString("Birne 2026"));
+        QCOMPARE(zweites.AnzahlEintraege(a.Id), 0);
+
+        // The acid alone, taken with its key.
+        Kuerzel(fenster, Qt::Key_N);
+        dialog = Offen<TAnsatzDialog>(fenster);
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->EditName, "Apfel");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+        QTRY_COMPARE(testing::Texte(dialog, felder), (QStringList{"", "", "7,5", "", "", ""}));
+        QCOMPARE(dialog->LabelAusSaeure->text(),
+                 QString("Übernommen aus „Säuregehalt“: Säure 7,5 g/l"));
+        dialog->EditName->setFocus();
+        QTest::keyClick(dialog->EditName, Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isVisible());
+        const std::optional<TAnsatz> apfel = zweites.Ansatz(*fenster->GewaehlterAnsatz());
+        QCOMPARE(apfel->Name, std::string("Apfel"));
+        QCOMPARE(apfel->Saeure, std::optional<double>(7.5));
+        QCOMPARE(apfel->Mostgewicht, std::optional<double>());
+        QCOMPARE(apfel->HefeName, std::string());
+
+        // A batch being changed is offered nothing.
+        TRechnerStand stand;
+        stand.Saeure = "7,5";
+        stand.ErsteMassnahmen.push_back(
+            {"Zucker für min. Alkohol: 1,00 g", TMassnahme::Zucker, 1, {}});
+        TAnsatzDialog aendern(fenster, *apfel, false, {}, stand);
+        QVERIFY(aendern.GruppeSeiten->isHidden());
+    }
+
+    // After "Berechnen", the first page's sugar for the strain's tolerance
+    // is the one measure a new batch may start with, in grams as computed.
+    void a_batch_from_the_computed_first_page_may_start_with_its_sugar_data() {
+        QTest::addColumn<int>("wahl");  // 0 none, 1 for min., 2 for max. alcohol
+        QTest::addColumn<QString>("angesetzt");
+        QTest::addColumn<bool>("geaendert");  // an input changed after "Berechnen"
+        QTest::newRow("left out") << 0 << QString() << false;
+        QTest::newRow("for min. alcohol, set up today") << 1 << QString() << false;
+        QTest::newRow("for max. alcohol, set up earlier") << 2 << QString("1.12.2026") << false;
+        QTest::newRow("inputs changed since") << 0 << QString() << true;
+    }
+    void a_batch_from_the_computed_first_page_may_start_with_its_sugar() {
+        QFETCH(int, wahl);
+        QFETCH(QString, angesetzt);
+        QFETCH(bool, geaendert);
+        LadePortwein();
+        testing::Tippe(haupt()->MostgewichtEdit, "61");
+        testing::Tippe(haupt()->MengeEdit, "23,7");
+        haupt()->btBerechnen->click();
+        // The amounts as the calculation gives them, before any rounding for the field.
+        struct TSeite : TZuckerSeite {
+            QWidget* fenster;
+            std::string Text(std::string_view feld) const override {
+                return fenster->findChild<QLineEdit*>(QString::fromUtf8(feld.data(), feld.size()))
+                    ->text()
+                    .toStdString();
+            }
+            void SetText(std::string_view, std::string_view) override {}
+            void SetFontColor(std::string_view, FontColor) override {}
+            void ShowMessage(std::string_view, std::string_view) override {}
+        } seite;
+        seite.fenster = haupt();
+        const TZuckerWerte werte = ZuckerWerteBerechnen(seite, CurrentSeparators());
+        const QStringList gezeigt{haupt()->EditAufzuckerMin->text(),
+                                  haupt()->EditAufzuckerMax->text()};
+        QCOMPARE(gezeigt, (QStringList{QString::fromStdString(FormatAmount(werte.AufzuckerMin)),
+                                       QString::fromStdString(FormatAmount(werte.AufzuckerMax))}));
+        // Rounded to the cent, the field's figure is not the amount stored.
+        QVERIFY(AngezeigteZahl(gezeigt[0]) != werte.AufzuckerMin);
+        if (geaendert) testing::Tippe(haupt()->MengeEdit, "25");
+
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        Kuerzel(fenster, Qt::Key_N);
+        auto* dialog = Offen<TAnsatzDialog>(fenster);
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->EditName, "Holunder");
+        if (!angesetzt.isEmpty()) testing::Tippe(dialog->DateAngesetzt, angesetzt);
+        if (geaendert) {
+            QVERIFY(dialog->ComboErsteMassnahme->isHidden());
+        } else {
+            QVERIFY(dialog->ComboErsteMassnahme->isVisible());
+            QCOMPARE(dialog->LabelErsteMassnahme->text(),
+                     QString("&Erste Maßnahme aus „Hefestamm && Anreicherung“"));
+            QStringList eintraege;
+            for (int i = 0; i < dialog->ComboErsteMassnahme->count(); ++i)
+                eintraege << dialog->ComboErsteMassnahme->itemText(i);
+            QCOMPARE(eintraege,
+                     (QStringList{"keine", "Zucker für min. Alkohol: " + gezeigt[0] + " g",
+                                  "Zucker für max. Alkohol: " + gezeigt[1] + " g"}));
+            QCOMPARE(dialog->ComboErsteMassnahme->currentIndex(), 0);
+            // Chosen with a key each.
+            dialog->ComboErsteMassnahme->setFocus();
+            for (int i = 0; i < wahl; ++i)
+                QTest::keyClick(dialog->ComboErsteMassnahme, Qt::Key_Down);
+            QCOMPARE(dialog->ComboErsteMassnahme->currentIndex(), wahl);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog->isVisible());
+
+        TGaerprotokoll zweites(Pfad());
+        const std::int64_t id = fenster->GewaehlterAnsatz().value_or(0);
+        QCOMPARE(zweites.Ansatz(id)->Name, std::string("Holunder"));
+        const std::vector<TEintrag> eintraege = zweites.Eintraege(id);
+        if (wahl == 0) {
+            QCOMPARE(eintraege.size(), std::size_t(0));
+            return;
+        }
+        QCOMPARE(eintraege.size(), std::size_t(1));
+        const TEintrag& e = eintraege[0];
+        QCOMPARE(e.Massnahme, TMassnahme::Zucker);
+        QCOMPARE(e.Menge,
+                 std::optional<double>(wahl == 1 ? werte.AufzuckerMin : werte.AufzuckerMax));
+        QCOMPARE(e.Mostgewicht, std::optional<double>());
+        if (angesetzt.isEmpty())
+            QCOMPARE(e.Zeitpunkt.substr(0, 10),
+                     QDate::currentDate().toString(Qt::ISODate).toStdString());
+        else
+            QCOMPARE(e.Zeitpunkt, std::string("2026-12-01 00:00"));
     }
 
     void a_typed_value_the_calculator_rejects_is_not_carried_over() {
@@ -496,8 +647,15 @@ private slots:
         Kuerzel(fenster, Qt::Key_N);
         auto* dialog = Offen<TAnsatzDialog>(fenster);
         QVERIFY(dialog);
-        QCOMPARE(dialog->EditMostgewicht->text(), QString());
-        QCOMPARE(dialog->EditMenge->text(), QString());
+        // Nothing readable, nothing offered.
+        QVERIFY(dialog->GruppeSeiten->isHidden());
+        testing::Tippe(haupt()->MostgewichtEdit, "85");
+        dialog->reject();
+        Kuerzel(fenster, Qt::Key_N);
+        dialog = Offen<TAnsatzDialog>(fenster);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->LabelAusZucker->text(),
+                 QString("„Hefestamm & Anreicherung“ zeigt: Mostgewicht 85 °Oe"));
     }
 
     void entry_takes_a_measure_from_the_calculator_and_shows_derived_columns() {
@@ -508,13 +666,13 @@ private slots:
         const QString zucker = haupt()->EditAufzuckerMin->text();
         TGaerprotokollFenster* fenster = Oeffnen();
         QVERIFY(fenster);
-        QVERIFY(NeuerAnsatz(fenster, "Apfel") != 0);
+        QVERIFY(NeuerAnsatz(fenster, "Apfel", true) != 0);
 
         Kuerzel(fenster, Qt::Key_E);
         auto* dialog = Offen<TEintragDialog>(fenster);
         QVERIFY(dialog);
-        QVERIFY(qAbs(dialog->DateTimeZeitpunkt->dateTime().secsTo(QDateTime::currentDateTime())) <
-                120);
+        QVERIFY(qAbs(QDateTime::fromString(dialog->DateTimeZeitpunkt->text(), "dd.MM.yyyy HH:mm")
+                         .secsTo(QDateTime::currentDateTime())) < 120);
         QCOMPARE(testing::TabFolge(dialog->EditMostgewicht, 3),
                  (QStringList{"EditMostgewicht", "EditTemperatur", "EditNotiz"}));
 
@@ -733,34 +891,113 @@ private slots:
         QCOMPARE(fenster->Protokoll().Ansatz(ansatz)->Menge, std::optional<double>(25));
     }
 
-    // Typed as people write dates: the dot after a full day or month must
-    // not skip the next section.
-    void a_date_field_takes_a_date_as_typed() {
-        const struct {
-            const char* format;
-            const char* getippt;
-            const char* erwartet;
-        } faelle[] = {
-            {"dd.MM.yyyy", "20.11.2026", "2026-11-20 21:03"},
-            {"dd.MM.yyyy", "1.2.2025", "2025-02-01 21:03"},
-            {"dd.MM.yyyy HH:mm", "20.11.2026 08:30", "2026-11-20 08:30"},
-            {"dd.MM.yyyy HH:mm", "5.11.2026 8:30", "2026-11-05 08:30"},
-            {"dd.MM.yyyy HH:mm", "02.10.2025 07:05", "2025-10-02 07:05"},
-            {"dd.MM.yyyy HH:mm", "31.1.2024 23:59", "2024-01-31 23:59"},
+    // What is typed into the time of an entry or the date of a batch is what
+    // the row holds, or the dialog stays open with the reason and writes
+    // nothing. In Berlin's zone, whatever the test's own.
+    void a_typed_date_is_stored_as_typed_or_refused_data() {
+        QTest::addColumn<bool>("eintrag");
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QString>("gespeichert");  // empty when refused
+        QTest::addColumn<QString>("grund");
+        const auto eintrag = [](const char* name, const char* getippt, const char* gespeichert,
+                                const QString& grund = {}) {
+            QTest::newRow(name) << true << QString(getippt) << QString(gespeichert) << grund;
         };
-        for (const auto& f : faelle) {
-            QDateTimeEdit feld;
-            feld.setDisplayFormat(f.format);
-            feld.setDateTime(QDateTime(QDate(2026, 12, 14), QTime(21, 3)));
-            DatumTippbar(&feld);
-            feld.show();
-            feld.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&feld));
-            feld.setFocus(Qt::BacktabFocusReason);
-            // Focused by Shift+Tab, the field still starts with the day.
-            QTRY_COMPARE(feld.currentSection(), QDateTimeEdit::DaySection);
-            QTest::keyClicks(&feld, f.getippt);
-            QCOMPARE(feld.dateTime().toString("yyyy-MM-dd HH:mm"), QString(f.erwartet));
+        const auto ansatz = [](const char* name, const char* getippt, const char* gespeichert,
+                               const QString& grund = {}) {
+            QTest::newRow(name) << false << QString(getippt) << QString(gespeichert) << grund;
+        };
+        eintrag("entry, two digits", "20.12.2026 08:30", "2026-12-20 08:30");
+        eintrag("entry, one digit", "1.2.2027 8:30", "2027-02-01 08:30");
+        eintrag("entry, digits only", "01022027 0830", "2027-02-01 08:30");
+        eintrag("entry, doubled autumn hour", "31.10.2027 2:30", "2027-10-31 02:30");
+        eintrag("entry, skipped spring hour", "28.03.2027 2:30", "",
+                "Diese Uhrzeit gibt es am 28.03.2027 nicht: die Uhr springt von 2:00 auf 3:00.");
+        eintrag("entry, no such day", "31.02.2027 10:00", "", "Den 31.02.2027 gibt es nicht.");
+        eintrag("entry, without its time", "24.12.2026", "",
+                "Bitte auch die Uhrzeit eingeben, etwa 24.12.2026 18:00.");
+        ansatz("batch, two digits", "20.12.2026", "2026-12-20");
+        ansatz("batch, one digit", "1.2.2025", "2025-02-01");
+        ansatz("batch, digits only", "01022025", "2025-02-01");
+        ansatz("batch, no such day", "31.02.2025", "", "Den 31.02.2025 gibt es nicht.");
+        ansatz("batch, a time too", "1.2.2025 8:30", "",
+               "Hier gehört nur ein Datum hin, etwa 24.12.2026.");
+        ansatz("batch, emptied", "", "", "Bitte ein Datum eingeben, etwa 24.12.2026.");
+    }
+    void a_typed_date_is_stored_as_typed_or_refused() {
+        QFETCH(bool, eintrag);
+        QFETCH(QString, getippt);
+        QFETCH(QString, gespeichert);
+        QFETCH(QString, grund);
+        TDatumFeld::ZoneSetzen(QTimeZone("Europe/Berlin"));
+        const auto zurueck = qScopeGuard([] { TDatumFeld::ZoneSetzen(std::nullopt); });
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        TAnsatz a;
+        a.Name = "Quitte";
+        a.AngesetztAm = "2020-01-01";
+        const std::int64_t id = fenster->Protokoll().AnsatzAnlegen(a);
+        fenster->AnsatzWaehlen(id);
+
+        QDialog* dialog = nullptr;
+        TDatumFeld* feld = nullptr;
+        QLabel* zeile = nullptr;
+        if (eintrag) {
+            Kuerzel(fenster, Qt::Key_E);
+            auto* d = Offen<TEintragDialog>(fenster);
+            QVERIFY(d);
+            QTest::keyClicks(d->EditMostgewicht, "60");
+            // Back to the time with Shift+Tab, as a user goes.
+            QTest::keyClick(d->EditMostgewicht, Qt::Key_Backtab, Qt::ShiftModifier);
+            dialog = d, feld = d->DateTimeZeitpunkt, zeile = d->LabelGrund;
+        } else {
+            Kuerzel(fenster, Qt::Key_N);
+            auto* d = Offen<TAnsatzDialog>(fenster);
+            QVERIFY(d);
+            QTest::keyClicks(d->EditName, "Birne");
+            QTest::keyClick(d->EditName, Qt::Key_Tab);
+            dialog = d, feld = d->DateAngesetzt, zeile = d->LabelGrund;
+        }
+        QCOMPARE(QApplication::focusWidget(), feld);
+        QCOMPARE(feld->selectedText(), feld->text());
+        if (getippt.isEmpty())
+            QTest::keyClick(feld, Qt::Key_Delete);
+        else
+            QTest::keyClicks(feld, getippt);
+        QCOMPARE(feld->text(), getippt);
+        QTest::keyClick(feld, Qt::Key_Return);
+        QTest::qWait(50);
+        if (!gespeichert.isEmpty() && dialog->isVisible()) {
+            // A time far from today is asked about once; the second Enter saves it.
+            QVERIFY2(feld->toolTip().endsWith("Zum Speichern noch einmal Enter drücken."),
+                     qPrintable(feld->toolTip()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+
+        TGaerprotokoll zweites(Pfad());
+        if (gespeichert.isEmpty()) {
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(QApplication::focusWidget(), feld);
+            QVERIFY(FehlerRahmen(feld));
+            QCOMPARE(feld->toolTip(), grund);
+            QCOMPARE(zeile->text(), grund);
+            QVERIFY(zeile->isVisible());
+            // The field still shows what was typed, and nothing was written.
+            QCOMPARE(feld->text(), getippt);
+            QCOMPARE(zweites.AnzahlEintraege(id), 0);
+            QCOMPARE(zweites.Ansaetze().size(), std::size_t(1));
+            dialog->reject();
+            return;
+        }
+        QTRY_VERIFY(!dialog->isVisible());
+        if (eintrag) {
+            QCOMPARE(zweites.Eintraege(id).size(), std::size_t(1));
+            QCOMPARE(AusUtf8(zweites.Eintraege(id)[0].Zeitpunkt), gespeichert);
+        } else {
+            QCOMPARE(zweites.Ansaetze().size(), std::size_t(2));
+            const auto neu = fenster->GewaehlterAnsatz();
+            QVERIFY(neu && *neu != id);
+            QCOMPARE(AusUtf8(zweites.Ansatz(*neu)->AngesetztAm), gespeichert);
         }
     }
 
@@ -783,7 +1020,8 @@ private slots:
         QVERIFY2(fokus, "no focus");
         QVERIFY(fokus == dialog->DateTimeZeitpunkt ||
                 fokus->parentWidget() == dialog->DateTimeZeitpunkt);
-        QTRY_COMPARE(dialog->DateTimeZeitpunkt->currentSection(), QDateTimeEdit::DaySection);
+        // Selected whole, so that the typed time replaces it.
+        QCOMPARE(dialog->DateTimeZeitpunkt->selectedText(), dialog->DateTimeZeitpunkt->text());
         const QDate tag = QDate::currentDate().addDays(-3);
         QTest::keyClicks(fokus, tag.toString("d.M.yyyy") + " 8:30");
         QTest::keyClick(fokus, Qt::Key_Return);
@@ -796,7 +1034,8 @@ private slots:
         dialog = Offen<TEintragDialog>(fenster);
         QVERIFY(dialog);
         testing::Tippe(dialog->EditMostgewicht, "95");
-        dialog->DateTimeZeitpunkt->setDate(QDate::currentDate().addDays(-41));
+        dialog->DateTimeZeitpunkt->setText(
+            QDate::currentDate().addDays(-41).toString("dd.MM.yyyy") + " 12:00");
         QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
         QTest::qWait(50);
         QVERIFY(dialog->isVisible());
@@ -815,13 +1054,15 @@ private slots:
         dialog = Offen<TEintragDialog>(fenster);
         QVERIFY(dialog);
         testing::Tippe(dialog->EditMostgewicht, "40");
-        dialog->DateTimeZeitpunkt->setDateTime(QDateTime::currentDateTime().addDays(2));
+        dialog->DateTimeZeitpunkt->setText(
+            QDateTime::currentDateTime().addDays(2).toString("dd.MM.yyyy HH:mm"));
         QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
         QTest::qWait(50);
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->DateTimeZeitpunkt->toolTip().startsWith(
             "Der Zeitpunkt liegt mehr als einen Tag in der Zukunft."));
-        dialog->DateTimeZeitpunkt->setDateTime(QDateTime::currentDateTime());
+        dialog->DateTimeZeitpunkt->setText(
+            QDateTime::currentDateTime().toString("dd.MM.yyyy HH:mm"));
         QTest::keyClick(dialog->EditMostgewicht, Qt::Key_Return);
         QTRY_VERIFY(!dialog->isVisible());
         QCOMPARE(fenster->Protokoll().AnzahlEintraege(ansatz), 3);
@@ -831,7 +1072,7 @@ private slots:
         auto* neu = Offen<TAnsatzDialog>(fenster);
         QVERIFY(neu);
         QTest::keyClicks(neu->EditName, "Mispel");
-        neu->DateAngesetzt->setDate(QDate::currentDate().addYears(1));
+        neu->DateAngesetzt->setText(QDate::currentDate().addYears(1).toString("dd.MM.yyyy"));
         QTest::keyClick(neu->EditName, Qt::Key_Return);
         QTest::qWait(50);
         QVERIFY(neu->isVisible());
@@ -869,7 +1110,7 @@ private slots:
         QTest::keyClick(tabelle, Qt::Key_Return);
         auto* dialog = Offen<TEintragDialog>(fenster);
         QVERIFY(dialog);
-        QCOMPARE(dialog->DateTimeZeitpunkt->date(), QDate(2026, 3, 29));
+        QCOMPARE(dialog->DateTimeZeitpunkt->text(), QString("29.03.2026 02:30"));
         testing::Tippe(dialog->EditTemperatur, "16");
         QTest::keyClick(dialog->EditTemperatur, Qt::Key_Return);
         QTRY_VERIFY(!dialog->isVisible());

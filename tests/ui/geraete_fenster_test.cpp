@@ -3,7 +3,6 @@
 // the window is open, and the real receiver writing into the journal the
 // window shows.
 #include <QComboBox>
-#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -22,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTimeZone>
+#include <QScopeGuard>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -33,7 +34,9 @@
 #include "journal/geraete.h"
 #include "modal_boxes.h"
 #include "test_main.h"
+#include "ui/datum_feld.h"
 #include "ui/empfang_dialog.h"
+#include "ui/farbschema.h"
 #include "ui/gaerprotokoll_dialoge.h"
 #include "ui/gaerprotokoll_fenster.h"
 #include "ui/geraete_dialog.h"
@@ -173,7 +176,7 @@ private slots:
         QVERIFY(dialog->btZuordnen->isEnabled());
         QVERIFY(!dialog->btLoesen->isEnabled());
         const QDateTime ab = AlsDatumZeit(jetzt_ - 2h - 1min);
-        dialog->DateTimeAb->setDateTime(ab);
+        dialog->DateTimeAb->setText(ab.toString("dd.MM.yyyy HH:mm"));
         dialog->btZuordnen->click();
         QCOMPARE(dialog->LabelErgebnis->text(),
                  "„Spindel a1“ speist ab " + ab.toString("dd.MM.yyyy HH:mm") +
@@ -261,6 +264,82 @@ private slots:
         QCOMPARE(TGeraete(nachher).Geraet("b2")->Einheit, TGeraeteEinheit::Automatisch);
     }
 
+    // The batch shown in the journal window is the one offered to a device
+    // that feeds none; the time typed is the one the readings count from,
+    // or it is refused and nothing is given.
+    void devices_dialog_offers_the_journals_batch_and_takes_the_time_as_typed_data() {
+        QTest::addColumn<QString>("getippt");
+        QTest::addColumn<QString>("grund");  // empty when given
+        QTest::newRow("two digits") << "20.12.2026 08:30" << QString();
+        QTest::newRow("one digit, digits only") << "01122026 830" << QString();
+        QTest::newRow("doubled autumn hour") << "31.10.2027 2:30" << QString();
+        QTest::newRow("skipped spring hour")
+            << "28.03.2027 2:30"
+            << "Diese Uhrzeit gibt es am 28.03.2027 nicht: die Uhr springt von 2:00 auf 3:00.";
+        QTest::newRow("no such day") << "31.02.2027 10:00"
+                                     << "Den 31.02.2027 gibt es nicht.";
+    }
+    void devices_dialog_offers_the_journals_batch_and_takes_the_time_as_typed() {
+        QFETCH(QString, getippt);
+        QFETCH(QString, grund);
+        TDatumFeld::ZoneSetzen(QTimeZone("Europe/Berlin"));
+        const auto zurueck = qScopeGuard([] { TDatumFeld::ZoneSetzen(std::nullopt); });
+        const std::int64_t apfel = Vorbereiten();
+        std::int64_t birne = 0;
+        {
+            TGaerprotokoll journal(Pfad());
+            TAnsatz b;
+            b.Name = "Birne";
+            b.AngesetztAm = "2024-09-02";
+            birne = journal.AnsatzAnlegen(b);
+        }
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        fenster->AnsatzWaehlen(apfel);
+        fenster->Geraete->trigger();
+        auto* dialog = Offen<TGeraeteDialog>(fenster);
+        QVERIFY(dialog);
+        // Birne, the newer, stands first in the box; Apfel is the one shown.
+        QCOMPARE(dialog->ComboAnsatz->itemData(0).toLongLong(), birne);
+        QCOMPARE(dialog->ComboAnsatz->currentText(), QString("Apfel"));
+        dialog->TabelleGeraete->setCurrentCell(1, 0);
+        QCOMPARE(dialog->ComboAnsatz->currentText(), QString("Apfel"));
+
+        // From the batch on with Tab, as a user goes.
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitFor([&] {
+            return QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog;
+        }));
+        dialog->ComboAnsatz->setFocus();
+        QTest::keyClick(dialog->ComboAnsatz, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dialog->DateTimeAb);
+        QCOMPARE(dialog->DateTimeAb->selectedText(), dialog->DateTimeAb->text());
+        QTest::keyClicks(dialog->DateTimeAb, getippt);
+        dialog->btZuordnen->click();
+        TGaerprotokoll nachher(Pfad());
+        const std::optional<TGeraet> b2 = TGeraete(nachher).Geraet("b2");
+        if (!grund.isEmpty()) {
+            QCOMPARE(dialog->LabelErgebnis->text(), grund);
+            QCOMPARE(dialog->DateTimeAb->toolTip(), grund);
+            QVERIFY(FehlerRahmen(dialog->DateTimeAb));
+            QCOMPARE(dialog->DateTimeAb->text(), getippt);
+            QVERIFY(!b2->AnsatzId);
+            return;
+        }
+        const QString ab = DatumZeitText(DatumLesen(getippt, true, QTimeZone("UTC")));
+        QVERIFY2(dialog->LabelErgebnis->text().startsWith("„Spindel b2“ speist ab " + ab +
+                                                          " den Ansatz „Apfel“"),
+                 qPrintable(dialog->LabelErgebnis->text()));
+        QVERIFY(!FehlerRahmen(dialog->DateTimeAb));
+        QCOMPARE(b2->AnsatzId, std::optional<std::int64_t>(apfel));
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(b2->AnsatzAb->time_since_epoch())
+                .count();
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone("Europe/Berlin"))
+                     .toString("dd.MM.yyyy HH:mm"),
+                 ab);
+    }
+
     // The devices' dialog is open to watch readings: it follows the file
     // and keeps what the user chose in it.
     void devices_dialog_shows_readings_as_they_come() {
@@ -284,7 +363,7 @@ private slots:
         QCOMPARE(dialog->ComboAnsatz->currentText(), QString("Apfel"));
         dialog->ComboAnsatz->setCurrentIndex(dialog->ComboAnsatz->findText("Birne"));
         const QDateTime ab = AlsDatumZeit(jetzt_ - 30min);
-        dialog->DateTimeAb->setDateTime(ab);
+        dialog->DateTimeAb->setText(ab.toString("dd.MM.yyyy HH:mm"));
 
         geraete.Speichern(Messung("a1", jetzt_, 52.25, 3.38), 10s);
         geraete.Speichern(Messung("c3", jetzt_, 90), 10s);
@@ -293,7 +372,7 @@ private slots:
         QCOMPARE(t->item(0, TGeraeteDialog::Batterie)->text(), QString("3,38"));
         QCOMPARE(dialog->GewaehltesGeraet(), std::optional<std::string>("a1"));
         QCOMPARE(dialog->ComboAnsatz->currentText(), QString("Birne"));
-        QCOMPARE(dialog->DateTimeAb->dateTime(), ab);
+        QCOMPARE(dialog->DateTimeAb->text(), ab.toString("dd.MM.yyyy HH:mm"));
         QVERIFY(dialog->btZuordnen->isEnabled());
         // The window behind it has the reading as an entry of the batch.
         QCOMPARE(fenster->EintragModell().rowCount(), 4);
@@ -603,7 +682,7 @@ private slots:
         for (int zeile = 0; zeile < 2; ++zeile) {
             dialog->TabelleGeraete->setCurrentCell(zeile, 0);
             dialog->ComboAnsatz->setCurrentIndex(dialog->ComboAnsatz->findData(qint64(apfel)));
-            dialog->DateTimeAb->setDateTime(AlsDatumZeit(jetzt_ - 4h));
+            dialog->DateTimeAb->setText(AlsDatumZeit(jetzt_ - 4h).toString("dd.MM.yyyy HH:mm"));
             dialog->btZuordnen->click();
         }
         dialog->reject();
