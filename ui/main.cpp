@@ -339,7 +339,7 @@ TRechnerStand THauptForm::RechnerStand() {
     const auto angebot = [&](QWidget* seite, const QString& was, const QLineEdit* feld,
                              const char* einheit, TMassnahme art, const QString& notiz = {}) {
         const std::optional<double> gezeigt = AngezeigteZahl(feld->text());
-        if (!gezeigt || !(*gezeigt > 0)) return;
+        if (!gezeigt || !(*gezeigt > 0)) return std::optional<double>();
         const double menge = AufStellen(*gezeigt, 2);
         const QString text = seitenName(seite) + ": " + was + ' ' +
                              QString::fromStdString(FormatAmount(menge)) + ' ' +
@@ -349,25 +349,21 @@ TRechnerStand THauptForm::RechnerStand() {
             stand.Angebote.push_back({text, art, std::nullopt, text});
         else
             stand.Angebote.push_back({text, art, menge, notiz});
+        return std::optional<double>(menge);
     };
     if (zuckerSeite_->Aktuell()) {
-        angebot(SeiteZucker, "Zucker für min. Alkohol", EditAufzuckerMin, "g", TMassnahme::Zucker);
-        angebot(SeiteZucker, "Zucker für max. Alkohol", EditAufzuckerMax, "g", TMassnahme::Zucker);
-        // The same run again on the same inputs, for the amounts as computed:
-        // a batch's must weight with them comes to the page's "erf. Oechsle".
-        try {
-            const TZuckerWerte werte = ZuckerWerteBerechnen(*zuckerSeite_, CurrentSeparators());
-            for (const auto& [was, menge] :
-                 {std::pair{"min.", werte.AufzuckerMin}, std::pair{"max.", werte.AufzuckerMax}}) {
-                if (!(menge > 0)) continue;
-                const QString text = "Zucker für " + QString(was) +
-                                     " Alkohol: " + QString::fromStdString(FormatAmount(menge)) +
-                                     " g";
-                stand.ErsteMassnahmen.push_back(
-                    {text, TMassnahme::Zucker, menge, text + " (" + stand.ZuckerSeite + ")"});
-            }
-        } catch (const std::exception&) {
-            // Inputs the page could not compute from offer nothing.
+        // The same amounts as a new batch's first measure: as the page shows
+        // them, which is what is weighed and what "Neuer Eintrag" records.
+        for (const auto& [was, feld] : {std::pair{"min.", EditAufzuckerMin},
+                                        std::pair{"max.", EditAufzuckerMax}}) {
+            const std::optional<double> menge =
+                angebot(SeiteZucker, "Zucker für " + QString(was) + " Alkohol", feld, "g",
+                        TMassnahme::Zucker);
+            if (!menge) continue;
+            const QString text = "Zucker für " + QString(was) + " Alkohol: " +
+                                 QString::fromStdString(FormatAmount(*menge)) + " g";
+            stand.ErsteMassnahmen.push_back(
+                {text, TMassnahme::Zucker, *menge, text + " (" + stand.ZuckerSeite + ")"});
         }
     }
     if (saeureSeite_->Aktuell()) {

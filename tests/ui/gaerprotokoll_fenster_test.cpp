@@ -36,6 +36,7 @@
 #include "calc/number_text.h"
 #include "journal/csv.h"
 #include "journal/gaerprotokoll.h"
+#include "journal/mostbilanz.h"
 #include "modal_boxes.h"
 #include "test_main.h"
 #include "ui/gaerprotokoll_fenster.h"
@@ -584,8 +585,10 @@ private slots:
                                   haupt()->EditAufzuckerMax->text()};
         QCOMPARE(gezeigt, (QStringList{QString::fromStdString(FormatAmount(werte.AufzuckerMin)),
                                        QString::fromStdString(FormatAmount(werte.AufzuckerMax))}));
-        // Rounded to the cent, the field's figure is not the amount stored.
-        QVERIFY(AngezeigteZahl(gezeigt[0]) != werte.AufzuckerMin);
+        // The amount as the page shows it, which is what is weighed; the
+        // batch's ledger takes it to the page's "erf. Oechsle" to the cent.
+        const std::optional<double> gewogen = AngezeigteZahl(gezeigt[wahl == 2 ? 1 : 0]);
+        QVERIFY(gewogen && *gewogen != werte.AufzuckerMin && *gewogen != werte.AufzuckerMax);
         if (geaendert) testing::Tippe(haupt()->MengeEdit, "25");
 
         TGaerprotokollFenster* fenster = Oeffnen();
@@ -595,6 +598,7 @@ private slots:
         QVERIFY(dialog);
         QTest::keyClicks(dialog->EditName, "Holunder");
         if (!angesetzt.isEmpty()) testing::Tippe(dialog->DateAngesetzt, angesetzt);
+        if (!geaendert) dialog->btAusZucker->click();  // must weight, volume and yeast too
         if (geaendert) {
             QVERIFY(dialog->ComboErsteMassnahme->isHidden());
         } else {
@@ -628,9 +632,14 @@ private slots:
         QCOMPARE(eintraege.size(), std::size_t(1));
         const TEintrag& e = eintraege[0];
         QCOMPARE(e.Massnahme, TMassnahme::Zucker);
-        QCOMPARE(e.Menge,
-                 std::optional<double>(wahl == 1 ? werte.AufzuckerMin : werte.AufzuckerMax));
+        QCOMPARE(e.Menge, gewogen);
         QCOMPARE(e.Mostgewicht, std::optional<double>());
+        const std::optional<TAnsatz> ansatz = zweites.Ansatz(id);
+        QCOMPARE(ansatz->Mostgewicht, std::optional<double>(61));
+        const TMostBilanz bilanz(*ansatz, eintraege);
+        QCOMPARE(bilanz.Schritte().size(), std::size_t(1));
+        QCOMPARE(FormatAmount(bilanz.Schritte()[0].Mostgewicht),
+                 FormatAmount(wahl == 1 ? werte.MinOe : werte.MaxOe));
         if (angesetzt.isEmpty())
             QCOMPARE(e.Zeitpunkt.substr(0, 10),
                      QDate::currentDate().toString(Qt::ISODate).toStdString());
