@@ -179,8 +179,8 @@ save "Neuer Eintrag" "2027-03-28 03:30"
 
 echo "-- Geräte: the spring hour refused, then given from a double-clicked, retyped time"
 open_dialog "Geräte" alt+a g
-# From the table to the batch, then to the time, selected whole.
-xdotool key Tab Tab
+# From the table past the unit and the batch to the time, selected whole.
+xdotool key Tab Tab Tab
 xdotool type --delay 60 "28.03.2027 2:30"
 xdotool key alt+z
 sleep 0.5
