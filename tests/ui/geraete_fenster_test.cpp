@@ -63,6 +63,16 @@ TMessung Messung(const std::string& id, TZeit zeit, double oe, double batterie =
     return m;
 }
 
+// A batch set up on 1 September 2024.
+std::int64_t Anlegen(TGaerprotokoll& journal, const std::string& name,
+                     std::optional<double> mostgewicht = std::nullopt) {
+    TAnsatz a;
+    a.Name = name;
+    a.AngesetztAm = "2024-09-01";
+    a.Mostgewicht = mostgewicht;
+    return journal.AnsatzAnlegen(a);
+}
+
 // A reading as the receiver makes it of a payload without a unit field.
 TMessung Gesandt(const std::string& id, TZeit zeit, const std::string& schwere) {
     const std::string json = R"({"name":"Spindel )" + id + R"(","ID":")" + id +
@@ -125,10 +135,7 @@ class GeraeteFensterTest : public QObject {
     // connection, as the receiver would leave them.
     std::int64_t Vorbereiten(int messungenA = 3) {
         TGaerprotokoll journal(Pfad());
-        TAnsatz a;
-        a.Name = "Apfel";
-        a.AngesetztAm = "2024-09-01";
-        const std::int64_t id = journal.AnsatzAnlegen(a);
+        const std::int64_t id = Anlegen(journal, "Apfel");
         TGeraete geraete(journal);
         for (int i = 0; i < messungenA; ++i)
             geraete.Speichern(Messung("a1", jetzt_ - 3h + i * 1h, 60.5 - i, 3.42), 10s);
@@ -208,10 +215,7 @@ private slots:
         std::int64_t apfel = 0;
         {
             TGaerprotokoll journal(Pfad());
-            TAnsatz a;
-            a.Name = "Apfel";
-            a.AngesetztAm = "2024-09-01";
-            apfel = journal.AnsatzAnlegen(a);
+            apfel = Anlegen(journal, "Apfel");
             TGeraete geraete(journal);
             geraete.Speichern(Gesandt("a1", jetzt_ - 3h, "1.1"), 10s);
             geraete.Speichern(Gesandt("a1", jetzt_ - 2h, "1.05"), 10s);
@@ -500,11 +504,7 @@ private slots:
         std::int64_t apfel = 0;
         {
             TGaerprotokoll journal(Pfad());
-            TAnsatz a;
-            a.Name = "Apfel";
-            a.AngesetztAm = "2024-09-01";
-            a.Mostgewicht = 70;
-            apfel = journal.AnsatzAnlegen(a);
+            apfel = Anlegen(journal, "Apfel", 70);
             TGeraete geraete(journal);
             geraete.Speichern(Messung("a1", jetzt_ - 3h, 60), 10s);
             geraete.Zuordnen("a1", apfel, jetzt_ - 4h);
