@@ -948,7 +948,8 @@ private slots:
         const std::int64_t id = fenster->Protokoll().AnsatzAnlegen(a);
         fenster->AnsatzWaehlen(id);
 
-        QDialog* dialog = nullptr;
+        // The dialog deletes itself once it has saved.
+        QPointer<QDialog> dialog;
         TDatumFeld* feld = nullptr;
         QLabel* zeile = nullptr;
         if (eintrag) {
@@ -976,7 +977,7 @@ private slots:
         QCOMPARE(feld->text(), getippt);
         QTest::keyClick(feld, Qt::Key_Return);
         QTest::qWait(50);
-        if (!gespeichert.isEmpty() && dialog->isVisible()) {
+        if (!gespeichert.isEmpty() && dialog && dialog->isVisible()) {
             // A time far from today is asked about once; the second Enter saves it.
             QVERIFY2(feld->toolTip().endsWith("Zum Speichern noch einmal Enter drücken."),
                      qPrintable(feld->toolTip()));
@@ -985,7 +986,7 @@ private slots:
 
         TGaerprotokoll zweites(Pfad());
         if (gespeichert.isEmpty()) {
-            QVERIFY(dialog->isVisible());
+            QVERIFY(dialog && dialog->isVisible());
             QCOMPARE(QApplication::focusWidget(), feld);
             QVERIFY(FehlerRahmen(feld));
             QCOMPARE(feld->toolTip(), grund);
@@ -998,7 +999,7 @@ private slots:
             dialog->reject();
             return;
         }
-        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
         if (eintrag) {
             QCOMPARE(zweites.Eintraege(id).size(), std::size_t(1));
             QCOMPARE(AusUtf8(zweites.Eintraege(id)[0].Zeitpunkt), gespeichert);
