@@ -1,6 +1,5 @@
 #include "empfang/einstellungen.h"
 
-#include <QSettings>
 
 namespace zarnikel::empfang {
 namespace {
@@ -28,17 +27,15 @@ QList<QHostAddress> AdressenAus(const QString& text, const std::string& woher) {
 
 }  // namespace
 
-TEinstellungen EinstellungenLesen(QSettings& datei, const QStringList& argumente) {
+TEinstellungen EinstellungenLesen(const QString& datei, const QStringList& argumente) {
     TEinstellungen e;
-    datei.beginGroup(kGruppe);
-    const std::string dort = "Einstellung in " + datei.fileName().toStdString();
-    if (datei.contains(kSchluesselPort))
-        e.Port = PortAus(datei.value(kSchluesselPort).toString(), dort + " Port");
-    if (datei.contains(kSchluesselAdressen))
-        e.Adressen = AdressenAus(datei.value(kSchluesselAdressen).toStringList().join(u','),
-                                 dort + " Adressen");
-    e.Token = datei.value(kSchluesselToken).toString().trimmed().toStdString();
-    datei.endGroup();
+    TEmpfangsdatei gelesen = EmpfangsdateiLesen(datei);
+    e.Port = gelesen.Port;
+    e.Adressen = AdressenAus(gelesen.Adressen.join(u','),
+                             "Einstellungsdatei „" + datei.toStdString() + "“, Zeile " +
+                                 std::to_string(gelesen.ZeileAdressen));
+    e.Token = gelesen.Token;
+    e.OhneToken = gelesen.OhneToken;
 
     bool adressenGegeben = false;
     for (qsizetype i = 0; i < argumente.size(); ++i) {
@@ -64,6 +61,22 @@ TEinstellungen EinstellungenLesen(QSettings& datei, const QStringList& argumente
             e.Journal = wert.toStdString();
         }
     }
+    if (e.Hilfe) return e;
+    // Only what the file says is written back; the command line is for this
+    // start alone.
+    if (e.Token.empty() && !e.OhneToken) {
+        gelesen.Token = TokenErzeugen();
+        EinstellungenSchreiben(datei, gelesen);
+        e.Token = gelesen.Token;
+        e.TokenErzeugt = true;
+    } else if (gelesen.TokenUnsicherGeschrieben) {
+        try {
+            EinstellungenSchreiben(datei, gelesen);
+        } catch (const TEinstellungsFehler&) {
+            // Read right all the same; only a later rewrite by the program
+            // could change it.
+        }
+    }
     return e;
 }
 
@@ -77,8 +90,10 @@ std::string Hilfetext() {
            "  --listen ADRESSE  nur auf diesen Adressen empfangen (Vorgabe: auf allen)\n"
            "  --journal DATEI   dieses Gärprotokoll statt des eigenen\n"
            "\n"
-           "Port, Adressen und ein Token, den jedes Gerät mitsenden muss, stehen in\n"
-           "~/.config/zarnikel/zarnikel.conf, Gruppe [Empfang] (Port, Adressen, Token).\n";
+           "Port, Adressen und der Token, den jedes Gerät mitsenden muss, stehen in\n"
+           "~/.config/zarnikel/zarnikel.conf, Gruppe [Empfang] (Port, Adressen, Token,\n"
+           "OhneToken). Fehlt der Token, erzeugt der Empfänger beim Start einen und\n"
+           "speichert ihn dort; ohne Token empfängt er nur mit OhneToken=true.\n";
 }
 
 }  // namespace zarnikel::empfang

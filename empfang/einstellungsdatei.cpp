@@ -3,15 +3,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace zarnikel::empfang {
 namespace {
@@ -42,7 +48,423 @@ std::optional<QString> Kurzform(const QString& adresse) {
            (prozent < 0 ? QString() : QString::fromLatin1(text.sliced(prozent)));
 }
 
+const QString kEmpfang = QString::fromLatin1(kGruppe);
+
+std::string Zitat(const QString& text) { return "„" + text.toStdString() + "“"; }
+
+// The whole file, or nothing when there is none. Opened without blocking, so
+// that a FIFO put in its place cannot hold the receiver up.
+std::optional<QByteArray> RohLesen(int ordner, const QByteArray& name, const QString& datei,
+                                   bool folgen) {
+    const int fd = ::openat(ordner, name.constData(),
+                            O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (folgen ? 0 : O_NOFOLLOW));
+    const std::string wo = "Die Einstellungsdatei " + Zitat(datei);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        throw TEinstellungsFehler(wo + (errno == EACCES ? " darf nicht gelesen werden."
+                                                        : " lässt sich nicht öffnen."));
+    }
+    struct stat st {};
+    QByteArray inhalt;
+    const auto schliessen = [&](const std::string& warum) {
+        ::close(fd);
+        return TEinstellungsFehler(wo + warum);
+    };
+    if (::fstat(fd, &st) != 0) throw schliessen(" lässt sich nicht lesen.");
+    if (!S_ISREG(st.st_mode)) throw schliessen(" ist keine gewöhnliche Datei.");
+    if (st.st_size > kMaxDateiGroesse)
+        throw schliessen(" ist mit " + std::to_string(st.st_size) +
+                         " Bytes zu groß für eine Einstellungsdatei (höchstens " +
+                         std::to_string(kMaxDateiGroesse) + ").");
+    char puffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, puffer, sizeof puffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw schliessen(" lässt sich nicht lesen.");
+        if (n == 0) break;
+        inhalt.append(puffer, n);
+        if (inhalt.size() > kMaxDateiGroesse)
+            throw schliessen(" ist zu groß für eine Einstellungsdatei (höchstens " +
+                             std::to_string(kMaxDateiGroesse) + " Bytes).");
+    }
+    ::close(fd);
+    return inhalt;
+}
+
+// The lines of the file as text; QSettings writes UTF-8.
+QStringList Zeilen(const QByteArray& inhalt, const QString& datei) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(inhalt);
+    if (utf8.hasError())
+        throw TEinstellungsFehler("Die Einstellungsdatei " + Zitat(datei) +
+                                  " ist kein UTF-8-Text.");
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    QStringList zeilen = text.split(u'\n');
+    if (!zeilen.isEmpty() && zeilen.last().isEmpty()) zeilen.removeLast();
+    for (QString& z : zeilen)
+        if (z.endsWith(u'\r')) z.chop(1);
+    return zeilen;
+}
+
+// "[Name]" gives Name; anything else nothing.
+std::optional<QString> Gruppe(const QString& zeile) {
+    const QString t = zeile.trimmed();
+    if (!t.startsWith(u'[') || !t.endsWith(u']')) return std::nullopt;
+    return t.mid(1, t.size() - 2).trimmed();
+}
+
+bool IstLeerOderKommentar(const QString& zeile) {
+    const QString t = zeile.trimmed();
+    return t.isEmpty() || t.startsWith(u';') || t.startsWith(u'#');
+}
+
+// The escapes QSettings writes: \\ \" \a \b \f \n \r \t \v, \x with hex
+// digits and \ with octal ones, so that files the program wrote with it
+// read as before.
+QString Entschluesselt(QStringView t, const std::string& wo) {
+    QString aus;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] != u'\\') {
+            aus += t[i];
+            continue;
+        }
+        if (i + 1 >= t.size())
+            throw TEinstellungsFehler(wo + "der Wert endet mit einem einzelnen \\; einen "
+                                           "Backslash als \\\\ schreiben.");
+        const QChar e = t[++i];
+        const char32_t einfach = e == u'\\'  ? U'\\'
+                                 : e == u'"' ? U'"'
+                                 : e == u'\'' ? U'\''
+                                 : e == u'?' ? U'?'
+                                 : e == u'a' ? U'\a'
+                                 : e == u'b' ? U'\b'
+                                 : e == u'f' ? U'\f'
+                                 : e == u'n' ? U'\n'
+                                 : e == u'r' ? U'\r'
+                                 : e == u't' ? U'\t'
+                                 : e == u'v' ? U'\v'
+                                             : 0;
+        if (einfach) {
+            aus += QChar(char16_t(einfach));
+            continue;
+        }
+        const bool hex = e == u'x';
+        const bool oktal = e >= u'0' && e <= u'7';
+        if (!hex && !oktal)
+            throw TEinstellungsFehler(wo + Zitat(QString(u'\\') + e) +
+                                      " ist keine bekannte Schreibweise mit \\; einen Backslash "
+                                      "als \\\\ schreiben.");
+        uint wert = 0;
+        qsizetype j = hex ? i + 1 : i;
+        const qsizetype anfang = j;
+        for (; j < t.size() && (!oktal || j < anfang + 3); ++j) {
+            const char16_t c = t[j].unicode();
+            const int ziffer = c >= u'0' && c <= (hex ? u'9' : u'7') ? c - u'0'
+                               : hex && c >= u'a' && c <= u'f'      ? c - u'a' + 10
+                               : hex && c >= u'A' && c <= u'F'      ? c - u'A' + 10
+                                                                    : -1;
+            if (ziffer < 0) break;
+            wert = wert * (hex ? 16 : 8) + uint(ziffer);
+            if (wert > 0xFFFF)
+                throw TEinstellungsFehler(wo + "„\\" + t.sliced(i, j - i + 1).toString().toStdString() +
+                                          "“ ist kein Zeichen.");
+        }
+        if (j == anfang)
+            throw TEinstellungsFehler(wo + "nach \\x fehlen die Hex-Ziffern; einen Backslash "
+                                           "als \\\\ schreiben.");
+        aus += QChar(char16_t(wert));
+        i = j - 1;
+    }
+    return aus;
+}
+
+// A value as written after '=': in double quotes with its spaces, else
+// trimmed and taken as it stands but for the escapes. `unsicher`: QSettings
+// would read it otherwise (it splits at commas, ends at a semicolon and
+// drops quotes).
+QString WertLesen(const QString& roh, const std::string& wo, bool* unsicher = nullptr) {
+    const QString t = roh.trimmed();
+    QString wert;
+    if (t.startsWith(u'"')) {
+        qsizetype i = 1;
+        while (i < t.size() && t[i] != u'"') i += t[i] == u'\\' ? 2 : 1;
+        if (i >= t.size())
+            throw TEinstellungsFehler(wo + "das Anführungszeichen am Anfang von " + Zitat(t) +
+                                      " wird nicht geschlossen.");
+        if (i != t.size() - 1)
+            throw TEinstellungsFehler(wo + "nach dem schließenden Anführungszeichen steht noch " +
+                                      Zitat(t.mid(i + 1)) + ".");
+        wert = Entschluesselt(QStringView(t).sliced(1, i - 1), wo);
+    } else {
+        if (unsicher) *unsicher = t.contains(u',') || t.contains(u';') || t.contains(u'"');
+        wert = Entschluesselt(t, wo);
+    }
+    // QSettings marks its typed values with a leading '@', and doubles it
+    // on a text, inside quotes too.
+    if (wert.startsWith(u"@@")) return wert.mid(1);
+    static const QRegularExpression typ("^@[A-Za-z]+\\(");
+    if (typ.match(wert).hasMatch()) throw TEinstellungsFehler(wo + Zitat(t) + " ist kein Text.");
+    return wert;
+}
+
+// How the value goes into the file: always in double quotes, so that
+// QSettings, which writes the program's other groups, reads the same.
+QString Zitiert(const QString& wert) {
+    QString aus = wert.startsWith(u'@') ? "\"@" : "\"";
+    for (const QChar c : wert) {
+        if (c == u'\\' || c == u'"') aus += u'\\';
+        aus += c;
+    }
+    return aus + u'"';
+}
+
+bool HatSteuerzeichen(const std::string& text) {
+    for (const unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
+// The file with its group [Empfang] set to `werte`: a known key's first line
+// is replaced, its further ones and lines that are no setting go, and a
+// key not yet there is added at the end of the group.
+QByteArray Umgeschrieben(const QStringList& alt, const TEmpfangsdatei& werte) {
+    std::vector<std::pair<QString, std::optional<QString>>> neu = {
+        {kSchluesselVersion, QString::number(kDateiVersion)},
+        {kSchluesselPort, QString::number(werte.Port)},
+        {kSchluesselAdressen, werte.Adressen.isEmpty()
+                                  ? std::nullopt
+                                  : std::optional(Zitiert(werte.Adressen.join(", ")))},
+        {kSchluesselToken, werte.Token.empty()
+                               ? std::nullopt
+                               : std::optional(Zitiert(QString::fromStdString(werte.Token)))},
+        {kSchluesselOhneToken,
+         werte.OhneToken ? std::optional(QStringLiteral("true")) : std::nullopt},
+    };
+    std::map<QString, bool> geschrieben;
+    QStringList aus;
+    bool drin = false;
+    bool ersteGesehen = false;
+    qsizetype einfuegen = -1;  // after the last setting of the first [Empfang]
+    for (const QString& zeile : alt) {
+        if (const auto name = Gruppe(zeile)) {
+            drin = *name == kEmpfang;
+            if (drin && !ersteGesehen) {
+                ersteGesehen = true;
+                aus << zeile;
+                einfuegen = aus.size();
+            } else if (!drin || !ersteGesehen) {
+                aus << zeile;
+            }
+            continue;
+        }
+        if (!drin) {
+            aus << zeile;
+            continue;
+        }
+        if (IstLeerOderKommentar(zeile)) {
+            aus << zeile;
+            continue;
+        }
+        const qsizetype gleich = zeile.indexOf(u'=');
+        if (gleich <= 0 || zeile.first(gleich).trimmed().isEmpty()) continue;
+        const QString schluessel = zeile.first(gleich).trimmed();
+        const auto bekannt = std::find_if(neu.begin(), neu.end(),
+                                          [&](const auto& n) { return n.first == schluessel; });
+        if (bekannt == neu.end()) {
+            aus << zeile;
+        } else if (!geschrieben[schluessel]) {
+            geschrieben[schluessel] = true;
+            if (bekannt->second) aus << schluessel + u'=' + *bekannt->second;
+        }
+        einfuegen = aus.size();
+    }
+    QStringList fehlend;
+    for (const auto& [schluessel, wert] : neu)
+        if (!geschrieben[schluessel] && wert) fehlend << schluessel + u'=' + *wert;
+    if (einfuegen < 0) {
+        if (!aus.isEmpty() && !aus.last().trimmed().isEmpty()) aus << QString();
+        aus << u'[' + kEmpfang + u']';
+        einfuegen = aus.size();
+    }
+    for (qsizetype i = 0; i < fehlend.size(); ++i) aus.insert(einfuegen + i, fehlend[i]);
+    return (aus.join(u'\n') + u'\n').toUtf8();
+}
+
+// Splits a path into its folder, opened, and its name.
+struct TOrt {
+    int Ordner = -1;
+    QByteArray Name;
+    ~TOrt() {
+        if (Ordner >= 0) ::close(Ordner);
+    }
+};
+
 }  // namespace
+
+TEmpfangsdatei EmpfangsdateiLesen(const QString& datei) {
+    TEmpfangsdatei e;
+    const QFileInfo info(datei);
+    const std::optional<QByteArray> inhalt =
+        RohLesen(AT_FDCWD, QFile::encodeName(info.absoluteFilePath()), datei, true);
+    if (!inhalt) return e;
+    e.Vorhanden = true;
+    const QStringList zeilen = Zeilen(*inhalt, datei);
+    std::map<QString, int> gesehen;  // known key: its line
+    bool drin = false;
+    int zeileToken = 0;
+    for (qsizetype i = 0; i < zeilen.size(); ++i) {
+        const int nummer = int(i + 1);
+        const std::string wo =
+            "Einstellungsdatei " + Zitat(datei) + ", Zeile " + std::to_string(nummer) + ": ";
+        const QString& zeile = zeilen[i];
+        if (const auto name = Gruppe(zeile)) {
+            drin = *name == kEmpfang;
+            continue;
+        }
+        if (!drin || IstLeerOderKommentar(zeile)) continue;
+        const qsizetype gleich = zeile.indexOf(u'=');
+        if (gleich <= 0 || zeile.first(gleich).trimmed().isEmpty())
+            throw TEinstellungsFehler(wo + Zitat(zeile.trimmed()) +
+                                      " ist keine Einstellung der Form Name=Wert.");
+        const QString schluessel = zeile.first(gleich).trimmed();
+        const QString roh = zeile.sliced(gleich + 1);
+        const bool bekannt = schluessel == kSchluesselVersion || schluessel == kSchluesselPort ||
+                             schluessel == kSchluesselAdressen ||
+                             schluessel == kSchluesselToken || schluessel == kSchluesselOhneToken;
+        if (!bekannt) continue;  // another version's, or the user's own note: left alone
+        if (const auto vorher = gesehen.find(schluessel); vorher != gesehen.end())
+            throw TEinstellungsFehler(wo + schluessel.toStdString() + " steht schon in Zeile " +
+                                      std::to_string(vorher->second) + ".");
+        gesehen[schluessel] = nummer;
+        if (schluessel == kSchluesselToken) {
+            e.Token = WertLesen(roh, wo, &e.TokenUnsicherGeschrieben).toStdString();
+            zeileToken = nummer;
+            if (e.Token.empty())
+                throw TEinstellungsFehler(
+                    wo + "der Token ist leer. Einen Token eintragen, die Zeile löschen (dann "
+                         "erzeugt der Empfänger einen) oder OhneToken=true schreiben, um ohne "
+                         "Token zu empfangen.");
+            continue;
+        }
+        const QString wert = WertLesen(roh, wo);
+        bool zahl = false;
+        if (schluessel == kSchluesselVersion) {
+            if (wert.trimmed().toInt(&zahl) != kDateiVersion || !zahl)
+                throw TEinstellungsFehler(wo + "Version " + Zitat(wert) +
+                                          " ist unbekannt; dieser Empfänger liest Version " +
+                                          std::to_string(kDateiVersion) + ".");
+        } else if (schluessel == kSchluesselPort) {
+            const uint port = wert.trimmed().toUInt(&zahl);
+            if (!zahl || port > 65535)
+                throw TEinstellungsFehler(wo + Zitat(wert) +
+                                          " ist keine Portnummer von 0 bis 65535.");
+            e.Port = quint16(port);
+        } else if (schluessel == kSchluesselAdressen) {
+            for (const QString& teil : wert.split(u',', Qt::SkipEmptyParts))
+                if (!teil.trimmed().isEmpty()) e.Adressen << teil.trimmed();
+            e.ZeileAdressen = nummer;
+        } else {
+            const QString w = wert.trimmed().toLower();
+            if (w != "true" && w != "false")
+                throw TEinstellungsFehler(wo + "OhneToken ist true oder false, nicht " +
+                                          Zitat(wert) + ".");
+            e.OhneToken = w == "true";
+        }
+    }
+    if (e.OhneToken && !e.Token.empty())
+        throw TEinstellungsFehler("Einstellungsdatei " + Zitat(datei) + ", Zeile " +
+                                  std::to_string(zeileToken) +
+                                  ": ein Token und OhneToken=true schließen sich aus; eines "
+                                  "von beiden löschen.");
+    return e;
+}
+
+void EinstellungenSchreiben(const QString& datei, const TEmpfangsdatei& werte) {
+    if (HatSteuerzeichen(werte.Token))
+        throw TEinstellungsFehler(
+            "Der Token darf keine Steuerzeichen wie Tabulator oder Zeilenumbruch enthalten.");
+    if (werte.OhneToken && !werte.Token.empty())
+        throw TEinstellungsFehler(
+            "Ein Token und „Ohne Token empfangen“ schließen sich aus.");
+    const auto fehler = [&](const std::string& warum) {
+        return TEinstellungsFehler("Die Einstellungen konnten nicht in " + Zitat(datei) +
+                                   " geschrieben werden: " + warum + ".");
+    };
+    const QFileInfo info(datei);
+    const QString ordnerPfad = info.absolutePath();
+    if (!QDir(ordnerPfad).exists()) {
+        // Its parents as usual; the folder itself is the owner's alone from
+        // the start.
+        QDir().mkpath(QFileInfo(ordnerPfad).absolutePath());
+        if (::mkdir(QFile::encodeName(ordnerPfad).constData(), 0700) != 0 && errno != EEXIST)
+            throw fehler("der Ordner lässt sich nicht anlegen");
+    }
+    TOrt ort;
+    ort.Ordner = ::open(QFile::encodeName(ordnerPfad).constData(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ort.Name = QFile::encodeName(info.fileName());
+    if (ort.Ordner < 0) throw fehler("der Ordner lässt sich nicht öffnen");
+    if (::fchmod(ort.Ordner, 0700) != 0)
+        throw fehler("die Rechte des Ordners lassen sich nicht setzen");
+    struct stat st {};
+    if (::fstatat(ort.Ordner, ort.Name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode))
+            throw fehler("sie ist ein symbolischer Verweis, und durch einen Verweis wird nicht "
+                         "geschrieben, damit die Datei, auf die er zeigt, unberührt bleibt. "
+                         "Bitte den Verweis durch eine eigene Datei ersetzen");
+        if (!S_ISREG(st.st_mode)) throw fehler("sie ist keine gewöhnliche Datei");
+    }
+    // What the file holds beyond this group is kept, so it must be readable.
+    QStringList alt;
+    if (const auto inhalt = RohLesen(ort.Ordner, ort.Name, datei, false))
+        alt = Zeilen(*inhalt, datei);
+    const QByteArray neu = Umgeschrieben(alt, werte);
+
+    // A new file beside the old one, renamed over it: the old one is whole
+    // until the new one is, and a link put in the way is replaced, never
+    // followed.
+    QByteArray temp;
+    int fd = -1;
+    for (int versuch = 0; fd < 0 && versuch < 16; ++versuch) {
+        temp = "." + ort.Name + ".neu-" +
+               QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+        fd = ::openat(ort.Ordner, temp.constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) throw fehler("eine neue Datei lässt sich im Ordner nicht anlegen");
+    const auto aufgeben = [&](const std::string& warum) {
+        ::close(fd);
+        ::unlinkat(ort.Ordner, temp.constData(), 0);
+        return fehler(warum);
+    };
+    if (::fchmod(fd, 0600) != 0) throw aufgeben("die Rechte lassen sich nicht setzen");
+    for (qsizetype geschrieben = 0; geschrieben < neu.size();) {
+        const ssize_t n = ::write(fd, neu.constData() + geschrieben, size_t(neu.size() - geschrieben));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw aufgeben("Schreibfehler (Platte voll?)");
+        geschrieben += n;
+    }
+    if (::fsync(fd) != 0) throw aufgeben("Schreibfehler beim Sichern auf die Platte");
+    if (::close(fd) != 0) {
+        ::unlinkat(ort.Ordner, temp.constData(), 0);
+        throw fehler("Schreibfehler beim Schließen");
+    }
+    if (::renameat(ort.Ordner, temp.constData(), ort.Ordner, ort.Name.constData()) != 0) {
+        ::unlinkat(ort.Ordner, temp.constData(), 0);
+        throw fehler("die neue Datei lässt sich nicht an ihren Platz bringen");
+    }
+    ::fsync(ort.Ordner);
+}
+
+std::string TokenErzeugen() {
+    static constexpr char kZeichen[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string token;
+    for (int i = 0; i < kTokenLaenge; ++i)
+        token += kZeichen[QRandomGenerator::system()->bounded(int(sizeof kZeichen - 1))];
+    return token;
+}
 
 quint16 PortPruefen(const QString& text) {
     bool zahl = false;
@@ -67,40 +489,6 @@ QStringList AdressenPruefen(const QString& text) {
         adressen.append(*adresse);
     }
     return adressen;
-}
-
-void EinstellungenSchreiben(const QString& datei, quint16 port, const QStringList& adressen,
-                            const std::string& token) {
-    const auto fehler = [&](const QString& warum) {
-        return TEinstellungsFehler("Die Einstellungen konnten nicht in „" + datei.toStdString() +
-                                   "“ geschrieben werden: " + warum.toStdString() + ".");
-    };
-    if (!QDir().mkpath(QFileInfo(datei).absolutePath()))
-        throw fehler("der Ordner lässt sich nicht anlegen");
-    // Owner-only before the token is in it; the rewrite keeps the mode.
-    const QByteArray pfad = QFile::encodeName(datei);
-    const int fd = ::open(pfad.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
-        if (fd >= 0) ::close(fd);
-        throw fehler("die Datei lässt sich nicht öffnen");
-    }
-    ::close(fd);
-    QSettings einstellungen(datei, QSettings::IniFormat);
-    einstellungen.beginGroup(kGruppe);
-    einstellungen.setValue(kSchluesselPort, port);
-    if (adressen.isEmpty())
-        einstellungen.remove(kSchluesselAdressen);
-    else
-        einstellungen.setValue(kSchluesselAdressen, adressen.join(", "));
-    if (token.empty())
-        einstellungen.remove(kSchluesselToken);
-    else
-        einstellungen.setValue(kSchluesselToken, QString::fromStdString(token));
-    einstellungen.endGroup();
-    einstellungen.sync();
-    if (einstellungen.status() != QSettings::NoError) throw fehler("Schreibfehler");
-    // However the file was replaced, it stays the owner's alone.
-    if (::chmod(pfad.constData(), 0600) != 0) throw fehler("die Rechte lassen sich nicht setzen");
 }
 
 }  // namespace zarnikel::empfang

@@ -17,11 +17,14 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(kOrganisation);
     QCoreApplication::setApplicationName(kAnwendung);
     TEinstellungen einstellungen;
+    // The file the program's settings dialog writes; QSettings only names it.
+    const QString einstellungsdatei = QSettings().fileName();
     try {
-        QSettings datei;
-        einstellungen = EinstellungenLesen(datei, anwendung.arguments().mid(1));
+        einstellungen = EinstellungenLesen(einstellungsdatei, anwendung.arguments().mid(1));
     } catch (const std::exception& e) {
-        AufStandardfehler(e.what());
+        // Never on with settings it cannot read: a token read wrong, or not
+        // at all, would let every device on the network write.
+        AufStandardfehler(std::string(e.what()) + " Der Empfänger startet nicht.");
         return 2;
     }
     if (einstellungen.Hilfe) {
@@ -50,12 +53,21 @@ int main(int argc, char** argv) {
         AufStandardfehler(e.what());
         return 1;
     }
+    if (einstellungen.TokenErzeugt)
+        AufStandardfehler("Kein Token eingestellt: ein neuer ist erzeugt und steht jetzt in " +
+                          einstellungsdatei.toStdString() +
+                          ". Jedes Gerät muss ihn mitsenden; das Programm zeigt "
+                          "ihn unter „Einstellungen → Empfang…“ im Fenster des Gärprotokolls.");
     std::string wo;
     for (const QHostAddress& a : einstellungen.Adressen)
         wo += (wo.empty() ? "" : ", ") + a.toString().toStdString();
     AufStandardfehler("Empfange auf " + (wo.empty() ? std::string("allen Adressen") : wo) +
                       ", Port " + std::to_string(empfaenger.Port()) +
-                      (einstellungen.Token.empty() ? "" : ", mit Token") + "; Gärprotokoll " +
+                      (einstellungen.Token.empty()
+                           ? ", OHNE TOKEN (so eingestellt): jedes Gerät, das diesen Rechner "
+                             "erreicht, kann Messwerte schreiben"
+                           : ", mit Token") +
+                      "; Gärprotokoll " +
                       pfad.string() +
                       (schreibbar ? "." : " (nur lesbar: nichts wird gespeichert)."));
     return anwendung.exec();

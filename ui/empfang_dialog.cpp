@@ -1,7 +1,8 @@
 #include "ui/empfang_dialog.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPushButton>
-#include <QSettings>
 
 #include "empfang/einstellungsdatei.h"
 #include "ui/abschnitt.h"
@@ -17,29 +18,62 @@ TEmpfangDialog::TEmpfangDialog(QWidget* parent, QString datei)
     Knoepfe->button(QDialogButtonBox::Ok)->setText("&Speichern");
     connect(Knoepfe, &QDialogButtonBox::accepted, this, &TEmpfangDialog::accept);
     connect(Knoepfe, &QDialogButtonBox::rejected, this, &TEmpfangDialog::reject);
+    connect(ButtonTokenZeigen, &QPushButton::toggled, this, [this](bool zeigen) {
+        EditToken->setEchoMode(zeigen ? QLineEdit::Normal : QLineEdit::Password);
+    });
+    connect(ButtonTokenKopieren, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(EditToken->text().trimmed()); });
+    connect(CheckOhneToken, &QCheckBox::toggled, this, &TEmpfangDialog::OhneTokenGewaehlt);
     LabelGrund->hide();
-    // What is there now, as the receiver would take it; a broken value is
-    // shown as typed so that it can be mended.
-    QSettings einstellungen(datei_, QSettings::IniFormat);
-    einstellungen.beginGroup(kGruppe);
-    EditPort->setText(einstellungen.value(kSchluesselPort, kStandardPort).toString());
-    EditAdressen->setText(einstellungen.value(kSchluesselAdressen).toStringList().join(", "));
-    EditToken->setText(einstellungen.value(kSchluesselToken).toString());
-    einstellungen.endGroup();
+    // What is there now, as the receiver reads it. A file it cannot read
+    // says why; saving writes the receiver's group anew from the fields.
+    TEmpfangsdatei gelesen;
+    try {
+        gelesen = EmpfangsdateiLesen(datei_);
+    } catch (const TEinstellungsFehler& fehler) {
+        LabelGrund->setText(QString::fromUtf8(fehler.what()) +
+                            " Speichern schreibt die Einstellungen des Empfängers neu.");
+        LabelGrund->show();
+    }
+    EditPort->setText(QString::number(gelesen.Port));
+    EditAdressen->setText(gelesen.Adressen.join(", "));
+    // Without one yet, a new token is offered, as the receiver would make
+    // one at its start; it is stored only on saving.
+    EditToken->setText(QString::fromStdString(
+        gelesen.Token.empty() && !gelesen.OhneToken ? TokenErzeugen() : gelesen.Token));
+    CheckOhneToken->setChecked(gelesen.OhneToken);
+    OhneTokenGewaehlt(gelesen.OhneToken);
     EingabetasteDrueckt(this);
     EditPort->setFocus();
 }
 
+void TEmpfangDialog::OhneTokenGewaehlt(bool ohne) {
+    if (!ohne && EditToken->text().trimmed().isEmpty())
+        EditToken->setText(QString::fromStdString(TokenErzeugen()));
+    EditToken->setEnabled(!ohne);
+    ButtonTokenZeigen->setEnabled(!ohne);
+    ButtonTokenKopieren->setEnabled(!ohne);
+    LabelOhneToken->setVisible(ohne);
+}
+
 void TEmpfangDialog::accept() {
-    quint16 port = 0;
-    QStringList adressen;
+    TEmpfangsdatei werte;
     QLineEdit* feld = EditPort;
     try {
-        port = PortPruefen(EditPort->text());
+        werte.Port = PortPruefen(EditPort->text());
         MarkiereFeld(EditPort, {});
         feld = EditAdressen;
-        adressen = AdressenPruefen(EditAdressen->text());
+        werte.Adressen = AdressenPruefen(EditAdressen->text());
         MarkiereFeld(EditAdressen, {});
+        feld = EditToken;
+        werte.OhneToken = CheckOhneToken->isChecked();
+        if (!werte.OhneToken) {
+            werte.Token = EditToken->text().trimmed().toStdString();
+            if (werte.Token.empty())
+                throw TEinstellungsFehler(
+                    "Bitte einen Token eingeben oder „Ohne Token empfangen“ wählen.");
+        }
+        MarkiereFeld(EditToken, {});
     } catch (const TEinstellungsFehler& fehler) {
         const QString grund = QString::fromUtf8(fehler.what());
         MarkiereFeld(feld, grund);
@@ -49,7 +83,7 @@ void TEmpfangDialog::accept() {
         return;
     }
     try {
-        EinstellungenSchreiben(datei_, port, adressen, EditToken->text().trimmed().toStdString());
+        EinstellungenSchreiben(datei_, werte);
     } catch (const TEinstellungsFehler& fehler) {
         ZeigeMeldung(this, QString::fromUtf8(fehler.what()), "Fehler");
         return;

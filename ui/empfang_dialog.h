@@ -8,8 +8,10 @@
 namespace zarnikel {
 
 // The receiver's port, addresses and token, written to the settings file
-// it reads at its start. A bad port or address is marked with its reason
-// and nothing is written.
+// it reads at its start. A bad port or address, or no token without the
+// choice to do without, is marked with its reason and nothing is written.
+// The token is shown as dots until asked for, and can be copied for the
+// devices' configuration.
 class TEmpfangDialog : public QDialog, public Ui::TEmpfangDialog {
     Q_OBJECT
 public:
@@ -19,6 +21,8 @@ public:
     void accept() override;
 
 private:
+    void OhneTokenGewaehlt(bool ohne);
+
     QString datei_;
 };
 

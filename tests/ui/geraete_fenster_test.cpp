@@ -2,7 +2,9 @@
 // receiver's settings, the state of each batch, readings that come in while
 // the window is open, and the real receiver writing into the journal the
 // window shows.
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -591,35 +593,45 @@ private slots:
         TEmpfangDialog* dialog = oeffnen();
         QVERIFY(dialog);
         QCOMPARE(testing::DoppelteTasten(dialog), QStringList());
-        QCOMPARE(dialog->EditToken->echoMode(), QLineEdit::Password);
         QCOMPARE(dialog->EditPort->text(), QString("9501"));
         QVERIFY(
             dialog->LabelNeustart->text().endsWith("\nsystemctl --user restart zarnikel-empfang"));
+        // Without a token yet, a new one is offered, hidden until asked for.
+        QCOMPARE(dialog->EditToken->echoMode(), QLineEdit::Password);
+        QVERIFY(QRegularExpression(QString("^[A-Za-z0-9]{%1}$").arg(empfang::kTokenLaenge))
+                    .match(dialog->EditToken->text())
+                    .hasMatch());
+        QVERIFY(!dialog->CheckOhneToken->isChecked());
+        QVERIFY(dialog->LabelOhneToken->isHidden());
 
         struct Fall {
             const char* port;
             const char* adressen;
+            const char* token;
             QLineEdit* TEmpfangDialog::*feld;
             const char* grund;
         };
         const Fall faelle[] = {
-            {"", "", &TEmpfangDialog::EditPort, "Bitte einen Port von 1 bis 65535 eingeben."},
-            {"0", "", &TEmpfangDialog::EditPort,
+            {"", "", "k", &TEmpfangDialog::EditPort, "Bitte einen Port von 1 bis 65535 eingeben."},
+            {"0", "", "k", &TEmpfangDialog::EditPort,
              "„0“ ist kein Port: erlaubt sind ganze Zahlen von 1 bis 65535."},
-            {"65536", "", &TEmpfangDialog::EditPort,
+            {"65536", "", "k", &TEmpfangDialog::EditPort,
              "„65536“ ist kein Port: erlaubt sind ganze Zahlen von 1 bis 65535."},
-            {"95o1", "", &TEmpfangDialog::EditPort,
+            {"95o1", "", "k", &TEmpfangDialog::EditPort,
              "„95o1“ ist kein Port: erlaubt sind ganze Zahlen von 1 bis 65535."},
-            {"65535", "192.168.1.300", &TEmpfangDialog::EditAdressen,
+            {"65535", "192.168.1.300", "k", &TEmpfangDialog::EditAdressen,
              "„192.168.1.300“ ist keine IPv4- oder IPv6-Adresse, etwa 192.168.1.20 oder ::1."},
-            {"1", "127.0.0.1, keller.local", &TEmpfangDialog::EditAdressen,
+            {"1", "127.0.0.1, keller.local", "k", &TEmpfangDialog::EditAdressen,
              "„keller.local“ ist keine IPv4- oder IPv6-Adresse, etwa 192.168.1.20 oder ::1."},
-            {"1", "::g", &TEmpfangDialog::EditAdressen,
+            {"1", "::g", "k", &TEmpfangDialog::EditAdressen,
              "„::g“ ist keine IPv4- oder IPv6-Adresse, etwa 192.168.1.20 oder ::1."},
+            {"1", "", "  ", &TEmpfangDialog::EditToken,
+             "Bitte einen Token eingeben oder „Ohne Token empfangen“ wählen."},
         };
         for (const Fall& f : faelle) {
             dialog->EditPort->setText(f.port);
             dialog->EditAdressen->setText(f.adressen);
+            dialog->EditToken->setText(f.token);
             dialog->Knoepfe->button(QDialogButtonBox::Ok)->click();
             QVERIFY2(dialog->isVisible(), f.port);
             QCOMPARE(dialog->LabelGrund->text(), QString(f.grund));
@@ -628,37 +640,55 @@ private slots:
                     !QSettings(datei, QSettings::IniFormat).contains("Empfang/Port"));
         }
 
+        // Shown and copied on request, with every character as typed.
+        const QString token = "keller,geheim; \"Süß\" = #1";
+        dialog->EditToken->setText(token);
+        dialog->ButtonTokenZeigen->click();
+        QCOMPARE(dialog->EditToken->echoMode(), QLineEdit::Normal);
+        dialog->ButtonTokenZeigen->click();
+        QCOMPARE(dialog->EditToken->echoMode(), QLineEdit::Password);
+        QGuiApplication::clipboard()->clear();
+        dialog->ButtonTokenKopieren->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), token);
+
         dialog->EditPort->setText("9600");
         dialog->EditAdressen->setText(" 127.0.0.1 ,::1");
-        dialog->EditToken->setText("keller,geheim");
         dialog->Knoepfe->button(QDialogButtonBox::Ok)->click();
         QTRY_VERIFY(!dialog->isVisible());
         QCOMPARE(Rechte(datei), 0600);
         // Read as the receiver reads it.
-        const auto lesen = [&] {
-            QSettings gelesen(datei, QSettings::IniFormat);
-            return empfang::EinstellungenLesen(gelesen, {});
-        };
+        const auto lesen = [&] { return empfang::EinstellungenLesen(datei, {}); };
         empfang::TEinstellungen e = lesen();
         QCOMPARE(e.Port, quint16(9600));
         QCOMPARE(e.Adressen,
                  (QList<QHostAddress>{QHostAddress::LocalHost, QHostAddress::LocalHostIPv6}));
-        QCOMPARE(e.Token, std::string("keller,geheim"));
+        QCOMPARE(QString::fromStdString(e.Token), token);
+        QVERIFY(!e.TokenErzeugt);
 
-        // Shown again as written; emptied, the addresses and the token go.
+        // Shown again as written; the choice to do without a token is made
+        // here, said plainly, and stored as such.
         dialog = oeffnen();
         QVERIFY(dialog);
         QCOMPARE(dialog->EditPort->text(), QString("9600"));
         QCOMPARE(dialog->EditAdressen->text(), QString("127.0.0.1, ::1"));
-        QCOMPARE(dialog->EditToken->text(), QString("keller,geheim"));
+        QCOMPARE(dialog->EditToken->text(), token);
+        QCOMPARE(dialog->EditToken->echoMode(), QLineEdit::Password);
         dialog->EditAdressen->clear();
-        dialog->EditToken->clear();
+        dialog->CheckOhneToken->click();
+        QVERIFY(dialog->LabelOhneToken->isVisible());
+        QVERIFY(dialog->LabelOhneToken->text().startsWith(
+            "Ohne Token nimmt der Empfänger Messwerte von jedem Gerät an"));
+        QVERIFY(!dialog->EditToken->isEnabled() && !dialog->ButtonTokenKopieren->isEnabled());
         dialog->Knoepfe->button(QDialogButtonBox::Ok)->click();
         QTRY_VERIFY(!dialog->isVisible());
         e = lesen();
         QCOMPARE(e.Port, quint16(9600));
         QVERIFY(e.Adressen.isEmpty());
-        QVERIFY(e.Token.empty());
+        QVERIFY(e.Token.empty() && e.OhneToken && !e.TokenErzeugt);
+        dialog = oeffnen();
+        QVERIFY(dialog);
+        QVERIFY(dialog->CheckOhneToken->isChecked() && dialog->LabelOhneToken->isVisible());
+        dialog->reject();
 
         // The window's own settings, written on closing, leave the file the owner's.
         fenster->close();
@@ -666,6 +696,7 @@ private slots:
         QSettings().sync();
         QVERIFY(QSettings(datei, QSettings::IniFormat).contains("Gaerprotokoll/Geometrie"));
         QCOMPARE(Rechte(datei), 0600);
+        QVERIFY(empfang::EmpfangsdateiLesen(datei).OhneToken);
     }
 
     // The real receiver on 127.0.0.1 writes into the journal the window has
@@ -703,12 +734,16 @@ private slots:
              port = quint16(angekuendigt.match(log).captured(1).toUInt())) != 0,
             kLiveMs);
 
+        // The token it made on its first start, as a device has it entered.
+        const QString token = QString::fromStdString(
+            empfang::EmpfangsdateiLesen(daten_->filePath("config/zarnikel/zarnikel.conf")).Token);
+        QVERIFY(!token.isEmpty());
         QProcess http;
         http.start(
             curl,
             {"-sS", "--noproxy", "*", "--max-time", "5", "-o", "/dev/null", "-w", "%{http_code}",
              "-H", "Content-Type: application/json", "--data-binary",
-             R"({"name":"Spindel a1","ID":"a1","angle":40.1,"temperature":19.5,"temp_units":"C","battery":3.8,"gravity":1.050,"interval":900,"RSSI":-70})",
+             R"({"token":")" + token + R"(","name":"Spindel a1","ID":"a1","angle":40.1,"temperature":19.5,"temp_units":"C","battery":3.8,"gravity":1.050,"interval":900,"RSSI":-70})",
              "http://127.0.0.1:" + QString::number(port) + "/api/v1/json"});
         QVERIFY(http.waitForFinished(kLiveMs));
         QCOMPARE(http.readAll(), QByteArray("200"));
@@ -717,7 +752,7 @@ private slots:
         tcp.connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(tcp.waitForConnected(kLiveMs));
         tcp.write(
-            R"({"name":"Spindel b2","ID":"b2","angle":30,"temperature":64.4,"temp_units":"F","battery":4.0,"gravity":12.5,"gravity-unit":"P","interval":900})");
+            R"({"token":")" + token.toUtf8() + R"(","name":"Spindel b2","ID":"b2","angle":30,"temperature":64.4,"temp_units":"F","battery":4.0,"gravity":12.5,"gravity-unit":"P","interval":900})");
         tcp.disconnectFromHost();
         // The receiver closes the connection once the reading is in the file.
         if (tcp.state() != QAbstractSocket::UnconnectedState)
