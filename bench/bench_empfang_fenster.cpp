@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -121,6 +122,14 @@ int main(int argc, char** argv) {
     QTemporaryDir ordner;
     const QString datei = ordner.filePath("gaerprotokoll.sqlite");
     const std::int64_t ansatz = Vorbereiten(datei.toStdString(), std::chrono::system_clock::now());
+
+    // The load's devices send no token: this receiver is told to want none.
+    QDir().mkpath(ordner.filePath("config/zarnikel"));
+    QFile einstellungen(ordner.filePath("config/zarnikel/zarnikel.conf"));
+    if (!einstellungen.open(QIODevice::WriteOnly) ||
+        einstellungen.write("[Empfang]\nOhneToken=true\n") < 0)
+        return 1;
+    einstellungen.close();
 
     QProcess empfaenger;
     QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();

@@ -40,8 +40,11 @@ receiver=$!
 pids+=("$receiver")
 wait_for "the receiver's port" grep -q "Port [0-9]" "$work/empfang.log"
 port=$(sed -n 's/.*Port \([0-9]*\).*/\1/p' "$work/empfang.log" | head -1)
+# The token the receiver made at its first start, as a user copies it into the device.
+token=$(sed -n 's/^Token="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$work/home/.config/zarnikel/zarnikel.conf")
+[[ -n "$token" ]] || fail "the receiver made no token"
 exec 3<>"/dev/tcp/127.0.0.1/$port"
-printf '{"name":"Spindel","ID":7,"temperature":18,"gravity":1.06}' >&3
+printf '{"name":"Spindel","ID":7,"temperature":18,"gravity":1.06,"token":"%s"}' "$token" >&3
 timeout 5 cat <&3 >/dev/null || true
 exec 3<&-
 wait_for "the reading in the journal" grep -q "gespeichert" "$work/empfang.log"
