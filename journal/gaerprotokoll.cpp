@@ -1127,6 +1127,9 @@ void SchemaAufStand(SQLite::Database& db, const std::string& genannt) {
 void TGaerprotokoll::Einrichten() {
     db_->exec("PRAGMA foreign_keys = ON");
     db_->exec("PRAGMA synchronous = FULL");
+    // What is deleted or written over is zeroed in the file, so that a token
+    // taken out of a reading is not left in the page's spare room.
+    db_->exec("PRAGMA secure_delete = ON");
     // Before the switch to WAL, so that a file cut short in between is
     // either empty or complete.
     SchemaAufStand(*db_, Genannt());
@@ -1234,6 +1237,7 @@ void TGaerprotokoll::Neuverbinden() {
         WartenEinrichten();
         db_->exec("PRAGMA foreign_keys = ON");
         db_->exec("PRAGMA synchronous = FULL");
+        db_->exec("PRAGMA secure_delete = ON");
         // What another copy wrote meanwhile is read again.
         datenVersion_ = -1;
     } catch (...) {
