@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "calc/ausbau.h"
 #include "calc/failures.h"
 #include "calc/messwerte.h"
+#include "journal/empfangsstand.h"
 #include "journal/geraete.h"
 #include "journal/spalten.h"
 
@@ -104,6 +106,104 @@ fs::path Daneben(const fs::path& datei, const char* endung) {
     fs::path p = datei;
     p += endung;
     return p;
+}
+
+// Where a symbolic link at `pfad` finally leads, each link of a chain read
+// in turn, dangling or not; nothing when `pfad` is no link. The target's
+// folder is made canonical, so that ".." and links in folders count.
+std::optional<fs::path> VerweisZiel(const fs::path& pfad) {
+    std::error_code fehler;
+    if (!fs::is_symlink(fs::symlink_status(pfad, fehler))) return std::nullopt;
+    fs::path ziel = pfad;
+    // As many as the system itself follows before it gives up.
+    for (int i = 0; i < 40 && fs::is_symlink(fs::symlink_status(ziel, fehler)); ++i) {
+        const fs::path weiter = fs::read_symlink(ziel, fehler);
+        if (fehler) break;
+        ziel = weiter.is_absolute() ? weiter : ziel.parent_path() / weiter;
+    }
+    const fs::path ordner = ziel.has_parent_path() ? ziel.parent_path() : fs::path(".");
+    return fs::weakly_canonical(ordner, fehler) / ziel.filename();
+}
+
+// The target of a link at `pfad` that leads out of the folder `pfad` lies
+// in: SQLite and our copies would create files there.
+std::optional<fs::path> VerweisNachAussen(const fs::path& pfad) {
+    const std::optional<fs::path> ziel = VerweisZiel(pfad);
+    if (!ziel) return std::nullopt;
+    std::error_code fehler;
+    const fs::path ordner =
+        fs::weakly_canonical(pfad.has_parent_path() ? pfad.parent_path() : fs::path("."), fehler);
+    if (!fehler && ziel->parent_path() == ordner) return std::nullopt;
+    return ziel;
+}
+
+// Makes the folders of `ordner` that are missing, each readable by this
+// user alone.
+void OrdnerAnlegen(const fs::path& ordner) {
+    std::error_code fehler;
+    if (ordner.empty() || fs::is_directory(ordner, fehler)) return;
+    OrdnerAnlegen(ordner.parent_path());
+    if (::mkdir(ordner.c_str(), 0700) != 0 && errno != EEXIST)
+        throw fs::filesystem_error("mkdir", ordner, std::error_code(errno, std::generic_category()));
+}
+
+// Takes the rights of group and others away from a file or folder of this
+// user; a link is left as it is, and so is what belongs to another user.
+void Einengen(const fs::path& pfad, bool folgen) {
+    struct stat st {};
+    if ((folgen ? ::stat(pfad.c_str(), &st) : ::lstat(pfad.c_str(), &st)) != 0) return;
+    if (S_ISLNK(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) == 0) return;
+    ::chmod(pfad.c_str(), st.st_mode & 07700);
+}
+
+// An empty file for SQLite to fill, readable by this user alone: SQLite
+// gives its -wal, -shm and rollback journal the rights of the file. A link
+// at the place is not followed.
+void LeerAnlegen(const fs::path& datei) {
+    const int fd =
+        ::open(datei.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST)
+        throw fs::filesystem_error("open", datei, std::error_code(errno, std::generic_category()));
+    if (fd >= 0) ::close(fd);
+}
+
+// The bytes of `von` into a new file `nach`, readable by this user alone
+// and on the disk before it returns.
+void DateiKopieren(const fs::path& von, const fs::path& nach) {
+    const auto fehler = [](const char* was, const fs::path& p) {
+        return fs::filesystem_error(was, p, std::error_code(errno, std::generic_category()));
+    };
+    const int ein = ::open(von.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (ein < 0) throw fehler("open", von);
+    const int aus =
+        ::open(nach.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (aus < 0) {
+        const fs::filesystem_error f = fehler("open", nach);
+        ::close(ein);
+        throw f;
+    }
+    char puffer[1 << 16];
+    bool gut = true;
+    for (;;) {
+        const ssize_t n = ::read(ein, puffer, sizeof puffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            gut = n == 0;
+            break;
+        }
+        for (ssize_t geschrieben = 0; gut && geschrieben < n;) {
+            const ssize_t w = ::write(aus, puffer + geschrieben, std::size_t(n - geschrieben));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) gut = false;
+            else geschrieben += w;
+        }
+        if (!gut) break;
+    }
+    if (gut && ::fsync(aus) != 0) gut = false;
+    const fs::filesystem_error f = fehler("copy", nach);
+    ::close(ein);
+    ::close(aus);
+    if (!gut) throw f;
 }
 
 // Whether SQLite would take in files lying beside `datei`: a -wal, or the
@@ -377,9 +477,16 @@ CREATE INDEX eintrag_nach_ansatz ON eintrag (ansatz_id, zeitpunkt);
 )sql");
 }
 
+// No secret of a device stays at rest: the tokens go from the readings
+// kept. Devices get a name given by the user, and the receiver its state.
+void Version5(SQLite::Database& db) {
+    GeraeteOhneTokenAnlegen(db);
+    EmpfangsStandAnlegen(db);
+}
+
 using TSchritt = void (*)(SQLite::Database&);
 constexpr TSchritt kSchritte[] = {&Version1, &Version2, &GeraeteTabellenAnlegen,
-                                  &GeraeteEinheitAnlegen};
+                                  &GeraeteEinheitAnlegen, &Version5};
 static_assert(std::size(kSchritte) == TGaerprotokoll::kSchemaVersion);
 
 int Primaer(const SQLite::Exception& e) { return e.getErrorCode() & 0xff; }
@@ -738,6 +845,28 @@ TGaerprotokoll::TGaerprotokoll(fs::path datei, std::string heute, int wartezeitM
     Oeffnen(heute);
 }
 
+TGaerprotokoll::TGaerprotokoll(fs::path datei, TAufrufer aufrufer, std::string heute,
+                               int wartezeitMs, std::optional<TZeit> jetzt)
+    : datei_(std::move(datei)),
+      aufrufer_(aufrufer),
+      wartezeitMs_(wartezeitMs),
+      jetzt_(jetzt.value_or(std::chrono::system_clock::now())) {
+    Oeffnen(heute);
+}
+
+std::string TGaerprotokoll::Spaeter() const {
+    return NeuOeffnen("Bitte das Fenster später noch einmal öffnen.",
+                      "Bitte später noch einmal versuchen.");
+}
+
+std::string TGaerprotokoll::Erreichbar() const {
+    return NeuOeffnen(", und das Fenster neu öffnen.", ".");
+}
+
+std::string TGaerprotokoll::NeuOeffnen(const char* fenster, const char* ohneFenster) const {
+    return aufrufer_ == TAufrufer::Fenster ? fenster : ohneFenster;
+}
+
 TGaerprotokoll::~TGaerprotokoll() = default;
 
 std::string TGaerprotokoll::Genannt() const { return "„" + datei_.string() + "“"; }
@@ -766,23 +895,22 @@ std::string BeschaedigtHinweis(const std::string& genannt) {
            "Sicherung wiederherstellen.";
 }
 
-std::string GesperrtHinweis(const std::string& genannt) {
-    return "Das Gärprotokoll " + genannt +
-           " ist von einem anderen Programm gesperrt. Bitte das Fenster später noch einmal "
-           "öffnen.";
+std::string GesperrtHinweis(const std::string& genannt, const std::string& spaeter) {
+    return "Das Gärprotokoll " + genannt + " ist von einem anderen Programm gesperrt. " + spaeter;
 }
 
 // Why a file that could not be looked at read-only is not opened.
-std::string LeseHinweis(const SQLite::Exception& e, const std::string& genannt) {
+std::string LeseHinweis(const SQLite::Exception& e, const std::string& genannt,
+                        const std::string& spaeter, const std::string& neu) {
     const int code = Primaer(e);
     if (code == SQLITE_NOTADB) return FremdHinweis(genannt);
     if (code == SQLITE_CORRUPT) return BeschaedigtHinweis(genannt);
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return GesperrtHinweis(genannt);
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return GesperrtHinweis(genannt, spaeter);
     if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM)
         return "Das Gärprotokoll " + genannt +
                " kann nicht geöffnet werden: keine Schreibrechte in seinem Ordner.";
     return "Das Gärprotokoll " + genannt + " kann nicht gelesen werden (" + e.what() +
-           "). Bitte prüfen, ob sein Datenträger erreichbar ist, und das Fenster neu öffnen.";
+           "). Bitte prüfen, ob sein Datenträger erreichbar ist" + neu;
 }
 
 // Whether the file has no pages yet. `zurueckrollen`: a transaction cut short
@@ -817,6 +945,8 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
         hinweis_ = FremdHinweis(Genannt());
         return;
     }
+    if ((kopf.art == TKopf::Unsere && kopf.version <= kSchemaVersion) || kopf.art == TKopf::Leer)
+        for (const char* endung : {"", "-wal", "-shm"}) Einengen(Daneben(datei_, endung), !*endung);
     if (kopf.art == TKopf::Unsere && kopf.version <= kSchemaVersion && !WalSichern()) return;
     bool leer = true;
     if (kopf.art != TKopf::Fehlt) {
@@ -826,16 +956,27 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
         if (!ohneSeiten) return;
         leer = *ohneSeiten;
     } else {
-        std::error_code fehler;
-        fs::create_directories(datei_.parent_path(), fehler);
-        if (fehler) {
+        try {
+            OrdnerAnlegen(datei_.parent_path());
+        } catch (const std::exception&) {
             hinweis_ = "Das Gärprotokoll " + Genannt() +
                        " kann nicht angelegt werden: " + "der Ordner lässt sich nicht anlegen.";
             return;
         }
+        try {
+            LeerAnlegen(datei_);
+        } catch (const std::exception&) {
+            // Left to SQLite, which tells why in its own words.
+        }
     }
     if (!SchreibendOeffnen(leer)) return;
     zugang_ = TZugang::Schreiben;
+    if (struct stat st {}; ::stat(datei_.c_str(), &st) == 0) {
+        geraet_ = std::uint64_t(st.st_dev);
+        inode_ = std::uint64_t(st.st_ino);
+    }
+    Einengen(SicherungsOrdner(), false);
+    for (const fs::path& sicherung : Sicherungen()) Einengen(sicherung, false);
     datenVersion_ = db_->execAndGet("PRAGMA data_version").getInt64();
     ResteEntfernen(SicherungsOrdner());
     UhrPruefen(jetzt_);
@@ -852,13 +993,10 @@ bool TGaerprotokoll::Oeffenbar() {
     }
     // SQLite creates its -wal and -shm beside the file a link points to: never
     // outside the journal's own folder.
-    std::error_code fehler;
-    if (!fs::is_symlink(fs::symlink_status(datei_, fehler))) return true;
-    const fs::path ziel = fs::weakly_canonical(datei_, fehler);
-    const fs::path ordner = fs::weakly_canonical(
-        datei_.has_parent_path() ? datei_.parent_path() : fs::path("."), fehler);
-    if (!fehler && ziel.parent_path() == ordner) return true;
-    hinweis_ = "Das Gärprotokoll " + Genannt() + " ist ein Verweis auf „" + ziel.string() +
+    // A dangling link counts as well: SQLite would create the journal at its target.
+    const std::optional<fs::path> ziel = VerweisNachAussen(datei_);
+    if (!ziel) return true;
+    hinweis_ = "Das Gärprotokoll " + Genannt() + " ist ein Verweis auf „" + ziel->string() +
                "“ außerhalb seines Ordners und wird nicht geöffnet, damit dort nichts "
                "angelegt wird. Bitte die Datei selbst an diese Stelle legen oder den "
                "ganzen Ordner verknüpfen.";
@@ -892,7 +1030,7 @@ std::optional<bool> TGaerprotokoll::NurLesendPruefen(bool unsere, bool leererKop
                    " stammt aus einer neueren Version von Zarnikel. Es wird nur "
                    "angezeigt und nicht verändert.";
     } catch (const SQLite::Exception& e) {
-        hinweis_ = LeseHinweis(e, Genannt());
+        hinweis_ = LeseHinweis(e, Genannt(), Spaeter(), Erreichbar());
     }
     return std::nullopt;
 }
@@ -931,8 +1069,7 @@ bool TGaerprotokoll::SchreibendOeffnen(bool leer) {
         db_.reset();
         zugang_ = TZugang::Gesperrt;
         hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht geöffnet werden (" + e.what() +
-                   "). Bitte prüfen, ob sein Datenträger erreichbar ist, und das Fenster neu "
-                   "öffnen.";
+                   "). Bitte prüfen, ob sein Datenträger erreichbar ist" + Erreichbar();
     }
     return false;
 }
@@ -956,14 +1093,13 @@ void TGaerprotokoll::NichtSchreibend(const SQLite::Exception& e, bool leer) {
             db_.reset();
         }
     } else if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
-        hinweis_ = GesperrtHinweis(Genannt());
+        hinweis_ = GesperrtHinweis(Genannt(), Spaeter());
     } else if (code == SQLITE_FULL) {
         hinweis_ = "Das Gärprotokoll " + Genannt() +
                    " kann nicht angelegt werden: der Datenträger ist voll.";
     } else {
         hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht geöffnet werden (" + e.what() +
-                   "). Bitte prüfen, ob sein Datenträger erreichbar ist, und das Fenster neu "
-                   "öffnen.";
+                   "). Bitte prüfen, ob sein Datenträger erreichbar ist" + Erreichbar();
     }
 }
 
@@ -991,6 +1127,9 @@ void SchemaAufStand(SQLite::Database& db, const std::string& genannt) {
 void TGaerprotokoll::Einrichten() {
     db_->exec("PRAGMA foreign_keys = ON");
     db_->exec("PRAGMA synchronous = FULL");
+    // What is deleted or written over is zeroed in the file, so that a token
+    // taken out of a reading is not left in the page's spare room.
+    db_->exec("PRAGMA secure_delete = ON");
     // Before the switch to WAL, so that a file cut short in between is
     // either empty or complete.
     SchemaAufStand(*db_, Genannt());
@@ -1098,6 +1237,7 @@ void TGaerprotokoll::Neuverbinden() {
         WartenEinrichten();
         db_->exec("PRAGMA foreign_keys = ON");
         db_->exec("PRAGMA synchronous = FULL");
+        db_->exec("PRAGMA secure_delete = ON");
         // What another copy wrote meanwhile is read again.
         datenVersion_ = -1;
     } catch (...) {
@@ -1232,13 +1372,13 @@ auto TGaerprotokoll::Transaktion(F&& aenderung, G&& nachsehen) -> std::invoke_re
     Schreibbar();
     // A file deleted or moved away while open would take every later change
     // with it when the program ends.
-    int verschoben = 0;
-    if (sqlite3_file_control(db_->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &verschoben) ==
-            SQLITE_OK &&
-        verschoben)
-        throw JournalFailure("Das Gärprotokoll " + Genannt() +
-                             " ist nicht mehr da: es wurde gelöscht oder verschoben. Es wurde "
-                             "nichts gespeichert; bitte das Fenster schließen und neu öffnen.");
+    if (DateiErsetzt())
+        throw JournalFailure(
+            "Das Gärprotokoll " + Genannt() +
+            " ist nicht mehr da: es wurde gelöscht, verschoben oder ersetzt. Es wurde nichts "
+            "gespeichert; " +
+            NeuOeffnen("bitte das Fenster schließen und neu öffnen.",
+                       "es muss an seinem Ort neu geöffnet werden."));
     const TSchreibt schreibt(*this);
     std::optional<SQLite::Exception> commitFehler;
     try {
@@ -1514,6 +1654,21 @@ int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
         });
 }
 
+bool TGaerprotokoll::DateiErsetzt() const {
+    if (!db_) return false;
+    // SQLite compares the open file with the path it resolved; a link at
+    // Datei() that now leads elsewhere is told by the file found there.
+    int verschoben = 0;
+    if (sqlite3_file_control(db_->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &verschoben) ==
+            SQLITE_OK &&
+        verschoben)
+        return true;
+    if (inode_ == 0) return false;  // opened read-only: nothing is saved into it anyway
+    struct stat st {};
+    if (::stat(datei_.c_str(), &st) != 0) return true;
+    return std::uint64_t(st.st_dev) != geraet_ || std::uint64_t(st.st_ino) != inode_;
+}
+
 bool TGaerprotokoll::VonAussenGeaendert() {
     if (!db_ || schreibt_) return false;
     try {
@@ -1552,12 +1707,17 @@ std::vector<fs::path> TGaerprotokoll::Sicherungen() const {
 }
 
 void TGaerprotokoll::SichernNach(const fs::path& ziel, TZeit zeit) {
-    fs::create_directories(ziel.parent_path());
+    OrdnerAnlegen(ziel.parent_path());
+    if (const std::optional<fs::path> aussen = VerweisNachAussen(ziel))
+        throw JournalFailure("„" + ziel.string() + "“ ist ein Verweis auf „" + aussen->string() +
+                             "“ außerhalb des Ordners der Sicherungen; dorthin wird nichts "
+                             "geschrieben");
     // Written under a temporary name, so that a backup cut short is never
     // taken for one; left over, it is removed at a later opening.
     const fs::path vorlaeufig = Vorlaeufig(ziel);
     fs::remove(vorlaeufig);
     try {
+        LeerAnlegen(vorlaeufig);
         {
             SQLite::Database kopie(vorlaeufig.string(),
                                    SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -1578,7 +1738,7 @@ void TGaerprotokoll::SichernNach(const fs::path& ziel, TZeit zeit) {
     }
     // The other copy was quicker: its backup of the same day stands.
     std::error_code egal;
-    if (fs::exists(ziel, egal)) {
+    if (fs::exists(fs::symlink_status(ziel, egal))) {
         fs::remove(vorlaeufig, egal);
         return;
     }
@@ -1632,7 +1792,8 @@ void TGaerprotokoll::UhrPruefen(TZeit jetzt) {
 void TGaerprotokoll::TagesSicherung(const std::string& heute) {
     const fs::path ziel = SicherungsOrdner() / ("gaerprotokoll-" + heute + ".sqlite");
     std::error_code fehler;
-    if (fs::exists(ziel, fehler)) return;
+    // A link is looked at, not followed: one leading out is refused below.
+    if (fs::exists(ziel, fehler) && !VerweisNachAussen(ziel)) return;
     try {
         SichernNach(ziel, jetzt_);
         Aufraeumen(ziel);
@@ -1645,13 +1806,63 @@ void TGaerprotokoll::TagesSicherung(const std::string& heute) {
     }
 }
 
+namespace {
+
+// The -shm a killed copy leaves behind holds, in its header, the salts of
+// the -wal it was writing: where they match, the -wal was written to this
+// very file. Both copies of the header must agree, as SQLite reads it.
+bool ShmPasstZuWal(const fs::path& shm, const fs::path& wal) {
+    const auto lies = [](const fs::path& p, unsigned char* puffer, std::size_t n) {
+        const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+        if (fd < 0) return false;
+        std::size_t gelesen = 0;
+        while (gelesen < n) {
+            const ssize_t r = ::pread(fd, puffer + gelesen, n - gelesen, off_t(gelesen));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            gelesen += std::size_t(r);
+        }
+        ::close(fd);
+        return gelesen == n;
+    };
+    unsigned char kopf[96], walKopf[32];
+    if (!lies(shm, kopf, sizeof kopf) || !lies(wal, walKopf, sizeof walKopf)) return false;
+    std::uint32_t version = 0;
+    std::memcpy(&version, kopf, 4);  // in the machine's own byte order
+    constexpr std::uint32_t kWalIndexVersion = 3007000;
+    return version == kWalIndexVersion && kopf[12] == 1 && std::memcmp(kopf, kopf + 48, 48) == 0 &&
+           std::memcmp(kopf + 32, walKopf + 16, 8) == 0;
+}
+
+}  // namespace
+
+bool TGaerprotokoll::WalIstUnsere(const fs::path& wal) const {
+    if (!ShmPasstZuWal(Daneben(datei_, "-shm"), wal)) return false;
+    // The journal's own check of the state the -wal makes, read without
+    // taking the -wal into the file: a reader never writes it back.
+    try {
+        auto pruef = Lesend(datei_, wartezeitMs_);
+        const int version = pruef->execAndGet("PRAGMA user_version").getInt();
+        return pruef->execAndGet("PRAGMA application_id").getInt() == kApplicationId &&
+               version >= 1 && version <= kSchemaVersion && HatUnsereTabellen(*pruef, version) &&
+               pruef->execAndGet("PRAGMA quick_check").getString() == "ok";
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool TGaerprotokoll::WalSichern() {
     const fs::path wal = Daneben(datei_, "-wal");
     std::error_code fehler;
     // A -wal shorter than its header holds nothing SQLite would take in.
-    if (!fs::is_regular_file(wal, fehler) || fs::file_size(wal, fehler) < 32 || fehler) return true;
+    if (!fs::is_regular_file(fs::symlink_status(wal, fehler)) || fs::file_size(wal, fehler) < 32 ||
+        fehler)
+        return true;
     // Written by a copy that has the journal open: its own changes.
     if (InGebrauch(datei_)) return true;
+    // Left by a copy of ours that was killed, and sound with it: taken in as
+    // SQLite does, with no copy, or each restart would copy the whole file.
+    if (WalIstUnsere(wal)) return true;
     // Left by a program that ended, perhaps of another journal: SQLite would
     // take it in on opening. The file's own bytes are copied first, so that
     // its state is never gone.
@@ -1659,10 +1870,14 @@ bool TGaerprotokoll::WalSichern() {
         SicherungsOrdner() / ("gaerprotokoll-vor-wal-" + Stempel(jetzt_) + ".sqlite");
     const fs::path vorlaeufig = Vorlaeufig(ziel);
     try {
-        fs::create_directories(ziel.parent_path());
-        fs::copy_file(datei_, vorlaeufig, fs::copy_options::overwrite_existing);
+        OrdnerAnlegen(ziel.parent_path());
+        if (const std::optional<fs::path> aussen = VerweisNachAussen(ziel))
+            throw JournalFailure("„" + ziel.string() + "“ ist ein Verweis auf „" +
+                                 aussen->string() + "“ außerhalb des Ordners der Sicherungen");
+        fs::remove(vorlaeufig);
+        DateiKopieren(datei_, vorlaeufig);
         fs::last_write_time(vorlaeufig, Dateizeit(jetzt_));
-        if (fs::exists(ziel))
+        if (fs::exists(fs::symlink_status(ziel)))
             fs::remove(vorlaeufig);  // made this very second from the same file
         else
             fs::rename(vorlaeufig, ziel);
@@ -1673,8 +1888,16 @@ bool TGaerprotokoll::WalSichern() {
                    "lässt sich nicht sichern (" +
                    e.what() +
                    "), darum wird das Gärprotokoll nicht geöffnet. Bitte Platz schaffen oder die "
-                   "Rechte des Ordners prüfen und das Fenster neu öffnen.";
+                   "Rechte des Ordners prüfen" +
+                   Erreichbar();
         return false;
+    }
+    // Never more than the newest few, however often it crashed; not by
+    // age while the clock is behind them.
+    try {
+        UhrPruefen(jetzt_);
+        Aufraeumen(ziel);
+    } catch (const std::exception&) {
     }
     return true;
 }

@@ -21,6 +21,8 @@ class Exception;
 
 namespace zarnikel {
 
+struct TEmpfangsStand;
+
 // A failure of the journal file; what() is the German message, naming the file.
 class JournalFailure : public std::runtime_error {
 public:
@@ -178,7 +180,11 @@ public:
         Gesperrt,   // not our journal, damaged or unreadable: nothing read or written
     };
 
-    static constexpr int kSchemaVersion = 4;
+    // Who reads the journal's texts: a window, which the user can close and
+    // open again, or a program without one, such as the receiver.
+    enum class TAufrufer { Fenster, OhneFenster };
+
+    static constexpr int kSchemaVersion = 5;
     static constexpr std::int32_t kApplicationId = 0x5a61724b;  // "ZarK"
     static constexpr int kSicherungenBehalten = 14;             // daily copies
     static constexpr int kVorWiederherstellungBehalten = 5;     // copies made before a restore
@@ -192,8 +198,16 @@ public:
     // and makes the day's backup on the first opening of `heute`. `jetzt` is
     // the clock's time, now when not given; copies are stamped with it. Never
     // throws for the state of the file: Zugang() and Hinweis() tell.
+    // The journal, its -wal and -shm, its backups and the folders made for
+    // them are readable by their owner alone; a file of ours with wider
+    // rights is narrowed when this user owns it.
     explicit TGaerprotokoll(std::filesystem::path datei, std::string heute = HeuteLokal(),
                             int wartezeitMs = 5000, std::optional<TZeit> jetzt = std::nullopt);
+    // The same for a caller without a window: its texts ask for no window to
+    // be closed or opened.
+    TGaerprotokoll(std::filesystem::path datei, TAufrufer aufrufer,
+                   std::string heute = HeuteLokal(), int wartezeitMs = 5000,
+                   std::optional<TZeit> jetzt = std::nullopt);
     ~TGaerprotokoll();
     TGaerprotokoll(const TGaerprotokoll&) = delete;
     TGaerprotokoll& operator=(const TGaerprotokoll&) = delete;
@@ -238,6 +252,11 @@ public:
     int EintraegeUebernehmen(std::int64_t ansatzId, const std::vector<TEintrag>& eintraege,
                              const TFortschritt& fortschritt = {});
 
+    // Whether the file at Datei() is no longer the one this journal has
+    // open: moved, replaced or deleted since it was opened. Nothing more can
+    // be saved into it; a long-running writer opens Datei() again.
+    bool DateiErsetzt() const;
+
     // Whether another connection has committed since the last call; false
     // while a change of this one is under way.
     bool VonAussenGeaendert();
@@ -261,6 +280,8 @@ public:
 private:
     // The wireless hydrometers' tables share the connection and its transactions.
     friend class TGeraete;
+    friend void EmpfangsStandSchreiben(TGaerprotokoll&, const TEmpfangsStand&);
+    friend std::optional<TEmpfangsStand> EmpfangsStandLesen(const TGaerprotokoll&);
     // As Transaktion: `geschrieben` tells, after a failed commit, whether the
     // change is in the file nevertheless.
     void InTransaktion(const std::function<void()>& aenderung,
@@ -274,6 +295,10 @@ private:
     bool SchreibendOeffnen(bool leer);
     void NichtSchreibend(const SQLite::Exception& e, bool leer);
     bool WalSichern();
+    bool WalIstUnsere(const std::filesystem::path& wal) const;
+    std::string NeuOeffnen(const char* fenster, const char* ohneFenster) const;
+    std::string Spaeter() const;     // what to do about a lock, as a sentence
+    std::string Erreichbar() const;  // the end of "Bitte prüfen, ob … erreichbar ist"
     void UhrPruefen(TZeit jetzt);
     void Anlegen();
     void Einrichten();
@@ -299,6 +324,7 @@ private:
     std::string Genannt() const;
 
     std::filesystem::path datei_;
+    TAufrufer aufrufer_ = TAufrufer::Fenster;
     int wartezeitMs_;
     TZeit jetzt_;
     bool uhrZurueck_ = false;  // nothing is deleted by age while the clock is wrong
@@ -309,6 +335,8 @@ private:
     TWarteMelder melder_;
     bool schreibt_ = false;  // inside a change
     bool gewartet_ = false;  // the change has waited for a lock
+    // The file opened, as found at Datei() then.
+    std::uint64_t geraet_ = 0, inode_ = 0;
 };
 
 }  // namespace zarnikel

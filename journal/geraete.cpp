@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <functional>
@@ -55,9 +57,11 @@ void Pruefe(const TMessung& m) {
 
 // The batch entry of a reading, with its mark; nothing is added when the key is there.
 void EintragAusMessung(SQLite::Database& db, std::int64_t messungId, std::int64_t ansatzId) {
+    // Noted with the name the user gave the device, where there is one.
     SQLite::Statement r(db,
-                        "SELECT geraet_id, name, zeit_ms, mostgewicht_oe, temperatur_c, "
-                        "unplausibel FROM messung WHERE id = :id");
+                        "SELECT m.geraet_id, coalesce(g.anzeige_name, m.name), m.zeit_ms, "
+                        "m.mostgewicht_oe, m.temperatur_c, m.unplausibel FROM messung AS m "
+                        "LEFT JOIN geraet AS g ON g.id = m.geraet_id WHERE m.id = :id");
     r.bind(":id", messungId);
     if (!r.executeStep()) return;
     const std::string geraetId = r.getColumn(0).getString();
@@ -105,7 +109,8 @@ void BindeEinheit(SQLite::Statement& s, const char* name,
 }
 
 constexpr const char* kGeraetSpalten =
-    "id, name, zuletzt_ms, batterie_v, ansatz_id, ansatz_ab_ms, einheit, erkannt";
+    "id, name, zuletzt_ms, batterie_v, ansatz_id, ansatz_ab_ms, einheit, erkannt, "
+    "coalesce(anzeige_name, '')";
 
 // The device as of this reading: its name, last time and battery.
 void GeraetEintragen(SQLite::Database& db, const TMessung& messung, std::int64_t ms) {
@@ -159,6 +164,7 @@ TGeraet GeraetAus(const SQLite::Statement& s) {
         if (const auto ms = Ganzzahl(s.getColumn(5))) g.AnsatzAb = AusMillisekunden(*ms);
     g.Einheit = GeraeteEinheitAus(s.getColumn(6).getString());
     g.Erkannt = SchwereEinheitAus(s.getColumn(7));
+    g.Anzeigename = s.getColumn(8).getString();
     return g;
 }
 
@@ -326,7 +332,116 @@ bool EinheitAnwenden(SQLite::Database& db, TMessung& messung, std::int64_t ms) {
     return Entscheiden(db, messung.GeraetId, *messung.Einheit);
 }
 
+bool IstTokenName(std::string_view name) {
+    constexpr std::string_view kToken = "token";
+    if (name.size() != kToken.size()) return false;
+    for (std::size_t i = 0; i < kToken.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != kToken[i]) return false;
+    return true;
+}
+
+// The end of the JSON string whose opening quote is at `anfang` (one past
+// its closing quote), or npos when it never ends; its content, with the
+// escapes of single characters read, goes to `inhalt`.
+std::size_t StringEnde(std::string_view text, std::size_t anfang, std::string& inhalt) {
+    inhalt.clear();
+    for (std::size_t i = anfang + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') return i + 1;
+        if (c != '\\') {
+            inhalt += c;
+            continue;
+        }
+        if (++i >= text.size()) break;
+        if (text[i] == 'u' && i + 4 < text.size()) {
+            unsigned wert = 0;
+            const auto [ende, fehler] =
+                std::from_chars(text.data() + i + 1, text.data() + i + 5, wert, 16);
+            if (fehler == std::errc() && ende == text.data() + i + 5 && wert < 0x80) {
+                inhalt += char(wert);
+                i += 4;
+                continue;
+            }
+            inhalt += '?';  // not a letter of "token"
+        } else {
+            inhalt += text[i];
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::size_t Weiter(std::string_view text, std::size_t i) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+        ++i;
+    return i;
+}
+
+// Text that is no JSON: each member named "token" is cut out with its
+// value and one comma, found only where a member's name can stand.
+std::string TokenPaareWeg(std::string_view text) {
+    std::string rest(text);
+    std::string inhalt;
+    for (std::size_t i = 0; i < rest.size();) {
+        if (rest[i] != '"') {
+            ++i;
+            continue;
+        }
+        const std::size_t anfang = i;
+        const std::size_t ende = StringEnde(rest, anfang, inhalt);
+        if (ende == std::string::npos) break;
+        i = ende;
+        std::size_t vorher = anfang;
+        while (vorher > 0 && std::string_view(" \t\r\n").find(rest[vorher - 1]) !=
+                                 std::string_view::npos)
+            --vorher;
+        const bool alsName = vorher > 0 && (rest[vorher - 1] == '{' || rest[vorher - 1] == ',');
+        const std::size_t doppelpunkt = Weiter(rest, ende);
+        if (!alsName || doppelpunkt >= rest.size() || rest[doppelpunkt] != ':' ||
+            !IstTokenName(inhalt))
+            continue;
+        const std::size_t wert = Weiter(rest, doppelpunkt + 1);
+        std::size_t wertEnde = wert;
+        if (wert < rest.size() && rest[wert] == '"') {
+            wertEnde = StringEnde(rest, wert, inhalt);
+            // A value that never ends takes the rest of the text with it.
+            if (wertEnde == std::string::npos) wertEnde = rest.size();
+        } else {
+            while (wertEnde < rest.size() && std::string_view(",}] \t\r\n").find(rest[wertEnde]) ==
+                                               std::string_view::npos)
+                ++wertEnde;
+        }
+        std::size_t von = anfang, bis = wertEnde;
+        if (rest[vorher - 1] == ',') {
+            von = vorher - 1;
+        } else {
+            bis = Weiter(rest, wertEnde);
+            if (bis < rest.size() && rest[bis] == ',') bis = Weiter(rest, bis + 1);
+            else bis = wertEnde;
+        }
+        rest.erase(von, bis - von);
+        i = von;
+    }
+    return rest;
+}
+
 }  // namespace
+
+std::string OhneToken(std::string_view roh) {
+    // Ordered, so that the members keep the order the device sent them in.
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(roh, nullptr, false);
+    if (json.is_discarded()) return TokenPaareWeg(roh);
+    if (!json.is_object()) return std::string(roh);
+    bool weg = false;
+    for (auto it = json.begin(); it != json.end();) {
+        if (IstTokenName(it.key())) {
+            it = json.erase(it);
+            weg = true;
+        } else {
+            ++it;
+        }
+    }
+    return weg ? json.dump() : std::string(roh);
+}
 
 void GeraeteTabellenAnlegen(SQLite::Database& db) {
     db.exec(R"sql(
@@ -414,6 +529,28 @@ ALTER TABLE eintrag ADD COLUMN unplausibel INTEGER NOT NULL DEFAULT 0;
     for (const std::string& geraet : geraete) MarkenNeu(db, geraet);
 }
 
+void GeraeteOhneTokenAnlegen(SQLite::Database& db) {
+    db.exec(R"sql(
+ALTER TABLE geraet ADD COLUMN anzeige_name TEXT CHECK (anzeige_name IS NULL OR trim(anzeige_name) <> '');
+)sql");
+    std::vector<std::pair<std::int64_t, std::string>> ohne;
+    {
+        SQLite::Statement s(db, "SELECT id, roh FROM messung");
+        while (s.executeStep()) {
+            const std::string roh = s.getColumn(1).getString();
+            std::string sauber = OhneToken(roh);
+            if (sauber != roh) ohne.emplace_back(s.getColumn(0).getInt64(), std::move(sauber));
+        }
+    }
+    SQLite::Statement m(db, "UPDATE messung SET roh = :roh WHERE id = :id");
+    for (const auto& [id, roh] : ohne) {
+        m.bind(":roh", roh);
+        m.bind(":id", id);
+        m.exec();
+        m.reset();
+    }
+}
+
 void MessungAngenommen(SQLite::Database& db, const std::string& schluessel) {
     // "geraet:<id>:<ms>"; an id may hold a colon itself.
     constexpr std::string_view kVorne = "geraet:";
@@ -493,6 +630,7 @@ TGeraete::TAnnahme TGeraete::Speichern(const TMessung& messung, std::chrono::mil
             geraet.reset();
             GeraetEintragen(db, messung, ms);
             TMessung gelesen = messung;
+            gelesen.Roh = OhneToken(messung.Roh);
             const bool umgelesen = gelesen.Einheit && EinheitAnwenden(db, gelesen, ms);
             gelesen.Unplausibel =
                 Unplausibel(VorherPlausibel(db, gelesen.GeraetId, ms), ms, gelesen.Mostgewicht);
@@ -517,7 +655,8 @@ std::vector<TGeraet> TGeraete::Geraete() const {
     std::vector<TGeraet> geraete;
     if (!journal_.db_) return geraete;
     SQLite::Statement s(*journal_.db_,
-                        std::string("SELECT ") + kGeraetSpalten + " FROM geraet ORDER BY name, id");
+                        std::string("SELECT ") + kGeraetSpalten +
+                            " FROM geraet ORDER BY coalesce(anzeige_name, name), id");
     while (s.executeStep()) geraete.push_back(GeraetAus(s));
     return geraete;
 }
@@ -750,6 +889,60 @@ void TGeraete::MessungAnnehmen(std::int64_t messungId) {
             s.bind(":id", messungId);
             return s.executeStep() && s.getColumn(0).getInt() == 0;
         });
+}
+
+}  // namespace zarnikel
+
+namespace zarnikel {
+
+void TGeraete::Umbenennen(const std::string& geraetId, const std::string& name) {
+    journal_.Schreibbar();
+    const auto anfang = name.find_first_not_of(" \t\r\n");
+    const std::string ohne =
+        anfang == std::string::npos
+            ? std::string()
+            : name.substr(anfang, name.find_last_not_of(" \t\r\n") - anfang + 1);
+    if (ohne.empty()) throw JournalFailure("Bitte einen Namen für das Messgerät eingeben.");
+    // Characters, not bytes: each byte that does not continue one begins one.
+    const auto zeichen = std::count_if(ohne.begin(), ohne.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    });
+    if (std::size_t(zeichen) > kGeraeteNameLaenge)
+        throw JournalFailure("Der Name des Messgeräts ist zu lang: höchstens " +
+                             std::to_string(kGeraeteNameLaenge) + " Zeichen.");
+    journal_.InTransaktion(
+        [&] {
+            SQLite::Statement g(*journal_.db_,
+                                "UPDATE geraet SET anzeige_name = :name WHERE id = :id");
+            g.bind(":name", ohne);
+            g.bind(":id", geraetId);
+            if (g.exec() == 0)
+                throw JournalFailure("Das Messgerät „" + geraetId + "“ kennt das Gärprotokoll " +
+                                     journal_.Genannt() + " nicht.");
+        },
+        [&] {
+            const std::optional<TGeraet> geraet = Geraet(geraetId);
+            return geraet && geraet->Anzeigename == ohne;
+        });
+}
+
+void TGeraete::Entfernen(const std::string& geraetId) {
+    journal_.Schreibbar();
+    journal_.InTransaktion(
+        [&] {
+            SQLite::Database& db = *journal_.db_;
+            // The readings by hand, whether or not foreign keys are on; the
+            // entries made from them are the batch's and stay.
+            SQLite::Statement m(db, "DELETE FROM messung WHERE geraet_id = :id");
+            m.bind(":id", geraetId);
+            m.exec();
+            SQLite::Statement g(db, "DELETE FROM geraet WHERE id = :id");
+            g.bind(":id", geraetId);
+            if (g.exec() == 0)
+                throw JournalFailure("Das Messgerät „" + geraetId + "“ kennt das Gärprotokoll " +
+                                     journal_.Genannt() + " nicht.");
+        },
+        [&] { return !Geraet(geraetId).has_value(); });
 }
 
 }  // namespace zarnikel

@@ -41,7 +41,7 @@ inline constexpr std::chrono::seconds kIntervallSpielraum{60};
 // A wireless hydrometer that has sent at least one reading.
 struct TGeraet {
     std::string Id;  // as the device names itself (its chip ID)
-    std::string Name;
+    std::string Name;  // as it named itself in its last reading
     std::optional<TGaerprotokoll::TZeit> Zuletzt;   // the last reading received
     std::optional<double> Batterie;                 // V, of that reading
     std::optional<std::int64_t> AnsatzId;           // the batch it feeds, if any
@@ -49,10 +49,15 @@ struct TGeraet {
     TGeraeteEinheit Einheit = TGeraeteEinheit::Automatisch;
     // What Automatisch decided, once and for good; nothing until a reading told.
     std::optional<TSchwereEinheit> Erkannt;
+    // The name the user gave it, kept whatever it sends; empty when none.
+    // Last, so that the records written member by member stay as they are.
+    std::string Anzeigename;
 
     // The unit its readings without one are read in; nothing while it is
     // automatic and undecided.
     std::optional<TSchwereEinheit> Leseeinheit() const;
+    // The name the program shows: the user's, else the device's own.
+    const std::string& Angezeigt() const { return Anzeigename.empty() ? Name : Anzeigename; }
 
     bool operator==(const TGeraet&) const = default;
 };
@@ -69,7 +74,7 @@ struct TMessung {
     std::optional<double> Winkel;          // degrees
     std::optional<double> Rssi;            // dBm
     std::optional<double> Intervall;       // s
-    std::string Roh;                       // the JSON as sent
+    std::string Roh;                       // the JSON as sent, without its token
     std::optional<std::int64_t> AnsatzId;  // the batch it was given to
     // The unit "gravity" was read in, as TMeldung tells it; nothing for a
     // figure that came without a payload to read again.
@@ -81,6 +86,15 @@ struct TMessung {
 
     bool operator==(const TMessung&) const = default;
 };
+
+// Longest name the user may give a device, in characters.
+inline constexpr std::size_t kGeraeteNameLaenge = 64;
+
+// `roh` without its "token" member (any case of the name), so that no
+// secret of a device is kept. A JSON object is written back compactly, its
+// other members in their order; text that does not parse loses only its
+// `"token": "…"` pairs. Anything without a token comes back as it is.
+std::string OhneToken(std::string_view roh);
 
 // The note of a batch entry made from a device's reading.
 std::string GeraeteNotiz(const std::string& name);
@@ -107,7 +121,18 @@ public:
     // one not valid in it is refused. An automatic device that has not
     // decided yet takes the unit of an EinheitEindeutig reading, and its
     // readings read in the other by a guess are read again.
+    // The token of Roh is never stored (see OhneToken).
     TAnnahme Speichern(const TMessung& messung, std::chrono::milliseconds abstand);
+
+    // The name the program shows for the device from now on, also when it
+    // sends its own again; entries made from now on are noted with it.
+    // Surrounding blanks are dropped. Throws, with nothing written, for an
+    // unknown device, an empty name or one longer than kGeraeteNameLaenge.
+    void Umbenennen(const std::string& geraetId, const std::string& name);
+    // Forgets the device and its stored readings; the batch entries made
+    // from them stay. When it sends again, it is a new device. Throws for
+    // an unknown device.
+    void Entfernen(const std::string& geraetId);
 
     // Sets the device's unit and reads its stored readings again from what
     // they sent, in the unit they are now to be read in, with the entries
@@ -120,8 +145,7 @@ public:
     // from it count again. Throws for an unknown reading.
     void MessungAnnehmen(std::int64_t messungId);
 
-    // By name.
-    std::vector<TGeraet> Geraete() const;
+    std::vector<TGeraet> Geraete() const;  // by the name shown
     std::optional<TGeraet> Geraet(const std::string& id) const;
     // Oldest first.
     std::vector<TMessung> Messungen(const std::string& geraetId) const;
@@ -150,6 +174,9 @@ void GeraeteTabellenAnlegen(SQLite::Database& db);
 // and entries (version 3 to 4); the readings kept are read again from what
 // they sent, so that a °Plato device's guesses are put right.
 void GeraeteEinheitAnlegen(SQLite::Database& db);
+// The step that takes the tokens out of the readings kept and gives each
+// device a name of the user's (version 4 to 5, with the receiver's state).
+void GeraeteOhneTokenAnlegen(SQLite::Database& db);
 // Clears the mark of the reading an entry of key `schluessel` was made
 // from; for TGaerprotokoll::EintragAnnehmen, inside its transaction.
 void MessungAngenommen(SQLite::Database& db, const std::string& schluessel);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -163,6 +164,68 @@ TEST_F(JournalCrash, EveryReportedIdSurvivesAKill) {
     EXPECT_GT(alleEintraege.size(), 0u);
     std::printf("%zu batches and %zu entries reported by %d killed writers\n", alleAnsaetze.size(),
                 alleEintraege.size(), kLaeufe);
+}
+
+// Starts the writer on `datei`, waits for its first committed entry and
+// kills it: what it leaves is what a crash leaves. Returns its output.
+std::string SchreibenUndToeten(const fs::path& datei) {
+    const std::string schreiber = JOURNAL_CRASH_WRITER;
+    const std::string pfad = datei.string();
+    int rohr[2];
+    if (::pipe2(rohr, O_CLOEXEC) != 0) return {};
+    posix_spawn_file_actions_t aktionen;
+    ::posix_spawn_file_actions_init(&aktionen);
+    ::posix_spawn_file_actions_adddup2(&aktionen, rohr[1], STDOUT_FILENO);
+    std::vector<char*> argumente = {const_cast<char*>(schreiber.c_str()),
+                                    const_cast<char*>(pfad.c_str()), nullptr};
+    pid_t pid = 0;
+    const int gestartet =
+        ::posix_spawn(&pid, schreiber.c_str(), &aktionen, nullptr, argumente.data(), environ);
+    ::posix_spawn_file_actions_destroy(&aktionen);
+    ::close(rohr[1]);
+    if (gestartet != 0) {
+        ::close(rohr[0]);
+        return {};
+    }
+    std::string ausgabe;
+    // Its batch's line, then an entry's.
+    char puffer[4096];
+    while (std::count(ausgabe.begin(), ausgabe.end(), '\n') < 2) {
+        const ssize_t n = ::read(rohr[0], puffer, sizeof puffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        ausgabe.append(puffer, std::size_t(n));
+    }
+    ::kill(pid, SIGKILL);
+    Lies(rohr[0], ausgabe, false);
+    ::close(rohr[0]);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return ausgabe;
+}
+
+TEST_F(JournalCrash, RestartsAfterKillsKeepAtMostTheFiveNewestCopiesBeforeAWal) {
+    std::set<std::int64_t> gemeldet;
+    for (int lauf = 1; lauf <= 24; ++lauf) {
+        const TGemeldet g = Auswerten(SchreibenUndToeten(Datei()));
+        ASSERT_FALSE(g.Eintraege.empty()) << "run " << lauf << " committed nothing";
+        gemeldet.insert(g.Eintraege.begin(), g.Eintraege.end());
+        // Each writer finds the -wal its killed predecessor left.
+        ASSERT_TRUE(fs::exists(Daneben(Datei(), "-wal"))) << "run " << lauf;
+    }
+    std::vector<std::string> vorWal;
+    for (const std::string& name : Dateinamen(Ordner() / "Sicherungen"))
+        if (name.starts_with("gaerprotokoll-vor-wal-")) vorWal.push_back(name);
+    EXPECT_LE(vorWal.size(), std::size_t(TGaerprotokoll::kVorWalBehalten))
+        << ::testing::PrintToString(vorWal);
+    // Our own killed copies' -wal is sound and told to be ours: no copy at all.
+    EXPECT_TRUE(vorWal.empty()) << ::testing::PrintToString(vorWal);
+    TGaerprotokoll j(Datei(), kHeute);
+    ASSERT_EQ(j.Zugang(), Zugang::Schreiben) << j.Hinweis();
+    std::set<std::int64_t> da;
+    for (const TAnsatz& a : j.Ansaetze())
+        for (const TEintrag& e : j.Eintraege(a.Id)) da.insert(e.Id);
+    for (const std::int64_t id : gemeldet) EXPECT_TRUE(da.count(id)) << "entry " << id << " lost";
 }
 
 }  // namespace

@@ -443,5 +443,181 @@ TEST_F(JournalFolder, Version2FileIsTakenUpInPlaceWithEveryRow) {
     EXPECT_EQ(Schema(Datei()), Schema(frisch));
 }
 
+// What a device sends with its token and what is kept of it.
+struct TTokenFall {
+    const char* name;
+    std::string gesandt;
+    std::string gespeichert;
+};
+void PrintTo(const TTokenFall& f, std::ostream* os) { *os << f.name; }
+
+class JournalDeviceToken : public JournalDevices,
+                           public ::testing::WithParamInterface<TTokenFall> {};
+
+TEST_P(JournalDeviceToken, IsNeverStored) {
+    TMessung m = Messung(t0_);
+    m.Roh = GetParam().gesandt;
+    ASSERT_EQ(geraete_->Speichern(m, kAbstand), TAnnahme::Gespeichert);
+    EXPECT_EQ(geraete_->LetzteMessung("e6e0f4")->Roh, GetParam().gespeichert);
+    EXPECT_EQ(OhneToken(GetParam().gesandt), GetParam().gespeichert);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JournalDevices, JournalDeviceToken,
+    ::testing::Values(
+        TTokenFall{"Compact", R"({"name":"Spindel Keller","token":"geheim","gravity":1.05})",
+                   R"({"name":"Spindel Keller","gravity":1.05})"},
+        TTokenFall{"OnlyMember", R"({"token":"geheim"})", "{}"},
+        TTokenFall{"NotAText", R"({"token":12345,"gravity":1.05})", R"({"gravity":1.05})"},
+        TTokenFall{"EscapedName", R"({"tok\u0065n":"geheim","gravity":1.05})",
+                   R"({"gravity":1.05})"},
+        // The receiver may have taken it out already: kept byte for byte.
+        TTokenFall{"AlreadyClean", R"({"name": "Spindel Keller",  "gravity": 1.050})",
+                   R"({"name": "Spindel Keller",  "gravity": 1.050})"},
+        TTokenFall{"AWordInAValue", R"({"name":"token","note":"\"token\":\"x\""})",
+                   R"({"name":"token","note":"\"token\":\"x\""})"},
+        // No JSON: only the pair goes.
+        TTokenFall{"CutOffFirst", R"({"token" : "geheim", "gravity":1.0)", R"({"gravity":1.0)"},
+        TTokenFall{"CutOffAfterOthers", R"({"name":"x","Token":"ge\"heim","gravity":)",
+                   R"({"name":"x","gravity":)"},
+        TTokenFall{"CutOffInsideTheToken", R"({"name":"x","token":"geh)", R"({"name":"x")"},
+        TTokenFall{"NoObject", R"(["token","geheim"])", R"(["token","geheim"])"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JournalDevices, ANameGivenByTheUserStaysWhenTheDeviceSendsItsOwn) {
+    ASSERT_EQ(geraete_->Speichern(Messung(t0_), kAbstand), TAnnahme::Gespeichert);
+    ASSERT_EQ(geraete_->Zuordnen("e6e0f4", ansatz_, t0_), 1);
+    geraete_->Umbenennen("e6e0f4", "  Quitte, Fass 2 ");
+    ASSERT_EQ(geraete_->Speichern(Messung(t0_ + 1h, 60, "e6e0f4", "iSpindel-7"), kAbstand),
+              TAnnahme::Gespeichert);
+    const TGeraet g = *geraete_->Geraet("e6e0f4");
+    EXPECT_EQ(g.Name, "iSpindel-7");
+    EXPECT_EQ(g.Anzeigename, "Quitte, Fass 2");
+    EXPECT_EQ(g.Angezeigt(), "Quitte, Fass 2");
+    // Listed by the name shown; the entry made before keeps its note.
+    ASSERT_EQ(geraete_->Speichern(Messung(t0_, 61, "0a", "Zeta"), kAbstand),
+              TAnnahme::Gespeichert);
+    std::vector<std::string> namen;
+    for (const TGeraet& d : geraete_->Geraete()) namen.push_back(d.Angezeigt());
+    EXPECT_EQ(namen, (std::vector<std::string>{"Quitte, Fass 2", "Zeta"}));
+    const auto eintraege = journal_->Eintraege(ansatz_);
+    ASSERT_EQ(eintraege.size(), 2u);
+    EXPECT_EQ(eintraege[0].Notiz, GeraeteNotiz("Spindel Keller"));
+    EXPECT_EQ(eintraege[1].Notiz, GeraeteNotiz("Quitte, Fass 2"));
+    EXPECT_EQ(geraete_->Geraet("0a")->Angezeigt(), "Zeta");
+    // Kept in the file, for the next opening.
+    journal_.reset();
+    EXPECT_EQ(TGeraete(*Oeffne()).Geraet("e6e0f4")->Anzeigename, "Quitte, Fass 2");
+}
+
+TEST_F(JournalDevices, ANameThatCannotBeGivenIsRefusedAndNothingChanges) {
+    ASSERT_EQ(geraete_->Speichern(Messung(t0_), kAbstand), TAnnahme::Gespeichert);
+    geraete_->Umbenennen("e6e0f4", "Keller");
+    struct TFall {
+        const char* id;
+        std::string name;
+        const char* grund;
+    };
+    const std::string lang(kGeraeteNameLaenge + 1, 'x');
+    for (const TFall& f : {TFall{"e6e0f4", "", "Bitte einen Namen"},
+                           TFall{"e6e0f4", " \t ", "Bitte einen Namen"},
+                           TFall{"e6e0f4", lang, "zu lang"},
+                           TFall{"unbekannt", "Keller", "kennt das Gärprotokoll"}}) {
+        try {
+            geraete_->Umbenennen(f.id, f.name);
+            ADD_FAILURE() << "took “" << f.name << "” for " << f.id;
+        } catch (const JournalFailure& e) {
+            EXPECT_NE(std::string(e.what()).find(f.grund), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(geraete_->Geraet("e6e0f4")->Anzeigename, "Keller");
+    EXPECT_FALSE(geraete_->Geraet("unbekannt"));
+    // The length is counted in characters: umlauts take two bytes each.
+    std::string umlaute;
+    for (std::size_t i = 0; i < kGeraeteNameLaenge; ++i) umlaute += "ä";
+    geraete_->Umbenennen("e6e0f4", umlaute);
+    EXPECT_EQ(geraete_->Geraet("e6e0f4")->Anzeigename, umlaute);
+    EXPECT_THROW(geraete_->Umbenennen("e6e0f4", umlaute + "ö"), JournalFailure);
+}
+
+TEST_F(JournalDevices, ARemovedDeviceTakesItsReadingsButNotTheBatchsEntries) {
+    ASSERT_EQ(geraete_->Speichern(Gesandt(t0_, "1.050"), kAbstand), TAnnahme::Gespeichert);
+    ASSERT_EQ(geraete_->Zuordnen("e6e0f4", ansatz_, t0_), 1);
+    ASSERT_EQ(geraete_->Speichern(Gesandt(t0_ + 1h, "1.048"), kAbstand), TAnnahme::Gespeichert);
+    ASSERT_EQ(geraete_->Speichern(Messung(t0_, 61, "0a", "Andere"), kAbstand),
+              TAnnahme::Gespeichert);
+    ASSERT_EQ(geraete_->EinheitSetzen("e6e0f4", TGeraeteEinheit::Dichte), 0);
+    geraete_->Umbenennen("e6e0f4", "Keller");
+    const std::vector<TEintrag> eintraege = journal_->Eintraege(ansatz_);
+    ASSERT_EQ(eintraege.size(), 2u);
+
+    geraete_->Entfernen("e6e0f4");
+    EXPECT_FALSE(geraete_->Geraet("e6e0f4"));
+    EXPECT_TRUE(geraete_->Messungen("e6e0f4").empty());
+    EXPECT_EQ(Zeilen("messung"), 1);  // the other device's
+    EXPECT_EQ(journal_->Eintraege(ansatz_), eintraege);
+    EXPECT_EQ(geraete_->Messungen("0a").size(), 1u);
+    try {
+        geraete_->Entfernen("e6e0f4");
+        ADD_FAILURE() << "removed twice";
+    } catch (const JournalFailure& e) {
+        EXPECT_NE(std::string(e.what()).find("kennt das Gärprotokoll"), std::string::npos)
+            << e.what();
+    }
+
+    // Sending again, it is new: its own name, automatic, feeding no batch.
+    ASSERT_EQ(geraete_->Speichern(Gesandt(t0_ + 2h, "1.046"), kAbstand), TAnnahme::Gespeichert);
+    const TGeraet neu = *geraete_->Geraet("e6e0f4");
+    EXPECT_EQ(neu.Anzeigename, "");
+    EXPECT_EQ(neu.Angezeigt(), "Spindel Keller");
+    EXPECT_EQ(neu.Einheit, TGeraeteEinheit::Automatisch);
+    EXPECT_EQ(neu.AnsatzId, std::nullopt);
+    EXPECT_EQ(geraete_->Messungen("e6e0f4").size(), 1u);
+    EXPECT_EQ(journal_->Eintraege(ansatz_), eintraege);
+}
+
+TEST_F(JournalFolder, Version4FileLosesTheTokensOfItsReadings) {
+    {
+        RawDb db(Datei());
+        db.Exec(Bytes(JOURNAL_V4_SQL));
+        ASSERT_EQ(db.Zahl("PRAGMA user_version"), 4);
+        ASSERT_EQ(db.Zahl("SELECT count(*) FROM messung WHERE roh LIKE '%geheim%'"), 5);
+    }
+    auto j = Oeffne();
+    ASSERT_EQ(j->Zugang(), TGaerprotokoll::TZugang::Schreiben) << j->Hinweis();
+    TGeraete geraete(*j);
+    std::vector<std::string> roh;
+    for (const char* id : {"e6e0f4", "1234567"})
+        for (const TMessung& m : geraete.Messungen(id)) roh.push_back(m.Roh);
+    EXPECT_EQ(roh, (std::vector<std::string>{
+                       R"({"name":"Spindel Keller","ID":"E6E0F4","temperature":18.5,"gravity":1.05,"interval":900,"battery":3.9})",
+                       R"({"name":"Spindel Keller","ID":"E6E0F4","temperature":18.5,"gravity":1.05})",
+                       R"({"name":"token","ID":"E6E0F4","temperature":18.5,"gravity":1.05})",
+                       R"({"name":"iSpindel001","ID":1234567,"gravity":1.0)",
+                       R"({"note":"\"token\": bleibt", gravity: 1.05})",
+                       R"({"name": "iSpindel001", "ID": 1234567, "gravity": 1.050})",
+                   }));
+    // Everything else as it was: figures, units, devices, entries.
+    EXPECT_EQ(geraete.Messungen("e6e0f4").front().Einheit, TSchwereEinheit::Dichte);
+    EXPECT_EQ(geraete.Geraet("e6e0f4")->Erkannt, TSchwereEinheit::Dichte);
+    EXPECT_EQ(geraete.Geraet("e6e0f4")->Anzeigename, "");
+    EXPECT_EQ(j->Eintraege(2).size(), 4u);
+    // A cleaned payload is read again as before when the unit is set.
+    EXPECT_EQ(geraete.EinheitSetzen("e6e0f4", TGeraeteEinheit::Dichte), 0);
+    j.reset();
+    // Not even in the pages' spare room, nor in the day's backup.
+    for (const fs::path& p : {Datei(), Daneben(Datei(), "-wal"),
+                              Ordner() / "Sicherungen" / ("gaerprotokoll-" + std::string(kHeute) +
+                                                          ".sqlite")})
+        if (fs::exists(p)) {
+            EXPECT_EQ(Bytes(p).find("geheim"), std::string::npos) << p;
+        }
+    EXPECT_TRUE(fs::exists(Ordner() / "Sicherungen" /
+                           ("gaerprotokoll-" + std::string(kHeute) + ".sqlite")));
+    const fs::path frisch = Wurzel() / "frisch" / "gaerprotokoll.sqlite";
+    { TGaerprotokoll neu(frisch, kHeute); }
+    EXPECT_EQ(Schema(Datei()), Schema(frisch));
+}
+
 }  // namespace
 }  // namespace zarnikel::testing

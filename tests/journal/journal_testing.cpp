@@ -367,8 +367,14 @@ bool BeschaedigtesProtokoll(const fs::path& datei, TSeite seite) {
     // Looks for a page whose damage the check notices: from the middle of the
     // file on, or only the first page, which holds the schema after the file
     // header. The bytes overwritten are cells, not spare room.
-    const std::int64_t erste = seite == TSeite::Schema ? 1 : seiten / 2;
-    const std::int64_t letzte = seite == TSeite::Schema ? 1 : seiten;
+    std::int64_t erste = seite == TSeite::Schema ? 1 : seiten / 2;
+    std::int64_t letzte = seite == TSeite::Schema ? 1 : seiten;
+    // A schema too large for the first page leaves it an interior page whose
+    // rows lie on the page its right-hand pointer names.
+    if (seite == TSeite::Schema && static_cast<unsigned char>(bytes[100]) == 0x05) {
+        const auto b = [&](std::size_t i) { return std::int64_t(static_cast<unsigned char>(bytes[i])); };
+        erste = letzte = b(108) << 24 | b(109) << 16 | b(110) << 8 | b(111);
+    }
     for (std::int64_t nummer = erste; nummer <= letzte; ++nummer) {
         const std::size_t anfang = std::size_t((nummer - 1) * seitengroesse);
         const std::size_t kopf = anfang + (nummer == 1 ? 100 : 0);
