@@ -219,7 +219,11 @@ private slots:
                           "|| ' ' || batterie_v FROM messung"),
                      gm ? QString("e6e0f4 gravmon 50.48 20.0 3.67")
                         : QString("1234567 iSpindel001 52.3 19.5 3.91"));
-            QCOMPARE(Text("SELECT roh FROM messung").toUtf8(), gm ? kGravityMon : kISpindel);
+            // As sent, but for the token, which is never kept.
+            const QByteArray roh = Text("SELECT roh FROM messung").toUtf8();
+            QVERIFY2(!roh.contains("token"), roh.constData());
+            QCOMPARE(roh, QByteArray::fromStdString(
+                              OhneToken((gm ? kGravityMon : kISpindel).toStdString())));
         }
         QCOMPARE(empfaenger_->Verbindungen(), 0);
     }
