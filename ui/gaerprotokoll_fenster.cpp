@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QDateTime>
+#include <QLabel>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -27,6 +28,8 @@
 #include <QStatusBar>
 
 #include "calc/failures.h"
+#include "ui/empfang_stand.h"
+#include "ui/farbschema.h"
 #include "ui/ansatz_blatt.h"
 #include "journal/geraete.h"
 #include "ui/csv_vorschau.h"
@@ -71,8 +74,13 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
     MenueVerbinden();
     RueckfragenEinrichten();
 
+    LabelEmpfang = new QLabel(this);
+    LabelEmpfang->setObjectName("LabelEmpfang");
+    LabelEmpfang->setTextFormat(Qt::PlainText);
+    statusBar()->addPermanentWidget(LabelEmpfang);
     StandLaden();
     Neuladen();
+    EmpfangZeigen();
     ListeAnsaetze->setFocus();
     // Readings of the receiver come in while the window is open.
     nachsehen_ = new QTimer(this);
@@ -362,6 +370,7 @@ void TGaerprotokollFenster::Nachsehen() {
     // closed; only the devices' dialog shows readings as they come, since
     // that is what it is open for.
     if (imImport_ || !protokoll_) return;
+    EmpfangZeigen();
     const QDialog* geraete = geraete_ && geraete_->isVisible() ? geraete_.data() : nullptr;
     if (DialogOffen(geraete)) return;
     if (protokoll_->VonAussenGeaendert()) {
@@ -373,6 +382,23 @@ void TGaerprotokollFenster::Nachsehen() {
         StaendeLesen();
         StandZeigen();
     }
+}
+
+void TGaerprotokollFenster::EmpfangZeigen() {
+    std::optional<TEmpfangsStand> stand;
+    try {
+        stand = EmpfangsStandLesen(*protokoll_);
+    } catch (const std::exception&) {
+        // A journal that cannot be read says so elsewhere; the line stays empty.
+    }
+    // Nothing to tell where the receiver was never used.
+    const bool gezeigt = stand.has_value();
+    const TEmpfangsZeile zeile = EmpfangsZeile(stand, std::chrono::system_clock::now());
+    if (LabelEmpfang->text() == zeile.Text && LabelEmpfang->isVisibleTo(this) == gezeigt) return;
+    LabelEmpfang->setText(zeile.Text);
+    // Fehler colours a label's own text, readable on the window in any palette.
+    Markieren(LabelEmpfang, zeile.Warnung ? Markierung::Fehler : Markierung::Keine);
+    LabelEmpfang->setVisible(gezeigt);
 }
 
 void TGaerprotokollFenster::NeuladenBehalten() {

@@ -19,6 +19,8 @@
 
 #include "ui_gaerprotokoll.h"
 
+class QLabel;
+
 namespace zarnikel {
 
 struct TCsvLesung;
@@ -44,6 +46,9 @@ public:
     std::optional<std::int64_t> GewaehlterAnsatz() const { return gewaehlt_; }
     void AnsatzWaehlen(std::int64_t id);
     TEintragTabelle& EintragModell() { return eintraege_; }
+    // What the receiver is doing, as it last wrote into the journal; kept
+    // in the status bar's right end.
+    QLabel* LabelEmpfang = nullptr;
     // How often the window asks whether another program wrote the journal.
     static constexpr int kNachsehenMs = 2000;
 
@@ -97,6 +102,7 @@ private:
     // What each batch's fermentation is doing, read and shown again.
     void StaendeLesen();
     void StandZeigen();
+    void EmpfangZeigen();
     void AnsatzZeigen();
     // The window's place, dividers, columns and batch, kept in the settings.
     void StandLaden();

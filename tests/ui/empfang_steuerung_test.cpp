@@ -1,15 +1,18 @@
-// Starting and stopping the receiver: through the user's service manager
-// where the session has one, otherwise as a process of the program's own
-// with an autostart entry for the login.
+// The receiver as the program sees it: the line that says what it is doing,
+// and starting and stopping it, through the user's service manager where the
+// session has one, otherwise as a process of the program's own with an
+// autostart entry for the login.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <ctime>
 #include <vector>
 
 #include "test_main.h"
+#include "ui/empfang_stand.h"
 #include "ui/empfang_steuerung.h"
 
 using namespace zarnikel;
@@ -46,6 +49,75 @@ class EmpfangSteuerungTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void the_line_says_what_the_receiver_is_doing_data() {
+        using namespace std::chrono_literals;
+        QTest::addColumn<QString>("fall");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("rot");
+        QTest::newRow("never started") << "keiner" << "Empfang läuft nicht" << false;
+        QTest::newRow("ended") << "beendet" << "Empfang läuft nicht" << false;
+        QTest::newRow("silent for long") << "stumm" << "Empfang läuft nicht" << false;
+        QTest::newRow("no reading yet")
+            << "neu" << "Empfang läuft seit 04.01.2027 10:02 · noch keine Messung" << false;
+        QTest::newRow("reading today")
+            << "messung" << "Empfang läuft seit 04.01.2027 10:02 · letzte Messung 10:15 von „Keller“"
+            << false;
+        QTest::newRow("reading yesterday, no token")
+            << "gestern"
+            << "Empfang läuft seit 03.01.2027 08:00 · letzte Messung 03.01.2027 23:50 von „Keller“ "
+               "· ohne Token"
+            << false;
+        QTest::newRow("refusing")
+            << "abgewiesen"
+            << "Empfang: 12 Messwerte abgewiesen (Token falsch), zuletzt von 192.168.1.7 um 10:14"
+            << true;
+        QTest::newRow("one refusal long ago") << "alt"
+                                              << "Empfang läuft seit 02.01.2027 10:02 · letzte "
+                                                 "Messung 10:15 von „Keller“"
+                                              << false;
+    }
+    void the_line_says_what_the_receiver_is_doing() {
+        QFETCH(QString, fall);
+        QFETCH(QString, text);
+        QFETCH(bool, rot);
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        using namespace std::chrono;
+        // Local times of 4 January 2027, an hour ahead of UTC.
+        const auto um = [](int tag, int stunde, int minute) {
+            return TGaerprotokoll::TZeit(sys_days(year(2027) / January / tag) + hours(stunde - 1) +
+                                         minutes(minute));
+        };
+        const TGaerprotokoll::TZeit jetzt = um(4, 10, 16);
+        std::optional<TEmpfangsStand> stand;
+        if (fall != "keiner") {
+            stand.emplace();
+            stand->Gestartet = um(4, 10, 2);
+            stand->Aktualisiert = um(4, 10, 15);
+            if (fall == "beendet") stand->Beendet = true;
+            if (fall == "stumm") stand->Aktualisiert = um(4, 9, 0);
+            if (fall != "neu") {
+                stand->LetzteMessung = um(4, 10, 15);
+                stand->LetztesGeraet = "Keller";
+            }
+            if (fall == "gestern") {
+                stand->Gestartet = um(3, 8, 0);
+                stand->LetzteMessung = um(3, 23, 50);
+                stand->OhneToken = true;
+            }
+            if (fall == "abgewiesen")
+                stand->Abweisungen = {{"zu häufig", 2, "192.168.1.9", um(4, 9, 30)},
+                                      {"Token falsch", 12, "192.168.1.7", um(4, 10, 14)}};
+            if (fall == "alt") {
+                stand->Gestartet = um(2, 10, 2);
+                stand->Abweisungen = {{"Token falsch", 1, "192.168.1.7", um(2, 11, 0)}};
+            }
+        }
+        const TEmpfangsZeile zeile = EmpfangsZeile(stand, jetzt);
+        QCOMPARE(zeile.Text, text);
+        QCOMPARE(zeile.Warnung, rot);
+    }
+
     void with_a_service_manager_each_choice_is_one_command_data() {
         QTest::addColumn<QString>("wahl");
         QTest::addColumn<QStringList>("befehl");

@@ -32,6 +32,7 @@
 
 #include "empfang/einstellungen.h"
 #include "empfang/meldung.h"
+#include "journal/empfangsstand.h"
 #include "journal/gaerprotokoll.h"
 #include "journal/geraete.h"
 #include "modal_boxes.h"
@@ -545,6 +546,53 @@ private slots:
         QVERIFY(!fenster->MessungAnnehmen->isEnabled());
         QCOMPARE(Zahl(Datei(), "SELECT count(*) FROM messung WHERE unplausibel <> 0"), 0);
         QCOMPARE(Zahl(Datei(), "SELECT count(*) FROM eintrag WHERE unplausibel <> 0"), 0);
+    }
+
+    // The status bar tells what the receiver last wrote: nothing where it was
+    // never used, that it runs, and in red that it refuses readings.
+    void the_status_bar_tells_what_the_receiver_is_doing() {
+        { TGaerprotokoll journal(Pfad()); }
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        QLabel* zeile = fenster->LabelEmpfang;
+        QVERIFY(zeile && !zeile->isVisible());
+
+        TEmpfangsStand stand;
+        stand.Gestartet = jetzt_ - 1h;
+        stand.Aktualisiert = std::chrono::system_clock::now();
+        stand.LetzteMessung = jetzt_ - 1min;
+        stand.LetztesGeraet = "Keller";
+        {
+            TGaerprotokoll journal(Pfad());
+            EmpfangsStandSchreiben(journal, stand);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(zeile->isVisible(), kLiveMs);
+        const QString seit = AlsDatumZeit(jetzt_ - 1h).toString("dd.MM.yyyy HH:mm");
+        QVERIFY2(zeile->text().startsWith("Empfang läuft seit " + seit + " · letzte Messung "),
+                 qPrintable(zeile->text()));
+        QVERIFY(zeile->text().endsWith(" von „Keller“"));
+        const QColor normal = zeile->palette().color(QPalette::WindowText);
+
+        stand.Abweisungen = {{"Token falsch", 12, "192.168.1.7", jetzt_}};
+        {
+            TGaerprotokoll journal(Pfad());
+            EmpfangsStandSchreiben(journal, stand);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(zeile->text().startsWith("Empfang: 12 Messwerte abgewiesen"),
+                                 kLiveMs);
+        QCOMPARE(zeile->text(), "Empfang: 12 Messwerte abgewiesen (Token falsch), zuletzt von "
+                                "192.168.1.7 um " +
+                                    AlsDatumZeit(jetzt_).toString("HH:mm"));
+        const QColor rot = zeile->palette().color(QPalette::WindowText);
+        QVERIFY(rot != normal);
+        QVERIFY(rot.red() > 120 && rot.green() < rot.red() / 3 && rot.blue() < rot.red() / 3);
+
+        stand.Beendet = true;
+        {
+            TGaerprotokoll journal(Pfad());
+            EmpfangsStandSchreiben(journal, stand);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(zeile->text(), QString("Empfang läuft nicht"), kLiveMs);
     }
 
     void each_batch_says_what_its_fermentation_is_doing() {
