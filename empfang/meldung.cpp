@@ -55,9 +55,7 @@ public:
     bool number_unsigned(number_unsigned_t zahl) override { return Setzen(Zahl(double(zahl))); }
     // Only finite ones: the parser reports an overflow as an error.
     bool number_float(number_float_t zahl, const string_t&) override { return Setzen(Zahl(zahl)); }
-    bool string(string_t& text) override {
-        return Setzen(TWert{TWert::Text, 0, std::move(text)});
-    }
+    bool string(string_t& text) override { return Setzen(TWert{TWert::Text, 0, std::move(text)}); }
     bool binary(binary_t&) override { return Setzen(TWert{TWert::Verschachtelt, 0, {}}); }
     bool start_object(std::size_t) override { return Oeffnen(); }
     bool start_array(std::size_t) override { return Oeffnen(); }
@@ -208,7 +206,8 @@ std::string IdLesen(const TFelder& felder, TRoh& roh) {
     const TWert* id = felder.Feld("ID");
     if (!id) throw TUngueltig("„ID“ fehlt.");
     if (id->Art == TWert::Zahl) {
-        if (id->Nummer < 0 || id->Nummer > 9007199254740992.0 || id->Nummer != std::floor(id->Nummer))
+        if (id->Nummer < 0 || id->Nummer > 9007199254740992.0 ||
+            id->Nummer != std::floor(id->Nummer))
             throw TUngueltig("„ID“ ist keine ganze Zahl ab 0.");
         const auto zahl = static_cast<std::uint64_t>(id->Nummer);
         roh["ID"] = zahl;
@@ -282,8 +281,8 @@ std::optional<TSchwereEinheit> EinheitLesen(const TFelder& felder, const TForm& 
     return einheit;
 }
 
-void SchwereLesen(const TFelder& felder, const TForm& form,
-                  std::optional<TSchwereEinheit> geraet, TMeldung& meldung, TRoh& roh) {
+void SchwereLesen(const TFelder& felder, const TForm& form, std::optional<TSchwereEinheit> geraet,
+                  TMeldung& meldung, TRoh& roh) {
     meldung.Schwere = felder.Pflichtzahl("gravity");
     const auto einheit = EinheitLesen(felder, form);
     roh["gravity"] = meldung.Schwere;

@@ -337,8 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Temperatur 50,01 °C liegt außerhalb"},
         TSchlecht{"StreamBatteryAbove", R"({"name":"S","temp":20,"gravity":1.05,"battery":"5.5"})",
                   "Batteriespannung 5,5 V liegt außerhalb"},
-        TSchlecht{"StreamPlatoAbove",
-                  R"({"name":"S","temp":20,"gravity":"41","gravity_unit":"P"})",
+        TSchlecht{"StreamPlatoAbove", R"({"name":"S","temp":20,"gravity":"41","gravity_unit":"P"})",
                   "Plato 41 °P liegt außerhalb"}),
     [](const auto& info) { return info.param.name; });
 
@@ -374,7 +373,12 @@ TEST(Payload, DeviceFiguresOfEachFirmwareAreKept) {
         std::optional<double> winkel, intervall, rssi, geschwindigkeit;
     } faelle[] = {
         {"upper-case RSSI", Mit(R"(,"angle":43.2,"interval":900,"RSSI":-63)"), 43.2, 900, -63, {}},
-        {"lower-case rssi and velocity", Mit(R"(,"rssi":-71,"velocity":-8.25)"), {}, {}, -71, -8.25},
+        {"lower-case rssi and velocity",
+         Mit(R"(,"rssi":-71,"velocity":-8.25)"),
+         {},
+         {},
+         -71,
+         -8.25},
         {"velocity at its edge", Mit(R"(,"velocity":1000)"), {}, {}, {}, 1000},
         // Not needed for the reading, so passed over as an unknown field is.
         {"velocity beyond plausible", Mit(R"(,"velocity":1000.5)"), {}, {}, {}, {}},
@@ -437,8 +441,8 @@ TEST(Payload, StreamIdIsTheSameForTheSameNameAlone) {
     EXPECT_EQ(a.Id, b.Id);
     EXPECT_NE(a.Id, c.Id);
     // Within what a chip's text ID may be, for the longest name too.
-    const TMeldung d = MeldungLesen(R"({"name":")" + std::string(64, 'x') +
-                                    R"(","temp":20,"gravity":1.05})");
+    const TMeldung d =
+        MeldungLesen(R"({"name":")" + std::string(64, 'x') + R"(","temp":20,"gravity":1.05})");
     for (const TMeldung* m : {&a, &d}) {
         EXPECT_LE(m->Id.size(), 32u);
         EXPECT_EQ(m->Id.find_first_not_of("name-0123456789abcdef"), std::string::npos) << m->Id;
@@ -498,16 +502,17 @@ TEST(Stored, RawJsonReadsBackToTheSameReadingWithoutTheToken) {
         {"stream without units", R"({"name":"Bridge",)" + mitToken + R"("temp":0.1,"gravity":1})"},
         // 64 backslashes, each written out as two.
         {"longest name, every field",
-         R"({"name":")" + std::string(128, '\\') +
-             R"(","ID":"abcdefghijklmnopqrstuvwxyz012345",)" + mitToken +
+         R"({"name":")" + std::string(128, '\\') + R"(","ID":"abcdefghijklmnopqrstuvwxyz012345",)" +
+             mitToken +
              R"("temperature":-9.999999999999999,"temp_units":"C","gravity":1.0000000000000002,)"
              R"("gravity-unit":"G","battery":4.999999999999999,"angle":179.99999999999997,)"
              R"("interval":604799.9999999999,"RSSI":-199.99999999999997,)"
              R"("velocity":-999.9999999999999})"},
     };
     for (const auto& f : faelle) {
-        for (const auto einheit : {std::optional<TSchwereEinheit>(), std::optional(TSchwereEinheit::Dichte),
-                                   std::optional(TSchwereEinheit::Plato)}) {
+        for (const auto einheit :
+             {std::optional<TSchwereEinheit>(), std::optional(TSchwereEinheit::Dichte),
+              std::optional(TSchwereEinheit::Plato)}) {
             const std::string fall = std::string(f.name) + " in unit " +
                                      (einheit ? std::to_string(int(*einheit)) : "none");
             TMeldung gesandt;
@@ -534,10 +539,11 @@ TEST(Stored, RawJsonReadsBackToTheSameReadingWithoutTheToken) {
 }
 
 TEST(Stored, RawJsonIsCompactInTheShapeSent) {
-    EXPECT_EQ(MeldungLesen(R"({ "name" : "Bridge", "token" : "x", "temp" : "64.4", "temp_unit" : "f",)"
-                           R"( "gravity" : "8.5", "gravity_unit" : "plato", "comment" : "hallo" })")
-                  .Roh,
-              R"({"name":"Bridge","gravity":8.5,"gravity_unit":"P","temp":64.4,"temp_unit":"F"})");
+    EXPECT_EQ(
+        MeldungLesen(R"({ "name" : "Bridge", "token" : "x", "temp" : "64.4", "temp_unit" : "f",)"
+                     R"( "gravity" : "8.5", "gravity_unit" : "plato", "comment" : "hallo" })")
+            .Roh,
+        R"({"name":"Bridge","gravity":8.5,"gravity_unit":"P","temp":64.4,"temp_unit":"F"})");
     EXPECT_EQ(MeldungLesen(R"({"name":"a","ID":7,"temperature":20,"gravity":1.05,"rssi":-70,)"
                            R"("run-time":3,"corr-gravity":1.04})")
                   .Roh,
@@ -562,7 +568,8 @@ TEST(Names, ControlAndBidirectionalCharactersAreShownSafely) {
         {"right-to-left override", "a\xe2\x80\xaegnp.exe", "a\\u{202E}gnp.exe",
          "a\xef\xbf\xbdgnp.exe"},
         {"left-to-right embedding", "\xe2\x80\xaaz", "\\u{202A}z", "\xef\xbf\xbdz"},
-        {"isolates", "\xe2\x81\xa6z\xe2\x81\xa9", "\\u{2066}z\\u{2069}", "\xef\xbf\xbdz\xef\xbf\xbd"},
+        {"isolates", "\xe2\x81\xa6z\xe2\x81\xa9", "\\u{2066}z\\u{2069}",
+         "\xef\xbf\xbdz\xef\xbf\xbd"},
         {"marks", "\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "\\u{200E}\\u{200F}\\u{061C}",
          "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
         {"line separator", "a\xe2\x80\xa8z", "a\\u{2028}z", "a\xef\xbf\xbdz"},
@@ -579,9 +586,10 @@ TEST(Names, ControlAndBidirectionalCharactersAreShownSafely) {
         EXPECT_EQ(NameFuerAnzeige(f.roh), f.anzeige) << f.name;
     }
     // The reader takes such a name, and it is these that show it.
-    EXPECT_EQ(NameFuerLog(MeldungLesen(R"({"name":"a\u202Eb","ID":1,"temperature":20,"gravity":1.05})")
-                              .Name),
-              "a\\u{202E}b");
+    EXPECT_EQ(
+        NameFuerLog(
+            MeldungLesen(R"({"name":"a\u202Eb","ID":1,"temperature":20,"gravity":1.05})").Name),
+        "a\\u{202E}b");
 }
 
 // --- framing
