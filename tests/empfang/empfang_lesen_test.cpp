@@ -451,8 +451,6 @@ TEST(Payload, StreamIdIsTheSameForTheSameNameAlone) {
 
 // --- what is stored
 
-void PrintTo(const TMeldung& m, std::ostream* os) { *os << m.Roh; }
-
 // Every field a caller reads, the token aside.
 void GleichGelesen(const TMeldung& a, const TMeldung& b, const std::string& fall) {
     EXPECT_EQ(a.Id, b.Id) << fall;
