@@ -1,10 +1,14 @@
 #include "empfang/meldung.h"
 
+#include <utf8.h>
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <span>
+#include <nlohmann/json.hpp>
 
 #include "calc/failures.h"
 #include "calc/messen.h"
@@ -13,328 +17,126 @@
 namespace zarnikel::empfang {
 namespace {
 
-// A top-level value; nested ones are read and passed over, as no field of
-// a reading is nested.
+using nlohmann::json;
+// Kept in the order read, that a stored reading reads as it came.
+using TRoh = nlohmann::ordered_json;
+
+// A top-level value; nested ones are only counted, as no field of a reading
+// is nested.
 struct TWert {
     enum TArt { Null, Wahrheit, Zahl, Text, Verschachtelt } Art = Null;
     double Nummer = 0;
-    bool Endlich = true;  // false for a number beyond the double range
     std::string Inhalt;
 };
 
-// Deeper nesting is no device's payload.
+// Deeper nesting within the reading's object is no device's payload.
 constexpr int kMaxTiefe = 8;
 
-// A strict reader of RFC 8259 for one object: no comments, no NaN or
-// Infinity, no trailing commas, strings in valid UTF-8.
-class TJsonLeser {
-public:
-    explicit TJsonLeser(std::string_view text) : text_(text) {}
+// A field name as a log line may show it: printable ASCII, shortened.
+std::string Lesbar(std::string_view name) {
+    std::string lesbar;
+    for (const char c : name.substr(0, 40)) lesbar += (c >= 0x20 && c < 0x7f) ? c : '?';
+    return lesbar;
+}
 
-    std::map<std::string, TWert> Objekt() {
-        Leer();
-        if (!Ist('{')) throw TUngueltig("Die Daten sind kein JSON-Objekt.");
-        std::map<std::string, TWert> felder;
-        Leer();
-        if (!Ist('}')) {
-            do {
-                Leer();
-                if (Naechstes() != '"') Fehler();
-                std::string name = Zeichenkette();
-                Leer();
-                if (!Ist(':')) Fehler();
-                TWert wert = Wert(1);
-                if (!felder.emplace(name, std::move(wert)).second)
-                    throw TUngueltig("Das Feld „" + Lesbar(name) + "“ kommt doppelt vor.");
-                Leer();
-            } while (Ist(','));
-            if (!Ist('}')) Fehler();
-        }
-        Leer();
-        if (pos_ != text_.size()) throw TUngueltig("Nach dem JSON-Objekt folgen weitere Zeichen.");
-        return felder;
+// Takes the top-level fields from the library's strict parser (RFC 8259: no
+// comments, NaN or trailing commas, strings in valid UTF-8). It gives every
+// key, so a field sent twice is caught here, where a parsed object would keep
+// the last; and its errors become the reasons a device's owner can act on.
+class TSammler final : public json::json_sax_t {
+public:
+    explicit TSammler(std::size_t laenge) : laenge_(laenge) {}
+
+    std::map<std::string, TWert> Felder;
+
+    bool null() override { return Setzen(TWert{}); }
+    bool boolean(bool) override { return Setzen(TWert{TWert::Wahrheit, 0, {}}); }
+    bool number_integer(number_integer_t zahl) override { return Setzen(Zahl(double(zahl))); }
+    bool number_unsigned(number_unsigned_t zahl) override { return Setzen(Zahl(double(zahl))); }
+    // Only finite ones: the parser reports an overflow as an error.
+    bool number_float(number_float_t zahl, const string_t&) override { return Setzen(Zahl(zahl)); }
+    bool string(string_t& text) override { return Setzen(TWert{TWert::Text, 0, std::move(text)}); }
+    bool binary(binary_t&) override { return Setzen(TWert{TWert::Verschachtelt, 0, {}}); }
+    bool start_object(std::size_t) override { return Oeffnen(); }
+    bool start_array(std::size_t) override { return Oeffnen(); }
+    bool end_object() override { return Schliessen(); }
+    bool end_array() override { return Schliessen(); }
+
+    bool key(string_t& name) override {
+        if (tiefe_ != 1) return true;
+        if (!Felder.emplace(name, TWert{}).second)
+            throw TUngueltig("Das Feld „" + Lesbar(name) + "“ kommt doppelt vor.");
+        feld_ = name;
+        return true;
     }
 
-    // A field name as a log line may show it: printable ASCII, shortened.
-    static std::string Lesbar(const std::string& name) {
-        std::string lesbar;
-        for (const char c : name.substr(0, 40)) lesbar += (c >= 0x20 && c < 0x7f) ? c : '?';
-        return lesbar;
+    bool parse_error(std::size_t stelle, const std::string&,
+                     const json::exception& fehler) override {
+        if (fertig_) throw TUngueltig("Nach dem JSON-Objekt folgen weitere Zeichen.");
+        // 406: a number beyond the double range, in the field being read.
+        if (fehler.id == 406) throw TUngueltig("„" + Lesbar(feld_) + "“ ist keine endliche Zahl.");
+        if (std::string_view(fehler.what()).find("UTF-8") != std::string_view::npos)
+            throw TUngueltig("Ein Text ist kein gültiges UTF-8.");
+        if (stelle > laenge_) throw TUngueltig("Das JSON bricht vorzeitig ab.");
+        throw TUngueltig("Die Daten sind kein gültiges JSON (bei Byte " + std::to_string(stelle) +
+                         ").");
     }
 
 private:
-    [[noreturn]] void Fehler() const {
-        if (pos_ >= text_.size()) throw TUngueltig("Das JSON bricht vorzeitig ab.");
-        throw TUngueltig("Die Daten sind kein gültiges JSON (bei Byte " + std::to_string(pos_ + 1) +
-                         ").");
+    static TWert Zahl(double zahl) { return TWert{TWert::Zahl, zahl, {}}; }
+    bool Setzen(TWert wert) {
+        if (tiefe_ == 1) Felder[feld_] = std::move(wert);
+        return true;
     }
-    char Naechstes() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
-    bool Ist(char c) {
-        if (pos_ < text_.size() && text_[pos_] == c) {
-            ++pos_;
-            return true;
-        }
-        return false;
+    bool Oeffnen() {
+        if (++tiefe_ > kMaxTiefe + 1) throw TUngueltig("Das JSON ist zu tief verschachtelt.");
+        if (tiefe_ == 2) Felder[feld_] = TWert{TWert::Verschachtelt, 0, {}};
+        return true;
     }
-    void Leer() {
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
-                                       text_[pos_] == '\n' || text_[pos_] == '\r'))
-            ++pos_;
-    }
-    void Wort(std::string_view wort) {
-        if (text_.substr(pos_, wort.size()) != wort) Fehler();
-        pos_ += wort.size();
+    bool Schliessen() {
+        if (--tiefe_ == 0) fertig_ = true;
+        return true;
     }
 
-    TWert Wert(int tiefe) {
-        Leer();
-        TWert wert;
-        switch (Naechstes()) {
-            case '"':
-                wert.Art = TWert::Text;
-                wert.Inhalt = Zeichenkette();
-                return wert;
-            case 't':
-                Wort("true");
-                wert.Art = TWert::Wahrheit;
-                return wert;
-            case 'f':
-                Wort("false");
-                wert.Art = TWert::Wahrheit;
-                return wert;
-            case 'n':
-                Wort("null");
-                return wert;
-            case '{':
-            case '[':
-                Ueberspringen(tiefe);
-                wert.Art = TWert::Verschachtelt;
-                return wert;
-            default:
-                Zahl(wert);
-                return wert;
-        }
-    }
-
-    void Ueberspringen(int tiefe) {
-        if (tiefe > kMaxTiefe) throw TUngueltig("Das JSON ist zu tief verschachtelt.");
-        const char schluss = Naechstes() == '{' ? '}' : ']';
-        ++pos_;
-        Leer();
-        if (Ist(schluss)) return;
-        do {
-            if (schluss == '}') {
-                Leer();
-                if (Naechstes() != '"') Fehler();
-                Zeichenkette();
-                Leer();
-                if (!Ist(':')) Fehler();
-            }
-            Wert(tiefe + 1);
-            Leer();
-        } while (Ist(','));
-        if (!Ist(schluss)) Fehler();
-    }
-
-    void Zahl(TWert& wert) {
-        const std::size_t anfang = pos_;
-        const auto ziffern = [&] {
-            const std::size_t vor = pos_;
-            while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
-            return pos_ - vor;
-        };
-        Ist('-');
-        if (Naechstes() == '0')
-            ++pos_;
-        else if (ziffern() == 0)
-            Fehler();
-        if (Ist('.') && ziffern() == 0) Fehler();
-        if (Naechstes() == 'e' || Naechstes() == 'E') {
-            ++pos_;
-            if (!Ist('+')) Ist('-');
-            if (ziffern() == 0) Fehler();
-        }
-        wert.Art = TWert::Zahl;
-        const char* erstes = text_.data() + anfang;
-        const auto [ende, fehler] = std::from_chars(erstes, text_.data() + pos_, wert.Nummer);
-        // Out of range, from_chars leaves the value alone: the magnitude
-        // tells an overflow (no finite number) from an underflow (zero).
-        if (fehler == std::errc::result_out_of_range) {
-            wert.Endlich = !Ueberlauf(text_.substr(anfang, pos_ - anfang));
-            wert.Nummer = 0;
-        } else if (fehler != std::errc() || ende != text_.data() + pos_) {
-            Fehler();
-        }
-    }
-
-    // Whether a number of valid JSON syntax lies beyond 1 in magnitude: its
-    // leading digit's place plus its exponent.
-    static bool Ueberlauf(std::string_view zahl) {
-        if (zahl.starts_with('-')) zahl.remove_prefix(1);
-        const std::size_t e = zahl.find_first_of("eE");
-        long exponent = 0;
-        if (e != std::string_view::npos) {
-            std::string_view hoch = zahl.substr(e + 1);
-            const bool negativ = hoch.starts_with('-');
-            if (hoch.starts_with('-') || hoch.starts_with('+')) hoch.remove_prefix(1);
-            for (const char c : hoch) exponent = std::min(exponent * 10 + (c - '0'), 1'000'000L);
-            if (negativ) exponent = -exponent;
-            zahl = zahl.substr(0, e);
-        }
-        const std::size_t punkt = zahl.find('.');
-        const std::string_view ganz = zahl.substr(0, punkt);
-        long stelle = long(ganz.size());
-        if (ganz == "0") {
-            const std::string_view bruch =
-                punkt == std::string_view::npos ? "" : zahl.substr(punkt + 1);
-            stelle = -long(std::min(bruch.find_first_not_of('0'), bruch.size()));
-        }
-        return stelle + exponent > 0;
-    }
-
-    std::string Zeichenkette() {
-        ++pos_;  // the opening quote
-        std::string inhalt;
-        for (;;) {
-            if (pos_ >= text_.size()) Fehler();
-            const auto c = static_cast<unsigned char>(text_[pos_]);
-            if (c == '"') {
-                ++pos_;
-                return inhalt;
-            }
-            if (c < 0x20) Fehler();
-            if (c == '\\') {
-                ++pos_;
-                Escape(inhalt);
-            } else if (c < 0x80) {
-                inhalt += char(c);
-                ++pos_;
-            } else {
-                Utf8(inhalt);
-            }
-        }
-    }
-
-    void Escape(std::string& inhalt) {
-        const char c = Naechstes();
-        ++pos_;
-        switch (c) {
-            case '"':
-                inhalt += '"';
-                return;
-            case '\\':
-                inhalt += '\\';
-                return;
-            case '/':
-                inhalt += '/';
-                return;
-            case 'b':
-                inhalt += '\b';
-                return;
-            case 'f':
-                inhalt += '\f';
-                return;
-            case 'n':
-                inhalt += '\n';
-                return;
-            case 'r':
-                inhalt += '\r';
-                return;
-            case 't':
-                inhalt += '\t';
-                return;
-            case 'u':
-                break;
-            default:
-                --pos_;
-                Fehler();
-        }
-        std::uint32_t punkt = Hex4();
-        if (punkt >= 0xDC00 && punkt <= 0xDFFF) Fehler();
-        if (punkt >= 0xD800 && punkt <= 0xDBFF) {
-            if (!Ist('\\') || !Ist('u')) Fehler();
-            const std::uint32_t tief = Hex4();
-            if (tief < 0xDC00 || tief > 0xDFFF) Fehler();
-            punkt = 0x10000 + ((punkt - 0xD800) << 10) + (tief - 0xDC00);
-        }
-        Anhaengen(inhalt, punkt);
-    }
-
-    std::uint32_t Hex4() {
-        std::uint32_t wert = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = Naechstes();
-            int ziffer;
-            if (c >= '0' && c <= '9')
-                ziffer = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                ziffer = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                ziffer = c - 'A' + 10;
-            else
-                Fehler();
-            wert = wert * 16 + std::uint32_t(ziffer);
-            ++pos_;
-        }
-        return wert;
-    }
-
-    static void Anhaengen(std::string& inhalt, std::uint32_t punkt) {
-        if (punkt < 0x80) {
-            inhalt += char(punkt);
-        } else if (punkt < 0x800) {
-            inhalt += char(0xC0 | (punkt >> 6));
-            inhalt += char(0x80 | (punkt & 0x3F));
-        } else if (punkt < 0x10000) {
-            inhalt += char(0xE0 | (punkt >> 12));
-            inhalt += char(0x80 | ((punkt >> 6) & 0x3F));
-            inhalt += char(0x80 | (punkt & 0x3F));
-        } else {
-            inhalt += char(0xF0 | (punkt >> 18));
-            inhalt += char(0x80 | ((punkt >> 12) & 0x3F));
-            inhalt += char(0x80 | ((punkt >> 6) & 0x3F));
-            inhalt += char(0x80 | (punkt & 0x3F));
-        }
-    }
-
-    // One UTF-8 sequence, copied if it is well-formed: no overlong forms, no
-    // surrogates, nothing above U+10FFFF.
-    void Utf8(std::string& inhalt) {
-        const auto byte = [&](std::size_t i) -> unsigned {
-            return pos_ + i < text_.size() ? static_cast<unsigned char>(text_[pos_ + i]) : 0u;
-        };
-        const unsigned b0 = byte(0);
-        int laenge;
-        unsigned min2 = 0x80, max2 = 0xBF;
-        if (b0 >= 0xC2 && b0 <= 0xDF)
-            laenge = 2;
-        else if (b0 >= 0xE0 && b0 <= 0xEF)
-            laenge = 3;
-        else if (b0 >= 0xF0 && b0 <= 0xF4)
-            laenge = 4;
-        else
-            throw TUngueltig("Ein Text ist kein gültiges UTF-8.");
-        if (b0 == 0xE0) min2 = 0xA0;
-        if (b0 == 0xED) max2 = 0x9F;
-        if (b0 == 0xF0) min2 = 0x90;
-        if (b0 == 0xF4) max2 = 0x8F;
-        for (int i = 1; i < laenge; ++i) {
-            const unsigned b = byte(i);
-            if (b < (i == 1 ? min2 : 0x80) || b > (i == 1 ? max2 : 0xBF))
-                throw TUngueltig("Ein Text ist kein gültiges UTF-8.");
-        }
-        inhalt.append(text_.substr(pos_, laenge));
-        pos_ += laenge;
-    }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
+    std::size_t laenge_;
+    int tiefe_ = 0;  // open objects and arrays, the reading's own counted
+    bool fertig_ = false;
+    std::string feld_;
 };
+
+std::map<std::string, TWert> ObjektLesen(std::string_view text) {
+    // The parser would take any value, and a byte order mark before it.
+    const std::size_t anfang = text.find_first_not_of(" \t\n\r");
+    if (anfang == std::string_view::npos || text[anfang] != '{')
+        throw TUngueltig("Die Daten sind kein JSON-Objekt.");
+    TSammler sammler(text.size());
+    static_cast<void>(json::sax_parse(text.begin(), text.end(), &sammler));
+    return std::move(sammler.Felder);
+}
+
+// A number a device sends as text: the whole text must be one JSON number,
+// so "1.050" is taken, and " 1.05", "1,05", "+1" or "0x10" are not.
+std::optional<double> ZahlAusText(const std::string& text, const std::string& name) {
+    const auto ziffer = [](char c) { return c >= '0' && c <= '9'; };
+    if (text.empty() || !(text.front() == '-' || ziffer(text.front())) || !ziffer(text.back()))
+        return std::nullopt;
+    try {
+        const json zahl = json::parse(text);
+        if (zahl.is_number()) return zahl.get<double>();
+    } catch (const json::out_of_range&) {
+        throw TUngueltig("„" + name + "“ ist keine endliche Zahl.");
+    } catch (const json::exception&) {
+    }
+    return std::nullopt;
+}
 
 // The fields of a reading, looked up by name with their type checked.
 class TFelder {
 public:
     explicit TFelder(std::map<std::string, TWert> felder) : felder_(std::move(felder)) {}
+
+    // Stream senders often write numbers as text; the classic shape never.
+    bool TexteAlsZahlen = false;
 
     const TWert* Feld(const std::string& name) const {
         const auto it = felder_.find(name);
@@ -345,9 +147,10 @@ public:
     std::optional<double> Zahl(const std::string& name) const {
         const TWert* wert = Feld(name);
         if (!wert) return std::nullopt;
-        if (wert->Art != TWert::Zahl) throw TUngueltig("„" + name + "“ ist keine Zahl.");
-        if (!wert->Endlich) throw TUngueltig("„" + name + "“ ist keine endliche Zahl.");
-        return wert->Nummer;
+        if (wert->Art == TWert::Zahl) return wert->Nummer;
+        if (wert->Art == TWert::Text && TexteAlsZahlen)
+            if (const auto zahl = ZahlAusText(wert->Inhalt, name)) return zahl;
+        throw TUngueltig("„" + name + "“ ist keine Zahl.");
     }
 
     double Pflichtzahl(const std::string& name) const {
@@ -367,8 +170,18 @@ private:
     std::map<std::string, TWert> felder_;
 };
 
+// The field names of the two shapes a reading comes in.
+struct TForm {
+    bool Strom;  // the custom stream, without an ID
+    const char* Temperatur;
+    const char* TemperaturEinheit;
+    const char* SchwereEinheit;  // as the stored reading names it
+};
+constexpr TForm kKlassisch{false, "temperature", "temp_units", "gravity-unit"};
+constexpr TForm kStrom{true, "temp", "temp_unit", "gravity_unit"};
+
 // A name a device gives itself, as the journal's notes and the device list
-// show it.
+// show it; it also bounds the stored reading's size.
 constexpr std::size_t kMaxName = 64;  // bytes
 constexpr std::size_t kMaxId = 32;    // bytes of a text ID
 constexpr std::size_t kMaxToken = 256;
@@ -389,14 +202,16 @@ std::string NameLesen(const TFelder& felder) {
 }
 
 // The chip ID, which one firmware sends as a number and another as hex text.
-std::string IdLesen(const TFelder& felder) {
+std::string IdLesen(const TFelder& felder, TRoh& roh) {
     const TWert* id = felder.Feld("ID");
     if (!id) throw TUngueltig("„ID“ fehlt.");
     if (id->Art == TWert::Zahl) {
-        if (!id->Endlich || id->Nummer < 0 || id->Nummer > 9007199254740992.0 ||
+        if (id->Nummer < 0 || id->Nummer > 9007199254740992.0 ||
             id->Nummer != std::floor(id->Nummer))
             throw TUngueltig("„ID“ ist keine ganze Zahl ab 0.");
-        return std::to_string(static_cast<std::uint64_t>(id->Nummer));
+        const auto zahl = static_cast<std::uint64_t>(id->Nummer);
+        roh["ID"] = zahl;
+        return std::to_string(zahl);
     }
     if (id->Art != TWert::Text) throw TUngueltig("„ID“ ist weder Zahl noch Text.");
     std::string text = id->Inhalt;
@@ -410,7 +225,22 @@ std::string IdLesen(const TFelder& felder) {
                          " Buchstaben, Ziffern, „-“, „_“ oder „:“.");
     std::transform(text.begin(), text.end(), text.begin(),
                    [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; });
+    roh["ID"] = text;
     return text;
+}
+
+// A stream device sends no ID, so its name stands for one: hashed (64-bit
+// FNV-1a of its bytes), that any name gives an ID of the ID's length and
+// characters, and one that no chip's plain hex or decimal ID looks like.
+std::string IdAusName(std::string_view name) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3u;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string("name-") + hex;
 }
 
 void ImBereich(const TBereich& bereich, double wert) {
@@ -421,18 +251,26 @@ void ImBereich(const TBereich& bereich, double wert) {
     }
 }
 
+std::string Gross(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; });
+    return text;
+}
+
 // The gravity unit, which firmware versions name differently.
-std::optional<TSchwereEinheit> EinheitLesen(const TFelder& felder) {
+std::optional<TSchwereEinheit> EinheitLesen(const TFelder& felder, const TForm& form) {
+    static const char* const klassisch[] = {"gravity-unit", "gravity-units", "gravity-format"};
+    static const char* const strom[] = {"gravity_unit"};
     std::optional<TSchwereEinheit> einheit;
-    for (const char* name : {"gravity-unit", "gravity-units", "gravity-format"}) {
-        auto text = felder.Text(name);
+    for (const char* name : form.Strom ? std::span<const char* const>(strom)
+                                       : std::span<const char* const>(klassisch)) {
+        const auto text = felder.Text(name);
         if (!text) continue;
-        std::transform(text->begin(), text->end(), text->begin(),
-                       [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; });
+        const std::string gross = Gross(*text);
         TSchwereEinheit diese;
-        if (*text == "G" || *text == "SG")
+        if (gross == "G" || gross == "SG")
             diese = TSchwereEinheit::Dichte;
-        else if (*text == "P" || *text == "PLATO")
+        else if (gross == "P" || gross == "PLATO")
             diese = TSchwereEinheit::Plato;
         else
             throw TUngueltig(std::string("„") + name + "“ ist weder G noch P.");
@@ -443,9 +281,12 @@ std::optional<TSchwereEinheit> EinheitLesen(const TFelder& felder) {
     return einheit;
 }
 
-void SchwereLesen(const TFelder& felder, std::optional<TSchwereEinheit> geraet, TMeldung& meldung) {
+void SchwereLesen(const TFelder& felder, const TForm& form, std::optional<TSchwereEinheit> geraet,
+                  TMeldung& meldung, TRoh& roh) {
     meldung.Schwere = felder.Pflichtzahl("gravity");
-    const auto einheit = EinheitLesen(felder);
+    const auto einheit = EinheitLesen(felder, form);
+    roh["gravity"] = meldung.Schwere;
+    if (einheit) roh[form.SchwereEinheit] = *einheit == TSchwereEinheit::Dichte ? "G" : "P";
     const auto liegtIn = [&](const TBereich& b) {
         return meldung.Schwere >= b.min && meldung.Schwere <= b.max;
     };
@@ -474,8 +315,9 @@ void SchwereLesen(const TFelder& felder, std::optional<TSchwereEinheit> geraet, 
         throw TUngueltig(std::string("Das Gerät misst in ") + (dichte ? "Dichte" : "°Plato") +
                          ": " + fehler.what());
     }
-    if (const auto korrigiert = felder.Zahl("corr-gravity"))
-        ImBereich(dichte ? bereich::Dichte : bereich::Plato, *korrigiert);
+    if (!form.Strom)
+        if (const auto korrigiert = felder.Zahl("corr-gravity"))
+            ImBereich(dichte ? bereich::Dichte : bereich::Plato, *korrigiert);
     // °Plato and °Brix are read off the same density table.
     const double oechsle =
         MostgewichtAus(dichte ? Skala::Dichte : Skala::Brix, meldung.Schwere, kGermanSeparators)
@@ -484,18 +326,22 @@ void SchwereLesen(const TFelder& felder, std::optional<TSchwereEinheit> geraet, 
     ImBereich(bereich::Mostgewicht, meldung.Mostgewicht);
 }
 
-void TemperaturLesen(const TFelder& felder, TMeldung& meldung) {
-    const double wert = felder.Pflichtzahl("temperature");
+void TemperaturLesen(const TFelder& felder, const TForm& form, TMeldung& meldung, TRoh& roh) {
+    const double wert = felder.Pflichtzahl(form.Temperatur);
+    roh[form.Temperatur] = wert;
     TTemperaturEinheit einheit = TTemperaturEinheit::Celsius;
-    if (const auto text = felder.Text("temp_units")) {
-        if (*text == "C" || *text == "c")
+    if (const auto text = felder.Text(form.TemperaturEinheit)) {
+        const std::string gross = Gross(*text);
+        if (gross == "C")
             einheit = TTemperaturEinheit::Celsius;
-        else if (*text == "F" || *text == "f")
+        else if (gross == "F")
             einheit = TTemperaturEinheit::Fahrenheit;
-        else if (*text == "K" || *text == "k")
+        else if (gross == "K")
             einheit = TTemperaturEinheit::Kelvin;
         else
-            throw TUngueltig("„temp_units“ ist weder C, F noch K.");
+            throw TUngueltig(std::string("„") + form.TemperaturEinheit +
+                             "“ ist weder C, F noch K.");
+        roh[form.TemperaturEinheit] = gross;
     }
     meldung.Temperatur = GradCelsius(wert, einheit);
     ImBereich(bereich::Temperatur, meldung.Temperatur);
@@ -505,12 +351,38 @@ void TemperaturLesen(const TFelder& felder, TMeldung& meldung) {
 constexpr TBereich kWinkel{"angle", "Winkel", "°", 0, 180, false, true};
 constexpr TBereich kIntervall{"interval", "Intervall", "s", 0, 7 * 24 * 3600, false, true};
 constexpr TBereich kRssi{"RSSI", "Funkpegel", "dBm", -200, 0, false, true};
+// As older firmware spells it.
+constexpr TBereich kRssiKlein{"rssi", "Funkpegel", "dBm", -200, 0, false, true};
 constexpr TBereich kLaufzeit{"run-time", "Laufzeit", "s", 0, 24 * 3600, false, true};
+// Gravity points or °Plato a day; far beyond any fermentation.
+constexpr TBereich kGeschwindigkeit{"velocity", "Geschwindigkeit", "", -1000, 1000, false, true};
 
 std::optional<double> Wahlweise(const TFelder& felder, const TBereich& bereich) {
     const auto zahl = felder.Zahl(bereich.argument);
     if (zahl) ImBereich(bereich, *zahl);
     return zahl;
+}
+
+// Kept under the name the stored reading uses.
+void Merken(TRoh& roh, const char* name, const std::optional<double>& wert) {
+    if (wert) roh[name] = *wert;
+}
+
+std::optional<double> RssiLesen(const TFelder& felder) {
+    const bool klein = felder.Feld("rssi") != nullptr;
+    if (klein && felder.Feld("RSSI"))
+        throw TUngueltig("Das Feld „RSSI“ kommt doppelt vor (auch als „rssi“).");
+    return Wahlweise(felder, klein ? kRssiKlein : kRssi);
+}
+
+// A newer firmware's estimate, not needed for the reading: one that is no
+// plausible number is passed over, as an unknown field is.
+std::optional<double> GeschwindigkeitLesen(const TFelder& felder) {
+    try {
+        return Wahlweise(felder, kGeschwindigkeit);
+    } catch (const TUngueltig&) {
+        return std::nullopt;
+    }
 }
 
 // Compared in a time that does not tell how much of a guess was right.
@@ -522,11 +394,9 @@ bool Gleich(std::string_view gesandt, std::string_view erwartet) {
     return unterschied == 0;
 }
 
-}  // namespace
-
-TMeldung MeldungLesen(std::string_view json, std::string_view token,
-                      std::optional<TSchwereEinheit> einheit) {
-    const TFelder felder(TJsonLeser(json).Objekt());
+TMeldung Lesen(std::string_view json, std::string_view token,
+               std::optional<TSchwereEinheit> einheit) {
+    TFelder felder(ObjektLesen(json));
     TMeldung meldung;
     const TWert* gesandt = felder.Feld("token");
     if (gesandt && gesandt->Art == TWert::Text) meldung.Token = gesandt->Inhalt;
@@ -535,19 +405,86 @@ TMeldung MeldungLesen(std::string_view json, std::string_view token,
     if (gesandt && !meldung.Token) throw TUngueltig("„token“ ist kein Text.");
     if (meldung.Token && meldung.Token->size() > kMaxToken)
         throw TUngueltig("„token“ ist länger als " + std::to_string(kMaxToken) + " Bytes.");
+    // A classic reading may carry anything else besides, "temp" too.
+    const TForm& form = !felder.Feld("temperature") && felder.Feld("temp") ? kStrom : kKlassisch;
+    felder.TexteAlsZahlen = form.Strom;
+    TRoh roh = TRoh::object();
     meldung.Name = NameLesen(felder);
-    meldung.Id = IdLesen(felder);
-    SchwereLesen(felder, einheit, meldung);
-    TemperaturLesen(felder, meldung);
+    roh["name"] = meldung.Name;
+    meldung.Id = form.Strom ? IdAusName(meldung.Name) : IdLesen(felder, roh);
+    SchwereLesen(felder, form, einheit, meldung, roh);
+    TemperaturLesen(felder, form, meldung, roh);
     if (const auto batterie = felder.Zahl("battery")) {
         ImBereich(bereich::Batterie, *batterie);
         meldung.Batterie = batterie;
     }
-    meldung.Winkel = Wahlweise(felder, kWinkel);
-    meldung.Intervall = Wahlweise(felder, kIntervall);
-    meldung.Rssi = Wahlweise(felder, kRssi);
-    Wahlweise(felder, kLaufzeit);
+    Merken(roh, "battery", meldung.Batterie);
+    if (!form.Strom) {
+        meldung.Winkel = Wahlweise(felder, kWinkel);
+        meldung.Intervall = Wahlweise(felder, kIntervall);
+        meldung.Rssi = RssiLesen(felder);
+        Wahlweise(felder, kLaufzeit);
+        meldung.Geschwindigkeit = GeschwindigkeitLesen(felder);
+        Merken(roh, "angle", meldung.Winkel);
+        Merken(roh, "interval", meldung.Intervall);
+        Merken(roh, "RSSI", meldung.Rssi);
+        Merken(roh, "velocity", meldung.Geschwindigkeit);
+    }
+    meldung.Roh = roh.dump();
     return meldung;
+}
+
+// What a log line or the window must not take as it is; see meldung.h.
+bool Verborgen(char32_t z) {
+    return z < 0x20 || (z >= 0x7f && z <= 0x9f) || z == 0x061c || z == 0x200e || z == 0x200f ||
+           (z >= 0x2028 && z <= 0x202e) || (z >= 0x2066 && z <= 0x2069);
+}
+
+// Calls `zeichen` with each code point of `text` and its bytes, invalid
+// bytes read as U+FFFD.
+template <class F>
+std::string Umschreiben(std::string_view text, F zeichen) {
+    const std::string gueltig = utf8::replace_invalid(text);
+    std::string aus;
+    for (auto it = gueltig.begin(); it != gueltig.end();) {
+        const auto anfang = it;
+        const char32_t z = utf8::unchecked::next(it);
+        zeichen(aus, z, std::string_view(&*anfang, std::size_t(it - anfang)));
+    }
+    return aus;
+}
+
+}  // namespace
+
+TMeldung MeldungLesen(std::string_view json, std::string_view token,
+                      std::optional<TSchwereEinheit> einheit) {
+    try {
+        return Lesen(json, token, einheit);
+    } catch (const json::exception&) {
+        // The handler answers for the parser; this is for anything else the
+        // library may throw, which must reach the caller as a refusal.
+        throw TUngueltig("Die Daten lassen sich nicht als Messwert lesen.");
+    }
+}
+
+std::string NameFuerLog(std::string_view name) {
+    return Umschreiben(name, [](std::string& aus, char32_t z, std::string_view bytes) {
+        if (z == U'\\') {
+            aus += "\\\\";
+        } else if (Verborgen(z)) {
+            char escape[16];
+            std::snprintf(escape, sizeof escape, "\\u{%04X}", unsigned(z));
+            aus += escape;
+        } else {
+            aus += bytes;
+        }
+    });
+}
+
+std::string NameFuerAnzeige(std::string_view name) {
+    return Umschreiben(name, [](std::string& aus, char32_t z, std::string_view bytes) {
+        aus += Verborgen(z) ? std::string_view("\xEF\xBF\xBD") : bytes;
+    });
 }
 
 }  // namespace zarnikel::empfang

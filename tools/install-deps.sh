@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev fonts-liberation qt6-translations-l10n locales
-  libsqlite3-dev libsqlitecpp-dev nlohmann-json3-dev
+  libsqlite3-dev libsqlitecpp-dev
+  # The receiver reads a reading's JSON and checks a device's name as UTF-8.
+  nlohmann-json3-dev libutfcpp-dev
   # pdftotext reads the printed batch sheet back in the tests; the window
   # tests try the hour skipped in spring in a real zone; curl sends readings
   # to the receiver as a device does.

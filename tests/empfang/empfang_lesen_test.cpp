@@ -130,6 +130,54 @@ INSTANTIATE_TEST_SUITE_P(
              50,
              {},
              18,
+             {}},
+        // Newer firmware: lower-case "rssi", and "velocity".
+        TGut{"LowerCaseRssiWithVelocity",
+             R"({"name":"gm-2","ID":"A1B2C3","token":"","interval":900,"temperature":20.1,)"
+             R"("temp_units":"C","gravity":1.0412,"angle":38.5,"battery":3.95,"rssi":-71,)"
+             R"("run-time":2.1,"velocity":-8.25,"gravity-unit":"G"})",
+             "a1b2c3",
+             "gm-2",
+             41.2,
+             {},
+             20.1,
+             3.95},
+        // The custom stream: no ID, so one is made from the name.
+        TGut{"StreamCelsiusDensity",
+             R"({"name":"Keller 1","temp":18.5,"temp_unit":"C","gravity":1.062,)"
+             R"("gravity_unit":"G","battery":4.02})",
+             "name-8a6617e36874d9e1",
+             "Keller 1",
+             62,
+             {},
+             18.5,
+             4.02},
+        TGut{"StreamFahrenheitPlato",
+             "{\"name\":\"G\xc3\xa4rkeller\",\"temp\":64.4,\"temp_unit\":\"F\",\"gravity\":8.5,"
+             "\"gravity_unit\":\"P\",\"battery\":3.7,\"comment\":\"\",\"aux_temp\":12}",
+             "name-b647362802480d32",
+             "G\xc3\xa4rkeller",
+             {},
+             8.5,
+             18,
+             3.7},
+        TGut{"StreamNumbersAsText",
+             R"({"name":"Bridge","temp":"18.5","temp_unit":"c","gravity":"1.050",)"
+             R"("gravity_unit":"g","battery":"4"})",
+             "name-8545094bc2096970",
+             "Bridge",
+             50,
+             {},
+             18.5,
+             4.0},
+        // "ID" is no field of the stream; an unknown one is passed over.
+        TGut{"StreamWithoutUnitsAndWithAnId",
+             R"({"name":"Bridge","ID":99,"temp":"-1e1","gravity":"12.5"})",
+             "name-8545094bc2096970",
+             "Bridge",
+             {},
+             12.5,
+             -10,
              {}}),
     [](const auto& info) { return info.param.name; });
 
@@ -258,7 +306,39 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"name":"S","ID":1,"temperature":20,"gravity":1.05,"gravity":1.06})",
                   "„gravity“ kommt doppelt vor"},
         TSchlecht{"TooDeep", Mit(R"(,"x":[[[[[[[[[1]]]]]]]]])"), "zu tief verschachtelt"},
-        TSchlecht{"TokenAsNumber", Mit(R"(,"token":5)"), "„token“ ist kein Text"}),
+        TSchlecht{"TokenAsNumber", Mit(R"(,"token":5)"), "„token“ ist kein Text"},
+        TSchlecht{"Empty", "", "kein JSON-Objekt"},
+        TSchlecht{"ByteOrderMark", "\xef\xbb\xbf" + Mit(""), "kein JSON-Objekt"},
+        TSchlecht{"TruncatedInLiteral", R"({"name":"S","ID":1,"temperature":20,"x":tru)",
+                  "bricht vorzeitig ab"},
+        TSchlecht{"SecondObject", Mit("") + "{}", "weitere Zeichen"},
+        TSchlecht{"RawControlInString",
+                  "{\"name\":\"a\tb\",\"ID\":1,\"temperature\":20,\"gravity\":1.05}",
+                  "kein gültiges JSON (bei Byte 11)"},
+        // A number beyond the double range is refused wherever it stands.
+        TSchlecht{"BeyondDoubleInUnknownField", Mit(R"(,"extra":[1,{"a":-1e999}])"),
+                  "„extra“ ist keine endliche Zahl"},
+        TSchlecht{"DeepestNestingPlusOne", Mit(R"(,"x":[[[[[[[[{"a":1}]]]]]]]])"),
+                  "zu tief verschachtelt"},
+        TSchlecht{"DuplicateOfLowerCaseRssi", Mit(R"(,"RSSI":-60,"rssi":-61)"),
+                  "„RSSI“ kommt doppelt vor (auch als „rssi“)"},
+        TSchlecht{"LowerCaseRssiPositive", Mit(R"(,"rssi":1)"), "Funkpegel 1 dBm liegt außerhalb"},
+        // The custom stream.
+        TSchlecht{"StreamMissingGravity", R"({"name":"S","temp":20})", "„gravity“ fehlt"},
+        TSchlecht{"StreamMissingName", R"({"temp":20,"gravity":1.05})", "„name“ fehlt"},
+        TSchlecht{"StreamTemperatureUnitUnknown",
+                  R"({"name":"S","temp":20,"temp_unit":"R","gravity":1.05})",
+                  "„temp_unit“ ist weder C, F noch K"},
+        TSchlecht{"StreamGravityUnitUnknown",
+                  R"({"name":"S","temp":20,"gravity":1.05,"gravity_unit":"SG%"})",
+                  "„gravity_unit“ ist weder G noch P"},
+        TSchlecht{"StreamFahrenheitAbove",
+                  R"({"name":"S","temp":"122.02","temp_unit":"F","gravity":1.05})",
+                  "Temperatur 50,01 °C liegt außerhalb"},
+        TSchlecht{"StreamBatteryAbove", R"({"name":"S","temp":20,"gravity":1.05,"battery":"5.5"})",
+                  "Batteriespannung 5,5 V liegt außerhalb"},
+        TSchlecht{"StreamPlatoAbove", R"({"name":"S","temp":20,"gravity":"41","gravity_unit":"P"})",
+                  "Plato 41 °P liegt außerhalb"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Payload, NameOfSixtyFourBytesIsTaken) {
@@ -280,6 +360,234 @@ TEST(Payload, TokenIsCheckedBeforeAnythingElse) {
     }
     // Without a token asked for, whatever a device carries is fine.
     EXPECT_NO_THROW(MeldungLesen(Mit(R"(,"token":"irgendwas")")));
+}
+
+TEST(Payload, EightLevelsOfNestingAreTaken) {
+    EXPECT_NO_THROW(MeldungLesen(Mit(R"(,"x":[[[[[[[{"a":1}]]]]]]])")));
+}
+
+TEST(Payload, DeviceFiguresOfEachFirmwareAreKept) {
+    const struct {
+        const char* name;
+        std::string json;
+        std::optional<double> winkel, intervall, rssi, geschwindigkeit;
+    } faelle[] = {
+        {"upper-case RSSI", Mit(R"(,"angle":43.2,"interval":900,"RSSI":-63)"), 43.2, 900, -63, {}},
+        {"lower-case rssi and velocity",
+         Mit(R"(,"rssi":-71,"velocity":-8.25)"),
+         {},
+         {},
+         -71,
+         -8.25},
+        {"velocity at its edge", Mit(R"(,"velocity":1000)"), {}, {}, {}, 1000},
+        // Not needed for the reading, so passed over as an unknown field is.
+        {"velocity beyond plausible", Mit(R"(,"velocity":1000.5)"), {}, {}, {}, {}},
+        {"velocity as text", Mit(R"(,"velocity":"-8.25")"), {}, {}, {}, {}},
+        {"velocity nested", Mit(R"(,"velocity":{"sg":-8})"), {}, {}, {}, {}},
+        {"null fields", Mit(R"(,"angle":null,"rssi":null,"RSSI":-50)"), {}, {}, -50, {}},
+    };
+    for (const auto& f : faelle) {
+        const TMeldung m = MeldungLesen(f.json);
+        EXPECT_EQ(m.Winkel, f.winkel) << f.name;
+        EXPECT_EQ(m.Intervall, f.intervall) << f.name;
+        EXPECT_EQ(m.Rssi, f.rssi) << f.name;
+        EXPECT_EQ(m.Geschwindigkeit, f.geschwindigkeit) << f.name;
+    }
+}
+
+// A stream sender's number as text: all of it one JSON number, or refused.
+TEST(Payload, StreamNumberAsTextIsTakenOnlyWhole) {
+    const struct {
+        const char* text;
+        std::optional<double> grad;  // none: refused
+        const char* grund;
+    } faelle[] = {
+        {"18.5", 18.5, ""},
+        {"-0.5", -0.5, ""},
+        {"1.85e1", 18.5, ""},
+        {" 18.5", {}, "„temp“ ist keine Zahl"},
+        {"18.5 ", {}, "„temp“ ist keine Zahl"},
+        {"18,5", {}, "„temp“ ist keine Zahl"},
+        {"+18.5", {}, "„temp“ ist keine Zahl"},
+        {"018.5", {}, "„temp“ ist keine Zahl"},
+        {"18.", {}, "„temp“ ist keine Zahl"},
+        {"0x12", {}, "„temp“ ist keine Zahl"},
+        {"18 5", {}, "„temp“ ist keine Zahl"},
+        {"", {}, "„temp“ ist keine Zahl"},
+        {"nan", {}, "„temp“ ist keine Zahl"},
+        {"1e999", {}, "„temp“ ist keine endliche Zahl"},
+    };
+    for (const auto& f : faelle) {
+        const std::string json =
+            std::string(R"({"name":"S","gravity":1.05,"temp":")") + f.text + "\"}";
+        if (f.grad) {
+            EXPECT_EQ(MeldungLesen(json).Temperatur, *f.grad) << f.text;
+            continue;
+        }
+        try {
+            MeldungLesen(json);
+            ADD_FAILURE() << f.text << " accepted";
+        } catch (const TUngueltig& e) {
+            EXPECT_NE(std::string(e.what()).find(f.grund), std::string::npos)
+                << f.text << ": " << e.what();
+        }
+    }
+}
+
+TEST(Payload, StreamIdIsTheSameForTheSameNameAlone) {
+    const TMeldung a = MeldungLesen(R"({"name":"Keller","temp":20,"gravity":1.05})");
+    const TMeldung b = MeldungLesen(R"({"name":"Keller","temp":12,"gravity":8,"battery":3})");
+    const TMeldung c = MeldungLesen(R"({"name":"keller","temp":20,"gravity":1.05})");
+    EXPECT_EQ(a.Id, b.Id);
+    EXPECT_NE(a.Id, c.Id);
+    // Within what a chip's text ID may be, for the longest name too.
+    const TMeldung d =
+        MeldungLesen(R"({"name":")" + std::string(64, 'x') + R"(","temp":20,"gravity":1.05})");
+    for (const TMeldung* m : {&a, &d}) {
+        EXPECT_LE(m->Id.size(), 32u);
+        EXPECT_EQ(m->Id.find_first_not_of("name-0123456789abcdef"), std::string::npos) << m->Id;
+    }
+}
+
+// --- what is stored
+
+// Every field a caller reads, the token aside.
+void GleichGelesen(const TMeldung& a, const TMeldung& b, const std::string& fall) {
+    EXPECT_EQ(a.Id, b.Id) << fall;
+    EXPECT_EQ(a.Name, b.Name) << fall;
+    EXPECT_EQ(a.Schwere, b.Schwere) << fall;
+    EXPECT_EQ(a.Einheit, b.Einheit) << fall;
+    EXPECT_EQ(a.EinheitGenannt, b.EinheitGenannt) << fall;
+    EXPECT_EQ(a.EinheitEindeutig, b.EinheitEindeutig) << fall;
+    EXPECT_EQ(a.Mostgewicht, b.Mostgewicht) << fall;
+    EXPECT_EQ(a.Temperatur, b.Temperatur) << fall;
+    EXPECT_EQ(a.Batterie, b.Batterie) << fall;
+    EXPECT_EQ(a.Winkel, b.Winkel) << fall;
+    EXPECT_EQ(a.Intervall, b.Intervall) << fall;
+    EXPECT_EQ(a.Rssi, b.Rssi) << fall;
+    EXPECT_EQ(a.Geschwindigkeit, b.Geschwindigkeit) << fall;
+    EXPECT_EQ(a.Roh, b.Roh) << fall;
+}
+
+TEST(Stored, RawJsonReadsBackToTheSameReadingWithoutTheToken) {
+    const std::string token = "Kellergeheimnis-7f3a";
+    const std::string mitToken = R"("token":")" + token + R"(",)";
+    const struct {
+        const char* name;
+        std::string json;
+    } faelle[] = {
+        {"classic density",
+         R"({"name":"iSpindel001","ID":1234567,)" + mitToken +
+             R"("angle":43.21,"temperature":19.5,"temp_units":"C","battery":3.91,)"
+             R"("gravity":1.0523,"interval":900,"RSSI":-63,"extra":[1,2]})"},
+        {"classic °Plato in °F",
+         R"({"name":"gravmon","ID":"E6E0F4",)" + mitToken +
+             R"("interval":900,"temperature":68.3,"temp_units":"f","gravity":12.5,)"
+             R"("angle":45.34,"battery":3.67,"RSSI":-12,"corr-gravity":12.4,)"
+             R"("gravity-format":"plato","run-time":6})"},
+        {"classic in K, no unit for gravity",
+         R"({"name":"gm2","ID":"2e6753",)" + mitToken +
+             R"("temperature":293.65,"temp_units":"K","gravity":1.09})"},
+        {"lower-case rssi with velocity",
+         R"({"name":"gm-2","ID":"a1b2c3",)" + mitToken +
+             R"("temperature":20.1,"gravity":1.0412,"rssi":-71,"velocity":-8.25})"},
+        {"stream °C and G",
+         R"({"name":"Keller 1",)" + mitToken +
+             R"("temp":18.5,"temp_unit":"C","gravity":1.062,"gravity_unit":"G","battery":4.02})"},
+        {"stream °F and P as text",
+         R"({"name":"Bridge",)" + mitToken +
+             R"("temp":"64.4","temp_unit":"F","gravity":"8.5","gravity_unit":"P","battery":"3.7"})"},
+        {"stream without units", R"({"name":"Bridge",)" + mitToken + R"("temp":0.1,"gravity":1})"},
+        // 64 backslashes, each written out as two.
+        {"longest name, every field",
+         R"({"name":")" + std::string(128, '\\') + R"(","ID":"abcdefghijklmnopqrstuvwxyz012345",)" +
+             mitToken +
+             R"("temperature":-9.999999999999999,"temp_units":"C","gravity":1.0000000000000002,)"
+             R"("gravity-unit":"G","battery":4.999999999999999,"angle":179.99999999999997,)"
+             R"("interval":604799.9999999999,"RSSI":-199.99999999999997,)"
+             R"("velocity":-999.9999999999999})"},
+    };
+    for (const auto& f : faelle) {
+        for (const auto einheit :
+             {std::optional<TSchwereEinheit>(), std::optional(TSchwereEinheit::Dichte),
+              std::optional(TSchwereEinheit::Plato)}) {
+            const std::string fall = std::string(f.name) + " in unit " +
+                                     (einheit ? std::to_string(int(*einheit)) : "none");
+            TMeldung gesandt;
+            try {
+                gesandt = MeldungLesen(f.json, token, einheit);
+            } catch (const TUngueltig&) {
+                continue;  // a density in °Plato, where the unit is not named
+            }
+            EXPECT_EQ(gesandt.Token, token) << fall;
+            EXPECT_LT(gesandt.Roh.size(), 2048u) << fall;
+            EXPECT_EQ(gesandt.Roh.find(token), std::string::npos) << fall << ": " << gesandt.Roh;
+            // No token field at all: a receiver that asks for one refuses it as missing.
+            try {
+                MeldungLesen(gesandt.Roh, token, einheit);
+                ADD_FAILURE() << fall << ": token taken";
+            } catch (const TFalscherToken& e) {
+                EXPECT_STREQ(e.what(), "Der Token fehlt.") << fall;
+            }
+            const TMeldung gespeichert = MeldungLesen(gesandt.Roh, {}, einheit);
+            GleichGelesen(gespeichert, gesandt, fall);
+            EXPECT_EQ(gespeichert.Token, std::nullopt) << fall;
+        }
+    }
+}
+
+TEST(Stored, RawJsonIsCompactInTheShapeSent) {
+    EXPECT_EQ(
+        MeldungLesen(R"({ "name" : "Bridge", "token" : "x", "temp" : "64.4", "temp_unit" : "f",)"
+                     R"( "gravity" : "8.5", "gravity_unit" : "plato", "comment" : "hallo" })")
+            .Roh,
+        R"({"name":"Bridge","gravity":8.5,"gravity_unit":"P","temp":64.4,"temp_unit":"F"})");
+    EXPECT_EQ(MeldungLesen(R"({"name":"a","ID":7,"temperature":20,"gravity":1.05,"rssi":-70,)"
+                           R"("run-time":3,"corr-gravity":1.04})")
+                  .Roh,
+              R"({"name":"a","ID":7,"gravity":1.05,"temperature":20.0,"RSSI":-70.0})");
+}
+
+// --- names shown
+
+TEST(Names, ControlAndBidirectionalCharactersAreShownSafely) {
+    const struct {
+        const char* name;
+        std::string roh, log, anzeige;
+    } faelle[] = {
+        {"plain", "Keller 1", "Keller 1", "Keller 1"},
+        {"umlauts and emoji with joiner", "G\xc3\xa4r \xf0\x9f\x8d\x8e\xe2\x80\x8d!",
+         "G\xc3\xa4r \xf0\x9f\x8d\x8e\xe2\x80\x8d!", "G\xc3\xa4r \xf0\x9f\x8d\x8e\xe2\x80\x8d!"},
+        {"bell", "a\x07z", "a\\u{0007}z", "a\xef\xbf\xbdz"},
+        {"line end", "a\r\nz", "a\\u{000D}\\u{000A}z", "a\xef\xbf\xbd\xef\xbf\xbdz"},
+        {"terminal escape", "\x1b[31mrot", "\\u{001B}[31mrot", "\xef\xbf\xbd[31mrot"},
+        {"DEL", "a\x7fz", "a\\u{007F}z", "a\xef\xbf\xbdz"},
+        {"C1 next line", "a\xc2\x85z", "a\\u{0085}z", "a\xef\xbf\xbdz"},
+        {"right-to-left override", "a\xe2\x80\xaegnp.exe", "a\\u{202E}gnp.exe",
+         "a\xef\xbf\xbdgnp.exe"},
+        {"left-to-right embedding", "\xe2\x80\xaaz", "\\u{202A}z", "\xef\xbf\xbdz"},
+        {"isolates", "\xe2\x81\xa6z\xe2\x81\xa9", "\\u{2066}z\\u{2069}",
+         "\xef\xbf\xbdz\xef\xbf\xbd"},
+        {"marks", "\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "\\u{200E}\\u{200F}\\u{061C}",
+         "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+        {"line separator", "a\xe2\x80\xa8z", "a\\u{2028}z", "a\xef\xbf\xbdz"},
+        // Neighbours of the ranges stay: narrow no-break space, U+206A.
+        {"neighbours", "a\xe2\x80\xaf\xe2\x81\xaaz", "a\xe2\x80\xaf\xe2\x81\xaaz",
+         "a\xe2\x80\xaf\xe2\x81\xaaz"},
+        // A name that spells an escape cannot pass for one in the log.
+        {"backslash", "a\\u{202E}", "a\\\\u{202E}", "a\\u{202E}"},
+        {"not UTF-8", "a\xff\xe2\x80z", "a\xef\xbf\xbd\xef\xbf\xbdz", "a\xef\xbf\xbd\xef\xbf\xbdz"},
+        {"empty", "", "", ""},
+    };
+    for (const auto& f : faelle) {
+        EXPECT_EQ(NameFuerLog(f.roh), f.log) << f.name;
+        EXPECT_EQ(NameFuerAnzeige(f.roh), f.anzeige) << f.name;
+    }
+    // The reader takes such a name, and it is these that show it.
+    EXPECT_EQ(
+        NameFuerLog(
+            MeldungLesen(R"({"name":"a\u202Eb","ID":1,"temperature":20,"gravity":1.05})").Name),
+        "a\\u{202E}b");
 }
 
 // --- framing
