@@ -1,9 +1,12 @@
 #include "ui/geraete_dialog.h"
 
 #include <QDateTime>
+#include <QMessageBox>
+#include <QInputDialog>
 #include <QHeaderView>
 #include <QPushButton>
 
+#include "empfang/meldung.h"
 #include "calc/number_text.h"
 #include "ui/abschnitt.h"
 #include "ui/application.h"
@@ -46,7 +49,7 @@ TGeraeteDialog::TGeraeteDialog(QWidget* parent, TGaerprotokoll& journal,
     setupUi(this);
     TabelleGeraete->setColumnCount(Spalten);
     TabelleGeraete->setHorizontalHeaderLabels(
-        {"Name", "Letzte Messung", "°Oe", "°C", "Batterie V", "Ansatz"});
+        {"Name", "ID", "Letzte Messung", "°Oe", "°C", "Batterie V", "Ansatz"});
     TabelleGeraete->verticalHeader()->hide();
     TabelleGeraete->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     TabelleGeraete->horizontalHeader()->setSectionResizeMode(Ansatz, QHeaderView::Stretch);
@@ -58,6 +61,21 @@ TGeraeteDialog::TGeraeteDialog(QWidget* parent, TGaerprotokoll& journal,
                                ComboAnsatz->currentIndex() >= 0);
     });
     connect(btZuordnen, &QPushButton::clicked, this, &TGeraeteDialog::ZuordnenClick);
+    connect(btUmbenennen, &QPushButton::clicked, this, &TGeraeteDialog::UmbenennenClick);
+    connect(btEntfernen, &QPushButton::clicked, this, &TGeraeteDialog::EntfernenClick);
+    NamenFragen = [this](const QString& bisher) -> std::optional<QString> {
+        bool ok = false;
+        const QString name = QInputDialog::getText(this, "Gerät umbenennen", "&Name:",
+                                                   QLineEdit::Normal, bisher, &ok);
+        return ok ? std::optional<QString>(name) : std::nullopt;
+    };
+    Fragen = [this](const QString& text) {
+        QMessageBox frage(QMessageBox::Question, "Geräte", text,
+                          QMessageBox::Yes | QMessageBox::No, this);
+        frage.setObjectName("Frage");
+        frage.setDefaultButton(QMessageBox::No);
+        return frage.exec() == QMessageBox::Yes;
+    };
     connect(btLoesen, &QPushButton::clicked, this, &TGeraeteDialog::LoesenClick);
     connect(TabelleGeraete->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TGeraeteDialog::EinheitZeigen);
@@ -138,7 +156,11 @@ void TGeraeteDialog::TabelleFuellen(const std::vector<std::optional<TMessung>>& 
     for (int zeile = 0; zeile < int(liste_.size()); ++zeile) {
         const TGeraet& g = liste_[std::size_t(zeile)];
         const std::optional<TMessung>& m = letzte[std::size_t(zeile)];
-        TabelleGeraete->setItem(zeile, Name, Zelle(AusUtf8(g.Name), false));
+        // What a device sends is shown without its control or direction characters.
+        TabelleGeraete->setItem(zeile, Name,
+                                Zelle(AusUtf8(empfang::NameFuerAnzeige(g.Angezeigt())), false));
+        TabelleGeraete->setItem(zeile, Kennung,
+                                Zelle(AusUtf8(empfang::NameFuerAnzeige(g.Id)), false));
         TabelleGeraete->setItem(
             zeile, Zuletzt,
             Zelle(g.Zuletzt ? AlsDatumZeit(*g.Zuletzt).toString("dd.MM.yyyy HH:mm") : QString(),
@@ -182,6 +204,41 @@ void TGeraeteDialog::KnoepfeSetzen() {
     DateTimeAb->setEnabled(schreiben && g);
     btZuordnen->setEnabled(schreiben && g && ComboAnsatz->currentIndex() >= 0);
     btLoesen->setEnabled(schreiben && g && g->AnsatzId);
+    btUmbenennen->setEnabled(schreiben && g);
+    btEntfernen->setEnabled(schreiben && g);
+}
+
+QString TGeraeteDialog::Genannt(const TGeraet& g) const {
+    return "„" + AusUtf8(empfang::NameFuerAnzeige(g.Angezeigt())) + "“ (ID " +
+           AusUtf8(empfang::NameFuerAnzeige(g.Id)) + ")";
+}
+
+void TGeraeteDialog::UmbenennenClick() {
+    const TGeraet* g = GewaehltesGeraetDaten();
+    if (!g || !Schreibbar() || !NamenFragen) return;
+    const std::string id = g->Id;
+    const QString vorher = Genannt(*g);
+    const std::optional<QString> name = NamenFragen(AusUtf8(g->Angezeigt()));
+    if (!name) return;
+    if (!Gespeichert(this, [&] { geraete_.Umbenennen(id, name->toStdString()); })) return;
+    if (geaendert_) geaendert_();
+    Laden();
+    if (const TGeraet* neu = GewaehltesGeraetDaten())
+        LabelErgebnis->setText(vorher + " heißt jetzt " + Genannt(*neu) + ".");
+}
+
+void TGeraeteDialog::EntfernenClick() {
+    const TGeraet* g = GewaehltesGeraetDaten();
+    if (!g || !Schreibbar() || !Fragen) return;
+    const std::string id = g->Id;
+    const QString genannt = Genannt(*g);
+    if (!Fragen(genannt + " mit seinen empfangenen Messwerten entfernen? Die Einträge der "
+                          "Ansätze bleiben. Sendet es wieder, erscheint es als neues Gerät."))
+        return;
+    if (!Gespeichert(this, [&] { geraete_.Entfernen(id); })) return;
+    LabelErgebnis->setText(genannt + " ist entfernt; die Einträge der Ansätze bleiben.");
+    if (geaendert_) geaendert_();
+    Laden();
 }
 
 void TGeraeteDialog::ZuordnenClick() {

@@ -20,7 +20,7 @@ namespace zarnikel {
 class TGeraeteDialog : public QDialog, public Ui::TGeraeteDialog {
     Q_OBJECT
 public:
-    enum Spalte { Name, Zuletzt, Mostgewicht, Temperatur, Batterie, Ansatz, Spalten };
+    enum Spalte { Name, Kennung, Zuletzt, Mostgewicht, Temperatur, Batterie, Ansatz, Spalten };
 
     // `geaendert` is told after each change, so that the window shows it;
     // `ansatz`, the batch the journal window shows, is the one offered.
@@ -33,6 +33,11 @@ public:
     // The chosen device's id, or nothing.
     std::optional<std::string> GewaehltesGeraet() const;
 
+    // The device's new name, or nothing when cancelled; tests answer it.
+    std::function<std::optional<QString>(const QString& bisher)> NamenFragen;
+    // A yes/no question; tests answer it.
+    std::function<bool(const QString& text)> Fragen;
+
 private:
     const TGeraet* GewaehltesGeraetDaten() const;
     // A row per device of liste_, with its newest reading of `letzte`.
@@ -42,6 +47,10 @@ private:
     void KnoepfeSetzen();
     void ZuordnenClick();
     void LoesenClick();
+    void UmbenennenClick();
+    void EntfernenClick();
+    // "Name" (ID a1b2c3) as the result lines name a device.
+    QString Genannt(const TGeraet& g) const;
     // The chosen device's unit, as set and as decided.
     void EinheitZeigen();
     void EinheitGewaehlt();

@@ -177,7 +177,7 @@ private slots:
             return texte;
         };
         const QString zuletzt = AlsDatumZeit(jetzt_ - 1h).toString("dd.MM.yyyy HH:mm");
-        QCOMPARE(zeile(0), (QStringList{"Spindel a1", zuletzt, "58,5", "18,5", "3,42", "–"}));
+        QCOMPARE(zeile(0), (QStringList{"Spindel a1", "a1", zuletzt, "58,5", "18,5", "3,42", "–"}));
         QCOMPARE(zeile(1).at(TGeraeteDialog::Mostgewicht), QString("80,0"));
 
         // From just before the second reading: two of three become entries.
@@ -546,6 +546,76 @@ private slots:
         QVERIFY(!fenster->MessungAnnehmen->isEnabled());
         QCOMPARE(Zahl(Datei(), "SELECT count(*) FROM messung WHERE unplausibel <> 0"), 0);
         QCOMPARE(Zahl(Datei(), "SELECT count(*) FROM eintrag WHERE unplausibel <> 0"), 0);
+    }
+
+    // Two devices of one name told apart by their IDs; one renamed keeps the
+    // user's name when it sends its own again, one removed goes with its
+    // readings while the batch keeps its entries.
+    void devices_dialog_renames_and_removes_a_device() {
+        std::int64_t apfel = 0;
+        {
+            TGaerprotokoll journal(Pfad());
+            apfel = Anlegen(journal, "Apfel");
+            TGeraete geraete(journal);
+            TMessung a = Messung("a1", jetzt_ - 2h, 60);
+            TMessung b = Messung("b2", jetzt_ - 2h, 70);
+            a.Name = b.Name = "iSpindel\u202e";  // a right-to-left override
+            geraete.Speichern(a, 10s);
+            geraete.Speichern(b, 10s);
+            geraete.Zuordnen("b2", apfel, jetzt_ - 3h);
+        }
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        fenster->Geraete->trigger();
+        auto* dialog = Offen<TGeraeteDialog>(fenster);
+        QVERIFY(dialog);
+        QTableWidget* t = dialog->TabelleGeraete;
+        QCOMPARE(t->rowCount(), 2);
+        const auto zelle = [t](int z, int s) { return t->item(z, s)->text(); };
+        // The override is not passed on to the window.
+        QCOMPARE(zelle(0, TGeraeteDialog::Name), QString("iSpindel\uFFFD"));
+        QCOMPARE(zelle(0, TGeraeteDialog::Kennung), QString("a1"));
+        QCOMPARE(zelle(1, TGeraeteDialog::Kennung), QString("b2"));
+
+        t->setCurrentCell(0, 0);
+        QString gefragt;
+        dialog->NamenFragen = [&](const QString& bisher) -> std::optional<QString> {
+            gefragt = bisher;
+            return QString("Keller links");
+        };
+        dialog->btUmbenennen->click();
+        QVERIFY(gefragt.startsWith("iSpindel"));
+        QCOMPARE(dialog->LabelErgebnis->text(),
+                 QString("„iSpindel\uFFFD“ (ID a1) heißt jetzt „Keller links“ (ID a1)."));
+        QCOMPARE(dialog->GewaehltesGeraet(), std::optional<std::string>("a1"));
+        {
+            TGaerprotokoll journal(Pfad());
+            TGeraete(journal).Speichern(Messung("a1", jetzt_ - 1h, 59), 10s);
+        }
+        dialog->Laden();
+        const int a1 = zelle(0, TGeraeteDialog::Kennung) == "a1" ? 0 : 1;
+        QCOMPARE(zelle(a1, TGeraeteDialog::Name), QString("Keller links"));
+
+        // Cancelled, nothing goes; confirmed, the device and its readings go.
+        t->setCurrentCell(1 - a1, 0);
+        QCOMPARE(dialog->GewaehltesGeraet(), std::optional<std::string>("b2"));
+        QString frage;
+        dialog->Fragen = [&](const QString& text) {
+            frage = text;
+            return false;
+        };
+        dialog->btEntfernen->click();
+        QVERIFY2(frage.startsWith("„iSpindel\uFFFD“ (ID b2) mit seinen empfangenen Messwerten "
+                                  "entfernen?"),
+                 qPrintable(frage));
+        QCOMPARE(t->rowCount(), 2);
+        dialog->Fragen = [](const QString&) { return true; };
+        dialog->btEntfernen->click();
+        QCOMPARE(t->rowCount(), 1);
+        QCOMPARE(zelle(0, TGeraeteDialog::Kennung), QString("a1"));
+        QCOMPARE(Zahl(Datei(), "SELECT count(*) FROM messung WHERE geraet_id = 'b2'"), 0);
+        QCOMPARE(Zahl(Datei(), "SELECT count(*) FROM eintrag"), 1);
+        dialog->reject();
     }
 
     // The status bar tells what the receiver last wrote: nothing where it was
