@@ -166,7 +166,9 @@ int main(int argc, char** argv) {
                     case TAntwort::Fehler: break;
                 }
                 return 1000;
-            }));
+            },
+            // Each a host of its own, as devices are: 127.0.0.101 on.
+            QHostAddress(quint32(0x7f000065 + i))));
     for (auto& g : geraete) g->Senden();
     std::vector<long> rss;
     for (int s = 0; s < sekunden; ++s) {
@@ -206,7 +208,7 @@ int main(int argc, char** argv) {
     // Connections that send nothing, held until the receiver's idle limit.
     takt = std::make_unique<TTakt>();
     const long vorRuhe = RssKiB(empfaenger.processId());
-    const TRuhende ruhend(kRuhende, port);
+    const TRuhende ruhend(kRuhende, port, kRuhende / empfang::kMaxVerbindungenJeAdresse);
     const auto offen = [&] { return ruhend.Offen(); };
     Warten([&] { return offen() <= empfang::kMaxVerbindungen; }, 5000);
     const int gehalten = offen();
