@@ -62,7 +62,6 @@ long RssKiB() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,9 +99,10 @@ int main(int argc, char** argv) {
             boden.push_back(t.nsecsElapsed() / 1e6);
         }
     }
-    std::printf("floor: a reading stored straight through the journal after %.2f ms (median), "
-                "%.2f ms (99th percentile)\n",
-                Median(boden), P99(boden));
+    std::printf(
+        "floor: a reading stored straight through the journal after %.2f ms (median), "
+        "%.2f ms (99th percentile)\n",
+        Median(boden), P99(boden));
 
     QElapsedTimer echt;
     echt.start();
@@ -158,9 +158,8 @@ int main(int argc, char** argv) {
     laufen = false;
     Warten(
         [&] {
-            return draengler->Offen() == 0 &&
-                   std::all_of(geraete.begin(), geraete.end(),
-                               [](const auto& g) { return g->Fertig; });
+            return draengler->Offen() == 0 && std::all_of(geraete.begin(), geraete.end(),
+                                                          [](const auto& g) { return g->Fertig; });
         },
         10000);
 
@@ -177,23 +176,27 @@ int main(int argc, char** argv) {
     const qint64 gespeichert = Zahl(datei, "SELECT count(*) FROM messung") - kBoden;
     const int allein = std::accumulate(alleinBestaetigt.begin(), alleinBestaetigt.end(), 0);
     const int beiDraengler = bestaetigt - allein;
-    std::printf("%d devices for %d s alone, then %d s beside the crowding host: %d readings "
-                "acknowledged, %d too early, %d closed unanswered\n",
-                kGeraete, sekunden, sekunden, bestaetigt, zuFrueh, fehler);
-    std::printf("alone: %d acknowledged (%.0f/s), answered after %.2f ms (median, %.1f × the "
-                "floor), %.2f ms (99th percentile)\n",
-                allein, allein / double(sekunden), Median(alleinDauer),
-                Median(alleinDauer) / std::max(Median(boden), 1e-9), P99(alleinDauer));
-    std::printf("beside the crowding host: %d acknowledged (%.0f/s), answered after %.2f ms "
-                "(median, %.1f × the floor), %.2f ms (99th percentile); the fewest of one "
-                "device %d\n",
-                beiDraengler, beiDraengler / double(sekunden), Median(draengDauer),
-                Median(draengDauer) / std::max(Median(boden), 1e-9), P99(draengDauer),
-                *std::min_element(draengBestaetigt.begin(), draengBestaetigt.end()));
-    std::printf("crowding host on 127.0.0.2: %d connections made, %d closed without an answer, "
-                "%d refused with 401 or 429, %d taken; log lines %d alone, %d beside it\n",
-                draengler->Verbunden, draengler->OhneAntwort, draengler->Abgewiesen,
-                draengler->Angenommen, zeilenAllein, zeilen - zeilenVorher - zeilenAllein);
+    std::printf(
+        "%d devices for %d s alone, then %d s beside the crowding host: %d readings "
+        "acknowledged, %d too early, %d closed unanswered\n",
+        kGeraete, sekunden, sekunden, bestaetigt, zuFrueh, fehler);
+    std::printf(
+        "alone: %d acknowledged (%.0f/s), answered after %.2f ms (median, %.1f × the "
+        "floor), %.2f ms (99th percentile)\n",
+        allein, allein / double(sekunden), Median(alleinDauer),
+        Median(alleinDauer) / std::max(Median(boden), 1e-9), P99(alleinDauer));
+    std::printf(
+        "beside the crowding host: %d acknowledged (%.0f/s), answered after %.2f ms "
+        "(median, %.1f × the floor), %.2f ms (99th percentile); the fewest of one "
+        "device %d\n",
+        beiDraengler, beiDraengler / double(sekunden), Median(draengDauer),
+        Median(draengDauer) / std::max(Median(boden), 1e-9), P99(draengDauer),
+        *std::min_element(draengBestaetigt.begin(), draengBestaetigt.end()));
+    std::printf(
+        "crowding host on 127.0.0.2: %d connections made, %d closed without an answer, "
+        "%d refused with 401 or 429, %d taken; log lines %d alone, %d beside it\n",
+        draengler->Verbunden, draengler->OhneAntwort, draengler->Abgewiesen, draengler->Angenommen,
+        zeilenAllein, zeilen - zeilenVorher - zeilenAllein);
     std::printf("readings in the journal: %lld\n", static_cast<long long>(gespeichert));
     std::printf("resident memory each second (KiB):");
     for (const long r : rss) std::printf(" %ld", r);

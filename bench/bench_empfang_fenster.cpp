@@ -37,7 +37,6 @@ constexpr int kGeraete = 20;
 constexpr int kRuhende = 200;
 constexpr int kEintraege = 100000;
 
-
 // The receiver's resident memory, from its /proc entry.
 long RssKiB(qint64 pid) {
     QFile status(QString("/proc/%1/status").arg(pid));
@@ -46,7 +45,6 @@ long RssKiB(qint64 pid) {
         if (zeile.startsWith("VmRSS:")) return zeile.mid(6).trimmed().split(' ').first().toLong();
     return -1;
 }
-
 
 // A batch of kEintraege readings every three minutes, and the devices, each
 // known by one reading and given to the batch.
@@ -103,9 +101,10 @@ void LueckenZeigen(const char* wann, std::vector<double> l) {
     if (l.empty()) return;
     std::sort(l.begin(), l.end());
     const auto ueber = std::count_if(l.begin(), l.end(), [](double ms) { return ms > 50; });
-    std::printf("window's event loop %s: ticks of 10 ms came after %.1f ms (median), %.1f ms "
-                "(99th percentile), %.1f ms at most; %ld of %zu gaps over 50 ms\n",
-                wann, l[l.size() / 2], l[l.size() * 99 / 100], l.back(), long(ueber), l.size());
+    std::printf(
+        "window's event loop %s: ticks of 10 ms came after %.1f ms (median), %.1f ms "
+        "(99th percentile), %.1f ms at most; %ld of %zu gaps over 50 ms\n",
+        wann, l[l.size() / 2], l[l.size() * 99 / 100], l.back(), long(ueber), l.size());
 }
 
 }  // namespace
@@ -161,9 +160,12 @@ int main(int argc, char** argv) {
             i + 1, port, laufen, [](int id, int) { return Anfrage(id, 40, "1.002", 10); },
             [](TAntwort antwort) {
                 switch (antwort) {
-                    case TAntwort::Bestaetigt: return int(empfang::kMinAbstand.count());
-                    case TAntwort::ZuFrueh: return 100;
-                    case TAntwort::Fehler: break;
+                    case TAntwort::Bestaetigt:
+                        return int(empfang::kMinAbstand.count());
+                    case TAntwort::ZuFrueh:
+                        return 100;
+                    case TAntwort::Fehler:
+                        break;
                 }
                 return 1000;
             },
@@ -214,9 +216,10 @@ int main(int argc, char** argv) {
     const int gehalten = offen();
     const long mitRuhe = RssKiB(empfaenger.processId());
     Warten([&] { return offen() == 0; }, int(empfang::kMaxLeerlauf.count()) + 5000);
-    std::printf("%d idle connections: %d held, the others closed at once; %d open after the "
-                "idle limit\n",
-                kRuhende, gehalten, offen());
+    std::printf(
+        "%d idle connections: %d held, the others closed at once; %d open after the "
+        "idle limit\n",
+        kRuhende, gehalten, offen());
     std::printf("receiver's resident memory before, with and after them (KiB): %ld %ld %ld\n",
                 vorRuhe, mitRuhe, RssKiB(empfaenger.processId()));
     LueckenZeigen("under idle connections", takt->Luecken);

@@ -38,8 +38,7 @@ QByteArray Anfrage(int geraet, int winkel, const char* dichte, int intervall,
                             QByteArray::number(winkel) +
                             R"(,"temperature":19.5,"battery":3.9,"gravity":)" + dichte +
                             R"(,"interval":)" + QByteArray::number(intervall) +
-                            (token.isEmpty() ? QByteArray() : ",\"token\":\"" + token + "\"") +
-                            "}";
+                            (token.isEmpty() ? QByteArray() : ",\"token\":\"" + token + "\"") + "}";
     return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
            QByteArray::number(json.size()) + "\r\n\r\n" + json;
 }
@@ -47,8 +46,12 @@ QByteArray Anfrage(int geraet, int winkel, const char* dichte, int intervall,
 TLastGeraet::TLastGeraet(int id, quint16 port, const bool& laufen,
                          std::function<QByteArray(int, int)> anfrage,
                          std::function<int(TAntwort)> pause, QHostAddress von)
-    : id_(id), port_(port), laufen_(laufen), anfrage_(std::move(anfrage)),
-      pause_(std::move(pause)), von_(std::move(von)) {}
+    : id_(id),
+      port_(port),
+      laufen_(laufen),
+      anfrage_(std::move(anfrage)),
+      pause_(std::move(pause)),
+      von_(std::move(von)) {}
 
 void TLastGeraet::Senden() {
     if (!laufen_) {

@@ -86,8 +86,8 @@ public:
     // From `hosts` addresses from 127.0.0.10 on, so that the limit in all is
     // met before the one per address; one host is 127.0.0.1.
     TRuhende(int anzahl, quint16 port, int hosts = 1);
-    int Offen() const;        // not yet closed by the receiver
-    int Verbunden() const;    // fully connected
+    int Offen() const;      // not yet closed by the receiver
+    int Verbunden() const;  // fully connected
 private:
     int Zaehle(QAbstractSocket::SocketState zustand) const;
     std::vector<std::unique_ptr<QTcpSocket>> verbindungen_;

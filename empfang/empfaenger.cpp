@@ -50,7 +50,7 @@ public:
     // Answered: what still comes is read and dropped until the other side
     // closes, so that the answer is not lost to a reset.
     bool Beantwortet = false;
-    bool Ende = false;     // the other side has stopped sending
+    bool Ende = false;    // the other side has stopped sending
     std::string Ausgang;  // the answer, as far as it is not sent yet
 };
 
@@ -152,7 +152,9 @@ std::string Gegenseite(int fd) {
     return a.toString().toStdString();
 }
 
-TGrund AusStatus(int status) { return status == 413 || status == 431 ? TGrund::ZuGross : TGrund::Ungueltig; }
+TGrund AusStatus(int status) {
+    return status == 413 || status == 431 ? TGrund::ZuGross : TGrund::Ungueltig;
+}
 
 }  // namespace
 
@@ -235,8 +237,9 @@ void TEmpfaenger::ZustandPlanen() {
     const std::chrono::milliseconds seit{gemeldet_.isValid() ? gemeldet_.elapsed() : 0};
     std::chrono::milliseconds warten{0};
     if (gemeldet_.isValid())
-        warten = std::max(std::chrono::milliseconds{0},
-                          (geaendert_ ? grenzen_.ZustandAbstand : grenzen_.ZustandHerzschlag) - seit);
+        warten =
+            std::max(std::chrono::milliseconds{0},
+                     (geaendert_ ? grenzen_.ZustandAbstand : grenzen_.ZustandHerzschlag) - seit);
     if (zustandTakt_.isActive() && zustandTakt_.remainingTimeAsDuration() <= warten) return;
     zustandTakt_.start(warten);
 }
@@ -305,8 +308,8 @@ TEmpfaenger::TNachbar& TEmpfaenger::Nachbar(const std::string& von) {
             for (auto n = nachbarn_.begin(); n != nachbarn_.end(); ++n) {
                 const bool haelt = n->second.Offen > 0 ||
                                    (n->second.GesperrtBis && *n->second.GesperrtBis > jetzt);
-                if (!haelt && (ruhigste == nachbarn_.end() ||
-                               n->second.Zuletzt < ruhigste->second.Zuletzt))
+                if (!haelt &&
+                    (ruhigste == nachbarn_.end() || n->second.Zuletzt < ruhigste->second.Zuletzt))
                     ruhigste = n;
             }
             if (ruhigste != nachbarn_.end()) nachbarn_.erase(ruhigste);
@@ -388,7 +391,8 @@ void TEmpfaenger::Annehmen(qintptr deskriptor) {
                " Verbindungen von dieser Adresse offen.";
     if (!voll.empty()) {
         ::close(fd);
-        Gezaehlt(von, TGrund::ZuVieleVerbindungen, "Verbindung von " + von + " abgewiesen: " + voll);
+        Gezaehlt(von, TGrund::ZuVieleVerbindungen,
+                 "Verbindung von " + von + " abgewiesen: " + voll);
         return;
     }
     ++nachbar.Offen;
@@ -402,12 +406,10 @@ void TEmpfaenger::Annehmen(qintptr deskriptor) {
                      "Verbindung von " + v->Von + " geschlossen: " + warum);
         Schliessen(v);
     };
-    connect(&v->Leerlauf, &QTimer::timeout, v, [abbrechen, this] {
-        abbrechen(Dauer(grenzen_.Leerlauf) + " lang nichts gesendet.");
-    });
-    connect(&v->Frist, &QTimer::timeout, v, [abbrechen, this] {
-        abbrechen("länger als " + Dauer(grenzen_.Dauer) + " offen.");
-    });
+    connect(&v->Leerlauf, &QTimer::timeout, v,
+            [abbrechen, this] { abbrechen(Dauer(grenzen_.Leerlauf) + " lang nichts gesendet."); });
+    connect(&v->Frist, &QTimer::timeout, v,
+            [abbrechen, this] { abbrechen("länger als " + Dauer(grenzen_.Dauer) + " offen."); });
     Lesen(v);
 }
 
@@ -602,8 +604,7 @@ void TEmpfaenger::Antworten(TVerbindung* v, int status, std::optional<TGrund> gr
 void TEmpfaenger::Senden(TVerbindung* v) {
     if (!verbindungen_.contains(v)) return;
     while (!v->Ausgang.empty()) {
-        const ssize_t gesandt =
-            ::send(v->Fd, v->Ausgang.data(), v->Ausgang.size(), MSG_NOSIGNAL);
+        const ssize_t gesandt = ::send(v->Fd, v->Ausgang.data(), v->Ausgang.size(), MSG_NOSIGNAL);
         if (gesandt < 0 && errno == EINTR) continue;
         if (gesandt < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             v->Schreibbar.setEnabled(true);

@@ -117,10 +117,10 @@ public:
 private:
     // What the receiver remembers of one address.
     struct TNachbar {
-        int Offen = 0;                           // connections
+        int Offen = 0;                             // connections
         std::deque<TGaerprotokoll::TZeit> Fehler;  // wrong tokens within the window
         std::optional<TGaerprotokoll::TZeit> GesperrtBis;
-        std::chrono::milliseconds Sperre{0};  // the last lock's length
+        std::chrono::milliseconds Sperre{0};            // the last lock's length
         std::optional<TGaerprotokoll::TZeit> Gemeldet;  // its last log line
         std::map<TGrund, int> Ungemeldet;               // refusals since then
         TGaerprotokoll::TZeit Zuletzt{};
@@ -156,7 +156,7 @@ private:
     std::set<TVerbindung*> verbindungen_;
     std::map<std::string, TNachbar> nachbarn_;
     std::deque<TGaerprotokoll::TZeit> neueGeraete_;  // first readings within the window
-    QTimer nachtragen_;                               // logs what waited for its minute
+    QTimer nachtragen_;                              // logs what waited for its minute
     TZustand zustand_;
     TZustandMelder melder_;
     bool geaendert_ = false;

@@ -186,7 +186,8 @@ private slots:
             << Http(kISpindel) << false << ok << 1LL << "gespeichert: 52,30 °Oe, 19,50 °C";
         QTest::newRow("iSpindel HTTP, half-closed")
             << Http(kISpindel) << true << ok << 1LL << "gespeichert: 52,30 °Oe";
-        QTest::newRow("iSpindel TCP") << kISpindel << true << ack << 1LL << "gespeichert: 52,30 °Oe";
+        QTest::newRow("iSpindel TCP")
+            << kISpindel << true << ack << 1LL << "gespeichert: 52,30 °Oe";
         QTest::newRow("GravityMon HTTP, Plato and °F")
             << Http(kGravityMon, "/") << false << ok << 1LL << "20,00 °C";
         QTest::newRow("GravityMon TCP, left open")
@@ -196,9 +197,9 @@ private slots:
         QTest::newRow("truncated TCP") << kISpindel.chopped(1) << true << nak << 0LL << "vorzeitig";
         QTest::newRow("nothing but blanks")
             << QByteArray(" \r\n") << true << QByteArray() << 0LL << "endete ohne Daten";
-        QTest::newRow("wrong type") << Http(QByteArray(kISpindel).replace("19.5", "\"19.5\""))
-                                    << false << status(400) << 0LL
-                                    << "„temperature“ ist keine Zahl";
+        QTest::newRow("wrong type")
+            << Http(QByteArray(kISpindel).replace("19.5", "\"19.5\"")) << false << status(400)
+            << 0LL << "„temperature“ ist keine Zahl";
         QTest::newRow("NaN") << Http(QByteArray(kISpindel).replace("19.5", "NaN")) << false
                              << status(400) << 0LL << "kein gültiges JSON";
         QTest::newRow("Infinity") << Http(QByteArray(kISpindel).replace("1.0523", "Infinity"))
@@ -227,9 +228,8 @@ private slots:
             << Http(kISpindel).replace("Host:", "X-A: 1\r\n Content-Length: 0\r\nHost:") << false
             << status(400) << 0LL << "ungültigen Namen";
         for (const char* version : {"HTTP/1.2", "HTTP/2.0", "HTTP/1.10", "http/1.1"})
-            QTest::addRow("version %s", version)
-                << Http(kISpindel).replace("HTTP/1.1", version) << false << status(400) << 0LL
-                << "HTTP-Version";
+            QTest::addRow("version %s", version) << Http(kISpindel).replace("HTTP/1.1", version)
+                                                 << false << status(400) << 0LL << "HTTP-Version";
         QTest::newRow("HTTP/1.0") << Http(kISpindel).replace("HTTP/1.1", "HTTP/1.0") << false << ok
                                   << 1LL << "gespeichert";
         QTest::newRow("two blanks in the request line")
@@ -397,12 +397,13 @@ private slots:
     // A device set to the shortest interval, each arrival up to the jitter
     // early or late: the worst pair comes 2 × 2 s closer than the interval.
     void a_device_at_the_shortest_interval_loses_nothing_to_jitter() {
-        const std::chrono::milliseconds zittern[] = {0ms,    kZittern, -kZittern, kZittern,
-                                                     -kZittern, -kZittern, 1500ms, -kZittern, 0ms};
+        const std::chrono::milliseconds zittern[] = {
+            0ms, kZittern, -kZittern, kZittern, -kZittern, -kZittern, 1500ms, -kZittern, 0ms};
         for (std::size_t i = 0; i < std::size(zittern); ++i) {
             jetzt_ = kStart + int(i) * kKuerzesterTakt + zittern[i];
             const auto v = Senden(Http(kISpindel));
-            QVERIFY2(v->Status() == 200, qPrintable(QString("reading %1: %2").arg(i).arg(v->Status())));
+            QVERIFY2(v->Status() == 200,
+                     qPrintable(QString("reading %1: %2").arg(i).arg(v->Status())));
         }
         QCOMPARE(Messungen(), qint64(std::size(zittern)));
     }
@@ -444,8 +445,7 @@ private slots:
         std::vector<std::unique_ptr<TGeraetVerbindung>> offen;
         for (int i = 0; i < kMaxVerbindungenJeAdresse; ++i)
             offen.push_back(std::make_unique<TGeraetVerbindung>(empfaenger_->Port(), nachbar));
-        QTRY_COMPARE_WITH_TIMEOUT(empfaenger_->Verbindungen(), kMaxVerbindungenJeAdresse,
-                                  kWarteMs);
+        QTRY_COMPARE_WITH_TIMEOUT(empfaenger_->Verbindungen(), kMaxVerbindungenJeAdresse, kWarteMs);
         for (int runde = 0; runde < 3; ++runde) {
             const auto abgewiesen = Senden(Http(kISpindel), false, nachbar);
             QVERIFY2(abgewiesen->Antwort().isEmpty(), qPrintable(protokoll_.join('\n')));
@@ -497,7 +497,8 @@ private slots:
         jetzt_ += kTokenFenster;
         // Five within it: locked, answered 429 also with the right token.
         const std::chrono::milliseconds erwartet[] = {1min, 2min, 4min, 8min, 16min, 32min, 1h, 1h};
-        const QString dauern[] = {"1 min", "2 min", "4 min", "8 min", "16 min", "32 min", "1 h", "1 h"};
+        const QString dauern[] = {"1 min",  "2 min",  "4 min", "8 min",
+                                  "16 min", "32 min", "1 h",   "1 h"};
         for (std::size_t runde = 0; runde < std::size(erwartet); ++runde) {
             const auto beginn = jetzt_;
             falsch(kMaxTokenFehler);
@@ -526,7 +527,8 @@ private slots:
     void refusals_are_logged_once_a_minute_per_address() {
         Starten("geheim");
         const QHostAddress nachbar("127.0.0.2");
-        const QByteArray falsch = Http(R"({"name":"S","ID":1,"token":"x","temperature":20,"gravity":1.05})");
+        const QByteArray falsch =
+            Http(R"({"name":"S","ID":1,"token":"x","temperature":20,"gravity":1.05})");
         for (int i = 0; i < 30; ++i) Senden(falsch, false, nachbar);
         QCOMPARE(Senden(falsch)->Status(), 401);  // another address, its own line
         const auto zeilen = [this] { return protokoll_.filter("127.0.0.2"); };
@@ -620,8 +622,9 @@ private slots:
         QCOMPARE(Senden(Http("{]"), false, QHostAddress("127.0.0.3"))->Status(), 400);
         QCOMPARE(Senden(Http("{}"), false, QHostAddress("127.0.0.3"))->Status(), 400);
         QCOMPARE(Senden(Http(kISpindel).replace("HTTP/1.1", "HTTP/1.2"))->Status(), 400);
-        QCOMPARE(Senden(Http(kISpindel).replace("Content-Length: ", "Content-Length: 99"))->Status(),
-                 413);
+        QCOMPARE(
+            Senden(Http(kISpindel).replace("Content-Length: ", "Content-Length: 99"))->Status(),
+            413);
         const TZustand& z = empfaenger_->Zustand();
         QCOMPARE(z.Start, kStart);
         QCOMPARE(z.Gespeichert, 1);
@@ -668,9 +671,8 @@ private slots:
             const qint64 abstand = berichte[i + 1].first - berichte[i].first;
             QCOMPARE(berichte[i].second.Beendet, false);
             const auto& ungueltig = berichte[i].second.Abgewiesen;
-            const int zahl = ungueltig.contains(TGrund::Ungueltig)
-                                 ? ungueltig.at(TGrund::Ungueltig).Anzahl
-                                 : 0;
+            const int zahl =
+                ungueltig.contains(TGrund::Ungueltig) ? ungueltig.at(TGrund::Ungueltig).Anzahl : 0;
             QVERIFY(zahl >= zuletzt);
             zuletzt = zahl;
             if (i + 2 == berichte.size()) break;  // the last one comes at the end
