@@ -38,7 +38,6 @@ constexpr int kGeraete = 20;
 constexpr int kRuhende = 200;
 constexpr int kEintraege = 100000;
 
-
 // The receiver's resident memory, from its /proc entry.
 long RssKiB(qint64 pid) {
     QFile status(QString("/proc/%1/status").arg(pid));
@@ -47,7 +46,6 @@ long RssKiB(qint64 pid) {
         if (zeile.startsWith("VmRSS:")) return zeile.mid(6).trimmed().split(' ').first().toLong();
     return -1;
 }
-
 
 // A batch of kEintraege readings every three minutes, and the devices, each
 // known by one reading and given to the batch.
@@ -104,9 +102,10 @@ void LueckenZeigen(const char* wann, std::vector<double> l) {
     if (l.empty()) return;
     std::sort(l.begin(), l.end());
     const auto ueber = std::count_if(l.begin(), l.end(), [](double ms) { return ms > 50; });
-    std::printf("window's event loop %s: ticks of 10 ms came after %.1f ms (median), %.1f ms "
-                "(99th percentile), %.1f ms at most; %ld of %zu gaps over 50 ms\n",
-                wann, l[l.size() / 2], l[l.size() * 99 / 100], l.back(), long(ueber), l.size());
+    std::printf(
+        "window's event loop %s: ticks of 10 ms came after %.1f ms (median), %.1f ms "
+        "(99th percentile), %.1f ms at most; %ld of %zu gaps over 50 ms\n",
+        wann, l[l.size() / 2], l[l.size() * 99 / 100], l.back(), long(ueber), l.size());
 }
 
 }  // namespace
@@ -170,12 +169,17 @@ int main(int argc, char** argv) {
             i + 1, port, laufen, [](int id, int) { return Anfrage(id, 40, "1.002", 10); },
             [](TAntwort antwort) {
                 switch (antwort) {
-                    case TAntwort::Bestaetigt: return int(empfang::kMinAbstand.count());
-                    case TAntwort::ZuFrueh: return 100;
-                    case TAntwort::Fehler: break;
+                    case TAntwort::Bestaetigt:
+                        return int(empfang::kMinAbstand.count());
+                    case TAntwort::ZuFrueh:
+                        return 100;
+                    case TAntwort::Fehler:
+                        break;
                 }
                 return 1000;
-            }));
+            },
+            // Each a host of its own, as devices are: 127.0.0.101 on.
+            QHostAddress(quint32(0x7f000065 + i))));
     for (auto& g : geraete) g->Senden();
     std::vector<long> rss;
     for (int s = 0; s < sekunden; ++s) {
@@ -215,15 +219,16 @@ int main(int argc, char** argv) {
     // Connections that send nothing, held until the receiver's idle limit.
     takt = std::make_unique<TTakt>();
     const long vorRuhe = RssKiB(empfaenger.processId());
-    const TRuhende ruhend(kRuhende, port);
+    const TRuhende ruhend(kRuhende, port, kRuhende / empfang::kMaxVerbindungenJeAdresse);
     const auto offen = [&] { return ruhend.Offen(); };
     Warten([&] { return offen() <= empfang::kMaxVerbindungen; }, 5000);
     const int gehalten = offen();
     const long mitRuhe = RssKiB(empfaenger.processId());
     Warten([&] { return offen() == 0; }, int(empfang::kMaxLeerlauf.count()) + 5000);
-    std::printf("%d idle connections: %d held, the others closed at once; %d open after the "
-                "idle limit\n",
-                kRuhende, gehalten, offen());
+    std::printf(
+        "%d idle connections: %d held, the others closed at once; %d open after the "
+        "idle limit\n",
+        kRuhende, gehalten, offen());
     std::printf("receiver's resident memory before, with and after them (KiB): %ld %ld %ld\n",
                 vorRuhe, mitRuhe, RssKiB(empfaenger.processId()));
     LueckenZeigen("under idle connections", takt->Luecken);

@@ -14,6 +14,17 @@ std::string_view OhneRand(std::string_view text) {
     return text;
 }
 
+std::string_view OhneCr(std::string_view zeile) {
+    if (!zeile.empty() && zeile.back() == '\r') zeile.remove_suffix(1);
+    return zeile;
+}
+
+// The characters of an HTTP header name.
+bool IstNamenszeichen(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
 bool GleichOhneGross(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                const auto klein = [](char c) {
@@ -97,24 +108,34 @@ TAnfrageLeser::TStand TAnfrageLeser::KopfLesen() {
 
         const std::string_view kopf = std::string_view(puffer_).substr(0, ende);
         std::size_t zeile = kopf.find('\n');
-        const std::string_view anfrage = OhneRand(kopf.substr(0, zeile));
+        // Method, target and version, one blank between each: a request that
+        // is framed otherwise might be read differently by a proxy in between.
+        const std::string_view anfrage = OhneCr(kopf.substr(0, zeile));
         const std::size_t leer1 = anfrage.find(' ');
-        const std::size_t leer2 = anfrage.rfind(' ');
-        if (leer1 == std::string_view::npos || leer2 == leer1 ||
-            !anfrage.substr(leer2 + 1).starts_with("HTTP/1."))
+        const std::size_t leer2 =
+            leer1 == std::string_view::npos ? leer1 : anfrage.find(' ', leer1 + 1);
+        if (leer2 == std::string_view::npos || leer2 == leer1 + 1 ||
+            anfrage.find(' ', leer2 + 1) != std::string_view::npos)
             return Fehler(400, "Die erste Zeile ist keine HTTP-Anfrage.");
+        const std::string_view version = anfrage.substr(leer2 + 1);
+        if (version != "HTTP/1.1" && version != "HTTP/1.0")
+            return Fehler(400, "Die HTTP-Version wird nicht unterstützt.");
         if (anfrage.substr(0, leer1) != "POST") return Fehler(405, "Es wird nur POST angenommen.");
 
         bool laengeGesehen = false;
         while (zeile + 1 < kopf.size()) {
             const std::size_t naechste = kopf.find('\n', zeile + 1);
-            const std::string_view feld = OhneRand(kopf.substr(zeile + 1, naechste - zeile - 1));
+            const std::string_view feld = OhneCr(kopf.substr(zeile + 1, naechste - zeile - 1));
             zeile = naechste;
             if (feld.empty()) break;
             const std::size_t doppelpunkt = feld.find(':');
             if (doppelpunkt == std::string_view::npos)
                 return Fehler(400, "Eine Kopfzeile der Anfrage hat keinen Doppelpunkt.");
+            // No blank before the colon and no folded line: a name read
+            // leniently here and strictly elsewhere would frame the body twice.
             const std::string_view name = feld.substr(0, doppelpunkt);
+            if (name.empty() || !std::all_of(name.begin(), name.end(), IstNamenszeichen))
+                return Fehler(400, "Eine Kopfzeile der Anfrage hat einen ungültigen Namen.");
             const std::string_view wert = OhneRand(feld.substr(doppelpunkt + 1));
             if (GleichOhneGross(name, "Transfer-Encoding"))
                 return Fehler(501, "Transfer-Encoding wird nicht unterstützt.");

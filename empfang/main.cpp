@@ -2,7 +2,12 @@
 // event loop until it is stopped.
 #include <QCoreApplication>
 #include <QSettings>
+#include <QSocketNotifier>
 
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -10,9 +15,42 @@
 #include "empfang/empfaenger.h"
 #include "journal/gaerprotokoll.h"
 
+namespace {
+
+// SIGTERM (systemd's stop) and SIGINT end the event loop instead of the
+// process, so that the receiver and the journal are closed as on any clean
+// end: SQLite takes the -wal back into the file and removes it. Blocked
+// before any thread starts, so that only the signalfd ever sees them.
+int SignaleAbfangen() {
+    sigset_t signale;
+    sigemptyset(&signale);
+    sigaddset(&signale, SIGTERM);
+    sigaddset(&signale, SIGINT);
+    if (sigprocmask(SIG_BLOCK, &signale, nullptr) != 0) return -1;
+    const int fd = signalfd(-1, &signale, SFD_CLOEXEC | SFD_NONBLOCK);
+    // Without one, the signals end the process as before.
+    if (fd < 0) sigprocmask(SIG_UNBLOCK, &signale, nullptr);
+    return fd;
+}
+
+// Where the receiver's state goes for the program's status. For now the
+// last one is logged; it is to be written into the journal here as well.
+void ZustandFesthalten(const zarnikel::empfang::TZustand& zustand) {
+    if (!zustand.Beendet) return;
+    int abgewiesen = 0;
+    for (const auto& [grund, a] : zustand.Abgewiesen) abgewiesen += a.Anzahl;
+    zarnikel::empfang::AufStandardfehler("Empfänger beendet: " +
+                                         std::to_string(zustand.Gespeichert) +
+                                         " Messwerte gespeichert, " +
+                                         std::to_string(abgewiesen) + " Anfragen abgewiesen.");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace zarnikel;
     using namespace zarnikel::empfang;
+    const int signale = SignaleAbfangen();
     QCoreApplication anwendung(argc, argv);
     QCoreApplication::setOrganizationName(kOrganisation);
     QCoreApplication::setApplicationName(kAnwendung);
@@ -47,6 +85,7 @@ int main(int argc, char** argv) {
         journal, einstellungen.Token, TGrenzen{}, [] { return std::chrono::system_clock::now(); },
         AufStandardfehler);
     empfaenger.WiederOeffnen([pfad] { return std::make_unique<TGaerprotokoll>(pfad); });
+    empfaenger.ZustandMelden(ZustandFesthalten);
     try {
         empfaenger.Lauschen(einstellungen.Adressen, einstellungen.Port);
     } catch (const std::exception& e) {
@@ -70,5 +109,18 @@ int main(int argc, char** argv) {
                       "; Gärprotokoll " +
                       pfad.string() +
                       (schreibbar ? "." : " (nur lesbar: nichts wird gespeichert)."));
-    return anwendung.exec();
+    std::unique_ptr<QSocketNotifier> beenden;
+    if (signale >= 0) {
+        beenden = std::make_unique<QSocketNotifier>(signale, QSocketNotifier::Read);
+        QObject::connect(beenden.get(), &QSocketNotifier::activated, &anwendung, [signale] {
+            signalfd_siginfo info;
+            while (::read(signale, &info, sizeof info) == sizeof info) {
+            }
+            QCoreApplication::quit();
+        });
+    }
+    const int ergebnis = anwendung.exec();
+    // Before the journal goes: connections closed, the last state reported.
+    empfaenger.Beenden();
+    return ergebnis;
 }

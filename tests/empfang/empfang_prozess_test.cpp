@@ -10,10 +10,12 @@
 
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 
 #include <set>
 
 #include "journal/gaerprotokoll.h"
+#include "journal/geraete.h"
 
 namespace {
 
@@ -33,16 +35,46 @@ QByteArray Reading(int geraet, const QByteArray& token = "geheim") {
                 R"(","angle":50.5,"temperature":18.25,"battery":3.9,"gravity":1.04})");
 }
 
-// The HTTP status of the answer, or 0 when the connection ended without one.
-int Senden(quint16 port, const QByteArray& anfrage) {
+// Everything the receiver answers until it closes; a TCP reading's sender
+// closes its sending side after it, as the devices do.
+QByteArray Antwort(quint16 port, const QByteArray& anfrage) {
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, port);
-    if (!s.waitForConnected(kWarteMs)) return 0;
+    if (!s.waitForConnected(kWarteMs)) return {};
     s.write(anfrage);
+    if (anfrage.startsWith('{')) {
+        s.waitForBytesWritten(kWarteMs);
+        ::shutdown(int(s.socketDescriptor()), SHUT_WR);
+    }
     QByteArray antwort;
     while (s.waitForReadyRead(kWarteMs)) antwort += s.readAll();
-    antwort += s.readAll();
+    return antwort + s.readAll();
+}
+
+// The HTTP status of the answer, or 0 when the connection ended without one.
+int Senden(quint16 port, const QByteArray& anfrage) {
+    const QByteArray antwort = Antwort(port, anfrage);
     return antwort.startsWith("HTTP/1.1 ") ? antwort.mid(9, 3).toInt() : 0;
+}
+
+// The JSON alone, as the TCP service takes it.
+QByteArray Json(const QByteArray& http) { return http.mid(http.indexOf("\r\n\r\n") + 4); }
+
+// Devices the journal knows already, so that a stream of them is not held
+// back as new ones.
+void Bekannt(const QString& journal, int von, int bis) {
+    zarnikel::TGaerprotokoll datei(QFile::encodeName(journal).toStdString());
+    zarnikel::TGeraete geraete(datei);
+    for (int id = von; id <= bis; ++id) {
+        zarnikel::TMessung m;
+        m.GeraetId = std::to_string(id);
+        m.Name = "Spindel " + m.GeraetId;
+        m.Zeit = std::chrono::system_clock::now() - std::chrono::hours(1);
+        m.Mostgewicht = 40;
+        m.Temperatur = 18;
+        m.Roh = "{}";
+        geraete.Speichern(m, std::chrono::seconds(0));
+    }
 }
 
 std::set<qint64> GespeicherteGeraete(const QString& datei) {
@@ -122,8 +154,18 @@ private slots:
         QVERIFY(QString::fromUtf8(falsch.readAll()).contains("„70000“ ist keine Portnummer"));
     }
 
+    // Over HTTP (200) and over TCP (ACK), each round killed at a random
+    // point with the next reading on its way.
+    void every_acknowledged_reading_survives_a_kill_data() {
+        QTest::addColumn<bool>("tcp");
+        QTest::newRow("HTTP") << false;
+        QTest::newRow("TCP") << true;
+    }
+
     void every_acknowledged_reading_survives_a_kill() {
-        int geraet = 1000;
+        QFETCH(bool, tcp);
+        int geraet = tcp ? 2000 : 1000;
+        Bekannt(Journal(), geraet + 1, geraet + 3 * 66);
         for (int runde = 0; runde < 3; ++runde) {
             QProcess p;
             const quint16 port =
@@ -133,13 +175,15 @@ private slots:
             const int bisZumKill = 5 + int(QRandomGenerator::global()->bounded(60));
             for (int i = 0; i < bisZumKill; ++i) {
                 ++geraet;
-                if (Senden(port, Reading(geraet)) == 200) bestaetigt.insert(geraet);
+                const bool ja = tcp ? Antwort(port, Json(Reading(geraet))) == QByteArray("\x06")
+                                    : Senden(port, Reading(geraet)) == 200;
+                if (ja) bestaetigt.insert(geraet);
             }
             // The next one is on its way when the process dies.
             QTcpSocket unterwegs;
             unterwegs.connectToHost(QHostAddress::LocalHost, port);
             QVERIFY(unterwegs.waitForConnected(kWarteMs));
-            unterwegs.write(Reading(++geraet));
+            unterwegs.write(tcp ? Json(Reading(++geraet)) : Reading(++geraet));
             unterwegs.flush();
             ::kill(pid_t(p.processId()), SIGKILL);
             QVERIFY(p.waitForFinished(kWarteMs));
@@ -148,6 +192,43 @@ private slots:
             for (const qint64 id : bestaetigt)
                 QVERIFY2(gespeichert.contains(id), qPrintable(QString::number(id)));
         }
+    }
+
+    // A refusal over TCP is a NAK with nothing written.
+    void tcp_refusals_are_answered_nak() {
+        QProcess p;
+        const quint16 port =
+            Starten(p, {"--journal", Journal(), "--port", "0", "--listen", "127.0.0.1"});
+        QVERIFY(port != 0);
+        const auto vorher = GespeicherteGeraete(Journal());
+        for (const QByteArray& json : {Json(Reading(3001, "falsch")),
+                                       QByteArray(R"({"name":"S","ID":3002,"token":"geheim"})")})
+            QCOMPARE(Antwort(port, json), QByteArray("\x15"));
+        p.kill();
+        p.waitForFinished();
+        QCOMPARE(GespeicherteGeraete(Journal()), vorher);
+    }
+
+    // systemd stops the service with SIGTERM: the journal is closed as on
+    // any clean end, so no -wal is left beside it, and the exit is 0.
+    void sigterm_closes_the_journal_cleanly() {
+        const QString journal = ordner_.filePath("term/gaerprotokoll.sqlite");
+        QProcess p;
+        QByteArray log;
+        const quint16 port =
+            Starten(p, {"--journal", journal, "--port", "0", "--listen", "127.0.0.1"}, &log);
+        QVERIFY(port != 0);
+        QCOMPARE(Senden(port, Reading(1)), 200);
+        QVERIFY(QFile::exists(journal + "-wal"));
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(kWarteMs));
+        log += p.readAll();
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(!QFile::exists(journal + "-wal"));
+        QVERIFY2(log.contains("Empfänger beendet: 1 Messwerte gespeichert, 0 Anfragen abgewiesen."),
+                 log.constData());
+        QCOMPARE(GespeicherteGeraete(journal), std::set<qint64>{1});
     }
 
     // What the program only shows, the receiver never writes: it listens,
