@@ -259,9 +259,16 @@ void TEmpfaenger::ZustandSenden() {
 }
 
 void TEmpfaenger::Nachsehen(TGaerprotokoll::TZeit jetzt) {
-    if (!oeffnen_ || journal_->Zugang() == TGaerprotokoll::TZugang::Schreiben) return;
+    if (!oeffnen_) return;
+    // A journal moved, replaced or deleted under the open connection is
+    // opened again at its place, as one that could not be written is.
+    const bool schreibbar = journal_->Zugang() == TGaerprotokoll::TZugang::Schreiben;
+    if (schreibbar && !journal_->DateiErsetzt()) return;
     if (geoeffnet_ && jetzt - *geoeffnet_ < wiederAbstand_) return;
     geoeffnet_ = jetzt;
+    if (schreibbar)
+        protokoll_("Das Gärprotokoll " + journal_->Datei().string() +
+                   " wurde verschoben, ersetzt oder gelöscht; es wird an seinem Ort neu geöffnet.");
     try {
         std::unique_ptr<TGaerprotokoll> neu = oeffnen_();
         if (neu->Zugang() != TGaerprotokoll::TZugang::Schreiben) return;
@@ -507,7 +514,9 @@ void TEmpfaenger::Verarbeiten(TVerbindung* v) {
         return;
     }
     Nachsehen(zeit);
-    const std::string geraet = "„" + meldung.Name + "“ (ID " + meldung.Id + ")";
+    // A name or ID as sent may hold control or direction characters.
+    const std::string geraet =
+        "„" + NameFuerLog(meldung.Name) + "“ (ID " + NameFuerLog(meldung.Id) + ")";
     std::optional<TGeraet> bekannt;
     bool gelesen = false;
     try {
@@ -538,7 +547,8 @@ void TEmpfaenger::Verarbeiten(TVerbindung* v) {
     messung.Winkel = meldung.Winkel;
     messung.Rssi = meldung.Rssi;
     messung.Intervall = meldung.Intervall;
-    messung.Roh = std::string(v->Leser.Koerper());
+    // What was read, without the token: nothing secret is kept.
+    messung.Roh = meldung.Roh;
     messung.Einheit = meldung.Einheit;
     messung.EinheitGenannt = meldung.EinheitGenannt;
     messung.EinheitEindeutig = meldung.EinheitEindeutig;

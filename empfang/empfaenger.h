@@ -103,6 +103,8 @@ public:
     int Verbindungen() const { return int(verbindungen_.size()); }
 
     const TZustand& Zustand() const { return zustand_; }
+    // The journal written now, which may have been opened again since the start.
+    TGaerprotokoll& Journal() { return *journal_; }
     // `melder` is given the state soon after this call, then at most once per
     // TGrenzen::ZustandAbstand when it changed and at least once per
     // ZustandHerzschlag, and a last time with Beendet set.

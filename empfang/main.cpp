@@ -13,6 +13,7 @@
 
 #include "empfang/einstellungen.h"
 #include "empfang/empfaenger.h"
+#include "journal/empfangsstand.h"
 #include "journal/gaerprotokoll.h"
 
 namespace {
@@ -35,14 +36,39 @@ int SignaleAbfangen() {
 
 // Where the receiver's state goes for the program's status. For now the
 // last one is logged; it is to be written into the journal here as well.
-void ZustandFesthalten(const zarnikel::empfang::TZustand& zustand) {
-    if (!zustand.Beendet) return;
+// The receiver's state as the program shows it, kept in the journal; the
+// closing line goes to the log as well.
+void ZustandFesthalten(zarnikel::empfang::TEmpfaenger& empfaenger, bool ohneToken,
+                       const zarnikel::empfang::TZustand& zustand) {
+    using namespace zarnikel;
+    TEmpfangsStand stand;
+    stand.Gestartet = zustand.Start;
+    stand.Aktualisiert = std::chrono::system_clock::now();
+    stand.LetzteMessung = zustand.LetzteMessung;
+    stand.LetztesGeraet = zustand.LetztesGeraet;
+    stand.OhneToken = ohneToken;
+    stand.Beendet = zustand.Beendet;
     int abgewiesen = 0;
-    for (const auto& [grund, a] : zustand.Abgewiesen) abgewiesen += a.Anzahl;
-    zarnikel::empfang::AufStandardfehler("Empfänger beendet: " +
-                                         std::to_string(zustand.Gespeichert) +
-                                         " Messwerte gespeichert, " +
-                                         std::to_string(abgewiesen) + " Anfragen abgewiesen.");
+    for (const auto& [grund, a] : zustand.Abgewiesen) {
+        stand.Abweisungen.push_back({std::string(empfang::GrundText(grund)), a.Anzahl, a.Von,
+                                     a.Zuletzt});
+        abgewiesen += a.Anzahl;
+    }
+    TGaerprotokoll& journal = empfaenger.Journal();
+    if (journal.Zugang() == TGaerprotokoll::TZugang::Schreiben) {
+        try {
+            EmpfangsStandSchreiben(journal, stand);
+        } catch (const std::exception& e) {
+            // The readings matter more than the state; the next write tries again.
+            empfang::AufStandardfehler(std::string("Der Stand des Empfängers ließ sich nicht "
+                                                   "ins Gärprotokoll schreiben: ") +
+                                       e.what());
+        }
+    }
+    if (!zustand.Beendet) return;
+    empfang::AufStandardfehler("Empfänger beendet: " + std::to_string(zustand.Gespeichert) +
+                               " Messwerte gespeichert, " + std::to_string(abgewiesen) +
+                               " Anfragen abgewiesen.");
 }
 
 }  // namespace
@@ -70,7 +96,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const auto pfad = einstellungen.Journal.empty() ? StandardPfad() : einstellungen.Journal;
-    TGaerprotokoll journal(pfad);
+    TGaerprotokoll journal(pfad, TGaerprotokoll::TAufrufer::OhneFenster);
     // A journal the program only shows is not written here either; the
     // receiver still listens, so that every device is told 503 and keeps
     // its reading rather than taking a refused connection for a network fault.
@@ -84,8 +110,13 @@ int main(int argc, char** argv) {
     TEmpfaenger empfaenger(
         journal, einstellungen.Token, TGrenzen{}, [] { return std::chrono::system_clock::now(); },
         AufStandardfehler);
-    empfaenger.WiederOeffnen([pfad] { return std::make_unique<TGaerprotokoll>(pfad); });
-    empfaenger.ZustandMelden(ZustandFesthalten);
+    empfaenger.WiederOeffnen([pfad] {
+        return std::make_unique<TGaerprotokoll>(pfad, TGaerprotokoll::TAufrufer::OhneFenster);
+    });
+    const bool ohneToken = einstellungen.Token.empty();
+    empfaenger.ZustandMelden([&empfaenger, ohneToken](const TZustand& zustand) {
+        ZustandFesthalten(empfaenger, ohneToken, zustand);
+    });
     try {
         empfaenger.Lauschen(einstellungen.Adressen, einstellungen.Port);
     } catch (const std::exception& e) {

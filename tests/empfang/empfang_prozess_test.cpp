@@ -14,6 +14,7 @@
 
 #include <set>
 
+#include "journal/empfangsstand.h"
 #include "journal/gaerprotokoll.h"
 #include "journal/geraete.h"
 
@@ -229,6 +230,37 @@ private slots:
         QVERIFY2(log.contains("Empfänger beendet: 1 Messwerte gespeichert, 0 Anfragen abgewiesen."),
                  log.constData());
         QCOMPARE(GespeicherteGeraete(journal), std::set<qint64>{1});
+        // What the program shows of it: ended, with its last reading.
+        zarnikel::TGaerprotokoll gelesen(QFile::encodeName(journal).toStdString());
+        const std::optional<zarnikel::TEmpfangsStand> stand = zarnikel::EmpfangsStandLesen(gelesen);
+        QVERIFY(stand);
+        QVERIFY(stand->Beendet);
+        QVERIFY(!stand->OhneToken);
+        QCOMPARE(stand->LetztesGeraet, std::string("Spindel 1"));
+        QVERIFY(stand->LetzteMessung && stand->Gestartet <= *stand->LetzteMessung);
+    }
+
+    // Moved away under the running receiver, the journal is opened again at
+    // its place with the next reading, which goes into the new file.
+    void a_journal_moved_away_is_opened_again_at_its_place() {
+        const QString journal = ordner_.filePath("umzug/gaerprotokoll.sqlite");
+        QProcess p;
+        QByteArray log;
+        const quint16 port =
+            Starten(p, {"--journal", journal, "--port", "0", "--listen", "127.0.0.1"}, &log);
+        QVERIFY(port != 0);
+        QCOMPARE(Senden(port, Reading(1)), 200);
+        const QString alt = ordner_.filePath("umzug/weggeraeumt.sqlite");
+        QVERIFY(QFile::rename(journal, alt));
+        QFile::rename(journal + "-wal", alt + "-wal");
+        QFile::rename(journal + "-shm", alt + "-shm");
+        QCOMPARE(Senden(port, Reading(2)), 200);
+        QTRY_VERIFY_WITH_TIMEOUT((log += p.readAll()).contains("es wird an seinem Ort neu geöffnet"),
+                                 kWarteMs);
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY(p.waitForFinished(kWarteMs));
+        QCOMPARE(GespeicherteGeraete(journal), std::set<qint64>{2});
+        QCOMPARE(GespeicherteGeraete(alt), std::set<qint64>{1});
     }
 
     // What the program only shows, the receiver never writes: it listens,

@@ -262,11 +262,14 @@ private slots:
                           "|| ' ' || batterie_v FROM messung"),
                      gm ? QString("e6e0f4 gravmon 50.48 20.0 3.67")
                         : QString("1234567 iSpindel001 52.3 19.5 3.91"));
-            // As sent, but for the token, which is never kept.
+            // What was read, without the token, which is never kept; read
+            // again, it gives the same figures.
             const QByteArray roh = Text("SELECT roh FROM messung").toUtf8();
             QVERIFY2(!roh.contains("token"), roh.constData());
-            QCOMPARE(roh, QByteArray::fromStdString(
-                              OhneToken((gm ? kGravityMon : kISpindel).toStdString())));
+            const std::string gesandt = (gm ? kGravityMon : kISpindel).toStdString();
+            QCOMPARE(roh.toStdString(), MeldungLesen(gesandt).Roh);
+            QCOMPARE(MeldungLesen(roh.toStdString()).Mostgewicht,
+                     MeldungLesen(gesandt).Mostgewicht);
         }
         QTRY_COMPARE_WITH_TIMEOUT(empfaenger_->Verbindungen(), 0, kWarteMs);
     }
