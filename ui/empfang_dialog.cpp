@@ -1,19 +1,27 @@
 #include "ui/empfang_dialog.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QTimer>
 
 #include "empfang/einstellungsdatei.h"
 #include "ui/abschnitt.h"
 #include "ui/application.h"
+#include "ui/empfang_stand.h"
+#include "ui/farbschema.h"
 
 namespace zarnikel {
 
 using namespace zarnikel::empfang;
 
-TEmpfangDialog::TEmpfangDialog(QWidget* parent, QString datei)
-    : QDialog(parent), datei_(std::move(datei)) {
+TEmpfangDialog::TEmpfangDialog(QWidget* parent, QString datei, TStandLesen stand,
+                               std::optional<TEmpfangSteuerung> steuerung)
+    : QDialog(parent),
+      datei_(std::move(datei)),
+      stand_(std::move(stand)),
+      steuerung_(std::move(steuerung)) {
     setupUi(this);
     Knoepfe->button(QDialogButtonBox::Ok)->setText("&Speichern");
     connect(Knoepfe, &QDialogButtonBox::accepted, this, &TEmpfangDialog::accept);
@@ -43,8 +51,90 @@ TEmpfangDialog::TEmpfangDialog(QWidget* parent, QString datei)
         gelesen.Token.empty() && !gelesen.OhneToken ? TokenErzeugen() : gelesen.Token));
     CheckOhneToken->setChecked(gelesen.OhneToken);
     OhneTokenGewaehlt(gelesen.OhneToken);
+    EmpfaengerEinrichten();
     EingabetasteDrueckt(this);
     EditPort->setFocus();
+}
+
+void TEmpfangDialog::EmpfaengerEinrichten() {
+    GruppeEmpfaenger->setVisible(bool(stand_) || steuerung_.has_value());
+    btEmpfangStarten->setVisible(steuerung_.has_value());
+    btEmpfangAnhalten->setVisible(steuerung_.has_value());
+    CheckBeimAnmelden->setVisible(steuerung_.has_value());
+    if (steuerung_) {
+        try {
+            const QSignalBlocker still(CheckBeimAnmelden);
+            CheckBeimAnmelden->setChecked(steuerung_->BeimAnmeldenAn());
+        } catch (const std::exception&) {
+            // Unknown until asked again; the box starts unticked.
+        }
+        connect(btEmpfangStarten, &QPushButton::clicked, this,
+                [this] { Steuern([this] { steuerung_->Starten(); }); });
+        connect(btEmpfangAnhalten, &QPushButton::clicked, this,
+                [this] { Steuern([this] { steuerung_->Anhalten(); }); });
+        connect(CheckBeimAnmelden, &QCheckBox::toggled, this, [this](bool an) {
+            Steuern([this, an] { steuerung_->BeimAnmelden(an); });
+            const QSignalBlocker still(CheckBeimAnmelden);
+            try {
+                CheckBeimAnmelden->setChecked(steuerung_->BeimAnmeldenAn());
+            } catch (const std::exception&) {
+            }
+        });
+    }
+    for (QLineEdit* feld : {EditPort, EditToken})
+        connect(feld, &QLineEdit::textChanged, this, &TEmpfangDialog::PortalZeigen);
+    connect(ButtonTokenZeigen, &QPushButton::toggled, this, &TEmpfangDialog::PortalZeigen);
+    connect(CheckOhneToken, &QCheckBox::toggled, this, &TEmpfangDialog::PortalZeigen);
+    auto* takt = new QTimer(this);
+    connect(takt, &QTimer::timeout, this, &TEmpfangDialog::StandZeigen);
+    takt->start(kStandMs);
+    StandZeigen();
+    PortalZeigen();
+}
+
+void TEmpfangDialog::Steuern(const std::function<void()>& schritt) {
+    try {
+        schritt();
+    } catch (const std::exception& e) {
+        LabelGrund->setText(QString::fromUtf8(e.what()));
+        LabelGrund->show();
+        return;
+    }
+    // The receiver writes its state soon after it starts.
+    QTimer::singleShot(kStandMs / 2, this, &TEmpfangDialog::StandZeigen);
+    StandZeigen();
+}
+
+void TEmpfangDialog::StandZeigen() {
+    if (!stand_) return;
+    std::optional<TEmpfangsStand> stand;
+    try {
+        stand = stand_();
+    } catch (const std::exception&) {
+        // A journal that cannot be read tells the receiver's state as unknown.
+    }
+    const TEmpfangsZeile zeile = EmpfangsZeile(stand, std::chrono::system_clock::now());
+    LabelEmpfangStand->setText(zeile.Text);
+    Markieren(LabelEmpfangStand, zeile.Warnung ? Markierung::Fehler : Markierung::Keine);
+    const bool laeuft = stand && EmpfangLaeuft(*stand, std::chrono::system_clock::now());
+    btEmpfangStarten->setEnabled(!laeuft);
+    btEmpfangAnhalten->setEnabled(laeuft);
+}
+
+// What to type into a device's portal, from the fields as they stand.
+void TEmpfangDialog::PortalZeigen() {
+    const QStringList adressen = Netzadressen();
+    const QString port = EditPort->text().trimmed().isEmpty() ? EditPort->placeholderText()
+                                                              : EditPort->text().trimmed();
+    QString token = "keiner";
+    if (!CheckOhneToken->isChecked())
+        token = ButtonTokenZeigen->isChecked() ? EditToken->text().trimmed()
+                                               : "wie oben (mit „Token anzeigen“ sichtbar)";
+    LabelPortal->setText(
+        "Am Gerät einzutragen: Dienst HTTP (oder TCP) · Server " +
+        (adressen.isEmpty() ? QString("die Adresse dieses Rechners im Heimnetz")
+                            : adressen.join(" oder ")) +
+        " · Port " + port + " · Pfad (nur HTTP) /api/v1/json · Token " + token);
 }
 
 void TEmpfangDialog::OhneTokenGewaehlt(bool ohne) {

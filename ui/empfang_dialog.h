@@ -2,6 +2,11 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
+#include <optional>
+
+#include "journal/empfangsstand.h"
+#include "ui/empfang_steuerung.h"
 
 #include "ui_empfang_dialog.h"
 
@@ -15,15 +20,29 @@ namespace zarnikel {
 class TEmpfangDialog : public QDialog, public Ui::TEmpfangDialog {
     Q_OBJECT
 public:
-    // `datei`: the program's settings file, which the receiver reads too.
-    TEmpfangDialog(QWidget* parent, QString datei);
+    // What the receiver last wrote into the journal.
+    using TStandLesen = std::function<std::optional<TEmpfangsStand>()>;
+
+    // `datei`: the program's settings file, which the receiver reads too;
+    // `stand` and `steuerung` show and start the receiver, none without.
+    TEmpfangDialog(QWidget* parent, QString datei, TStandLesen stand = {},
+                   std::optional<TEmpfangSteuerung> steuerung = std::nullopt);
 
     void accept() override;
 
+    // How often the dialog reads the receiver's state while it is open.
+    static constexpr int kStandMs = 2000;
+
 private:
     void OhneTokenGewaehlt(bool ohne);
+    void EmpfaengerEinrichten();
+    void StandZeigen();
+    void PortalZeigen();
+    void Steuern(const std::function<void()>& schritt);
 
     QString datei_;
+    TStandLesen stand_;
+    std::optional<TEmpfangSteuerung> steuerung_;
 };
 
 }  // namespace zarnikel

@@ -562,7 +562,10 @@ void TGaerprotokollFenster::GeraeteClick() {
 }
 
 void TGaerprotokollFenster::EmpfangClick() {
-    auto* dialog = new TEmpfangDialog(this, QSettings().fileName());
+    auto* dialog = new TEmpfangDialog(
+        this, QSettings().fileName(),
+        [this]() -> std::optional<TEmpfangsStand> { return EmpfangsStandLesen(*protokoll_); },
+        TEmpfangSteuerung::Standard());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this] {
         statusBar()->showMessage(

@@ -700,6 +700,77 @@ private slots:
         QVERIFY(fenster->LabelGaerstand->isHidden());
     }
 
+    // The dialog tells what the receiver is doing, starts and stops it and
+    // switches its start at login, and says what to type into a device.
+    void receiver_dialog_shows_starts_and_stops_the_receiver() {
+        using namespace std::chrono;
+        std::vector<QStringList> gefragt;
+        int code = 0;
+        QString aktiviert = "disabled";
+        const auto befehl = [&](const QString& programm, const QStringList& argumente) {
+            gefragt.push_back(QStringList{programm} + argumente);
+            TEmpfangSteuerung::TAusgabe aus{0, {}};
+            if (argumente.contains("show")) aus.Text = "LoadState=loaded";
+            else if (argumente.contains("is-enabled")) aus.Text = aktiviert;
+            else aus = {code, code ? QString("Zugriff verweigert") : QString()};
+            if (argumente.contains("enable") && code == 0) aktiviert = "enabled";
+            return aus;
+        };
+        TEmpfangsStand stand;
+        stand.Gestartet = jetzt_ - 2h;
+        stand.Aktualisiert = system_clock::now();
+        bool beendet = false;
+        QTemporaryDir ordner;
+        TEmpfangDialog dialog(
+            nullptr, ordner.filePath("zarnikel.conf"),
+            [&]() -> std::optional<TEmpfangsStand> {
+                TEmpfangsStand s = stand;
+                s.Beendet = beendet;
+                s.Aktualisiert = system_clock::now();
+                return s;
+            },
+            TEmpfangSteuerung(befehl, "/usr/bin/zarnikel-empfang", ordner.filePath("autostart")));
+        dialog.show();
+        QCOMPARE(testing::DoppelteTasten(&dialog), QStringList());
+        const QString seit = AlsDatumZeit(jetzt_ - 2h).toString("dd.MM.yyyy HH:mm");
+        QCOMPARE(dialog.LabelEmpfangStand->text(),
+                 "Empfang läuft seit " + seit + " · noch keine Messung");
+        QVERIFY(!dialog.btEmpfangStarten->isEnabled());
+        QVERIFY(dialog.btEmpfangAnhalten->isEnabled());
+        QVERIFY(!dialog.CheckBeimAnmelden->isChecked());
+
+        dialog.btEmpfangAnhalten->click();
+        QCOMPARE(gefragt.back(), (QStringList{"systemctl", "--user", "stop",
+                                               "zarnikel-empfang.service"}));
+        beendet = true;
+        QTRY_COMPARE(dialog.LabelEmpfangStand->text(), QString("Empfang läuft nicht"));
+        QVERIFY(dialog.btEmpfangStarten->isEnabled());
+
+        dialog.CheckBeimAnmelden->click();
+        QCOMPARE(gefragt.at(gefragt.size() - 2),
+                 (QStringList{"systemctl", "--user", "enable", "zarnikel-empfang.service"}));
+        QVERIFY(dialog.CheckBeimAnmelden->isChecked());
+        // Refused by the service manager: said, and the box as it stands there.
+        code = 1;
+        dialog.CheckBeimAnmelden->click();
+        QVERIFY(dialog.LabelGrund->isVisible());
+        QCOMPARE(dialog.LabelGrund->text(), QString("Der Start beim Anmelden ließ sich nicht "
+                                                    "ausschalten: Zugriff verweigert"));
+        QVERIFY(dialog.CheckBeimAnmelden->isChecked());
+
+        // The portal's values follow the fields.
+        QVERIFY2(dialog.LabelPortal->text().contains(" · Port 9501 · "),
+                 qPrintable(dialog.LabelPortal->text()));
+        QVERIFY(!dialog.LabelPortal->text().contains(dialog.EditToken->text()));
+        dialog.ButtonTokenZeigen->click();
+        QVERIFY(dialog.LabelPortal->text().endsWith("Token " + dialog.EditToken->text()));
+        dialog.CheckOhneToken->click();
+        QVERIFY(dialog.LabelPortal->text().endsWith("Token keiner"));
+        testing::Tippe(dialog.EditPort, "9600");
+        QVERIFY(dialog.LabelPortal->text().contains(" · Port 9600 · "));
+        dialog.reject();
+    }
+
     void receiver_settings_are_checked_and_written_for_the_owner_alone() {
         TGaerprotokollFenster* fenster = Oeffnen();
         QVERIFY(fenster);
