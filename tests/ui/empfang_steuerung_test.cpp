@@ -43,6 +43,16 @@ struct TDienstAttrappe {
     }
 };
 
+// Whether `pid` still runs: a process that ended but that nobody has
+// reaped yet counts as ended.
+bool Lebt(pid_t pid) {
+    QFile stat("/proc/" + QString::number(pid) + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype ende = text.lastIndexOf(") ");
+    return ende >= 0 && ende + 2 < text.size() && text[ende + 2] != 'Z';
+}
+
 }  // namespace
 
 class EmpfangSteuerungTest : public QObject {
@@ -219,14 +229,14 @@ private slots:
         const pid_t pid = pid_t(pidDatei.readAll().toLongLong());
         pidDatei.close();
         QVERIFY(pid > 1);
-        QCOMPARE(::kill(pid, 0), 0);
+        QVERIFY(Lebt(pid));
         s.Starten();  // running already: no second one
         QFile nochmal(ordner.filePath("zarnikel-empfang.pid"));
         QVERIFY(nochmal.open(QIODevice::ReadOnly));
         QCOMPARE(pid_t(nochmal.readAll().toLongLong()), pid);
         nochmal.close();
         s.Anhalten();
-        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Lebt(pid), 5000);
         QVERIFY(!QFile::exists(ordner.filePath("zarnikel-empfang.pid")));
         // An id that belongs to some other program now is not ours.
         QFile fremd(ordner.filePath("zarnikel-empfang.pid"));
