@@ -594,7 +594,11 @@ std::optional<TSchwereEinheit> TGeraet::Leseeinheit() const {
     }
 }
 
-std::string GeraeteNotiz(const std::string& name) { return "Messgerät „" + name + "“"; }
+// The note is shown in the window and printed: a name as sent may hold
+// control or direction characters, which it must not pass on.
+std::string GeraeteNotiz(const std::string& name) {
+    return "Messgerät „" + empfang::NameFuerAnzeige(name) + "“";
+}
 
 std::string GeraeteSchluessel(const std::string& geraetId, TZeit zeit) {
     return "geraet:" + geraetId + ":" + std::to_string(Millisekunden(zeit));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "empfang/meldung.h"
 #include "journal/zeitpunkt.h"
 #include "ui/anzeige.h"
 
@@ -37,7 +38,7 @@ TEmpfangsZeile EmpfangsZeile(const std::optional<TEmpfangsStand>& stand,
     QString text = "Empfang läuft seit " + AusUtf8(Lokal(stand->Gestartet).Deutsch());
     if (stand->LetzteMessung)
         text += " · letzte Messung " + Wann(*stand->LetzteMessung, jetzt) + " von „" +
-                AusUtf8(stand->LetztesGeraet) + "“";
+                AusUtf8(empfang::NameFuerAnzeige(stand->LetztesGeraet)) + "“";
     else
         text += " · noch keine Messung";
     if (stand->OhneToken) text += " · ohne Token";

@@ -576,6 +576,10 @@ private slots:
         QCOMPARE(zelle(0, TGeraeteDialog::Name), QString("iSpindel\uFFFD"));
         QCOMPARE(zelle(0, TGeraeteDialog::Kennung), QString("a1"));
         QCOMPARE(zelle(1, TGeraeteDialog::Kennung), QString("b2"));
+        // Nor to the note of the entry made from its reading.
+        fenster->AnsatzWaehlen(apfel);
+        QCOMPARE(fenster->EintragModell().Eintraege().at(0).Notiz,
+                 std::string("Messgerät „iSpindel\uFFFD“"));
 
         t->setCurrentCell(0, 0);
         QString gefragt;
