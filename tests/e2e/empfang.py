@@ -8,45 +8,11 @@ import signal
 import socket
 import subprocess
 import sys
-import time
 
 import pyatspi
 
-
-def warten(was, finden, sekunden=45):
-    ende = time.time() + sekunden
-    while time.time() < ende:
-        try:
-            gefunden = finden()
-        except Exception:  # a window going away while it is read
-            gefunden = None
-        if gefunden:
-            return gefunden
-        time.sleep(0.3)
-    raise SystemExit("waited in vain for " + was)
-
-
-def kinder(knoten):
-    for i in range(knoten.childCount):
-        kind = knoten.getChildAtIndex(i)
-        if kind is not None:
-            yield kind
-
-
-def alle(knoten):
-    for kind in kinder(knoten):
-        yield kind
-        yield from alle(kind)
-
-
-def programm(pid):
-    for app in kinder(pyatspi.Registry.getDesktop(0)):
-        try:
-            if app.get_process_id() == pid:
-                return app
-        except Exception:
-            continue
-    return None
+# The same reading of the bus as the screen-reader test's.
+from zugang import alle, kinder, programm, warten
 
 
 def zeile(app):

@@ -170,4 +170,5 @@ def main():
     print("fields named and labelled, curve described, summary in the status bar")
 
 
-main()
+if __name__ == "__main__":
+    main()
