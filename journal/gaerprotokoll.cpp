@@ -1617,9 +1617,9 @@ void TGaerprotokoll::EintragEinsetzen(const TEintrag& eintrag) {
         SQLite::Statement schon(*db_, "SELECT 1 FROM eintrag WHERE schluessel = ?");
         schon.bind(1, eintrag.Schluessel);
         if (schon.executeStep())
-            throw JournalFailure("Die Messung vom " + TZeitpunkt::Lesen(eintrag.Zeitpunkt)->Deutsch() +
-                                 " steht schon wieder im Gärprotokoll " + Genannt() +
-                                 "; es wurde nichts geändert.");
+            throw JournalFailure(
+                "Die Messung vom " + TZeitpunkt::Lesen(eintrag.Zeitpunkt)->Deutsch() +
+                " steht schon wieder im Gärprotokoll " + Genannt() + "; es wurde nichts geändert.");
     }
     SQLite::Statement s(*db_, kEintragZurueck);
     BindeEintrag(s, eintrag);
@@ -1685,7 +1685,8 @@ void TGaerprotokoll::AnsatzZurueck(const TAnsatz& ansatz, const std::vector<TEin
             TAnsatz erwartet = ansatz;
             ++erwartet.Aenderung;
             if (Ansatz(ansatz.Id) != erwartet) return false;
-            return eintraege.empty() || Eintrag(eintraege.back().Id) == Zurueckgelegt(eintraege.back());
+            return eintraege.empty() ||
+                   Eintrag(eintraege.back().Id) == Zurueckgelegt(eintraege.back());
         });
 }
 

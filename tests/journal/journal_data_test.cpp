@@ -687,7 +687,8 @@ TEST_F(JournalUndo, WhatCannotComeBackIsRefusedAndNothingIsWritten) {
         {"a figure the journal does not take", [&] { j_->EintragLoeschen(ungueltig.Id); },
          [&] { j_->EintragZurueck(ungueltig); }, std::nullopt},
         // The batch's last entry clashes: the batch and the others stay out.
-        {"one entry's id taken", [&] {
+        {"one entry's id taken",
+         [&] {
              j_->AnsatzLoeschen(ansatz_.Id);
              const std::int64_t anderer = j_->AnsatzAnlegen(BeispielAnsatz("Anderer"));
              TEintrag e = eintraege_.back();

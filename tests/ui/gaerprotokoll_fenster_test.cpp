@@ -174,12 +174,11 @@ private slots:
         QStringList menu;
         for (QAction* a : fenster->MenuAnsatz->actions())
             menu << (a->isSeparator() ? "|" : a->text() + " " + a->shortcut().toString());
-        QCOMPARE(menu,
-                 (QStringList{"&Neu… Ctrl+N", "&Ändern… ", "Messung &annehmen ", "&Geräte… ", "|",
-                              "CSV &importieren… ", "CSV e&xportieren… ", "|",
-                              "Als &PDF speichern… ", "&Drucken… Ctrl+P", "|", "&Löschen… ",
-                              "&Rückgängig Ctrl+Z", "|", "&Sicherung wiederherstellen… ", "|",
-                              "S&chließen Ctrl+W"}));
+        QCOMPARE(menu, (QStringList{"&Neu… Ctrl+N", "&Ändern… ", "Messung &annehmen ", "&Geräte… ",
+                                    "|", "CSV &importieren… ", "CSV e&xportieren… ", "|",
+                                    "Als &PDF speichern… ", "&Drucken… Ctrl+P", "|", "&Löschen… ",
+                                    "&Rückgängig Ctrl+Z", "|", "&Sicherung wiederherstellen… ", "|",
+                                    "S&chließen Ctrl+W"}));
         // The entries' own menu, with the keys that act on the table.
         QStringList eintrag;
         for (QAction* a : fenster->MenuEintrag->actions())
@@ -2187,7 +2186,8 @@ private slots:
         int andere = 0;
         for (int spalte = 0; spalte < TEintragTabelle::Notiz; ++spalte)
             andere += tabelle->columnWidth(spalte);
-        QCOMPARE(tabelle->columnWidth(TEintragTabelle::Notiz), tabelle->viewport()->width() - andere);
+        QCOMPARE(tabelle->columnWidth(TEintragTabelle::Notiz),
+                 tabelle->viewport()->width() - andere);
         // Others widened past the view: the notes keep their least width.
         tabelle->horizontalHeader()->resizeSection(TEintragTabelle::Mostgewicht, 1500);
         pruefen("a wide column");
@@ -2229,9 +2229,9 @@ private slots:
     void the_filter_finds_a_word_of_the_batchs_note() {
         TGaerprotokollFenster* fenster = Oeffnen();
         QVERIFY(fenster);
-        for (const auto& [name, notiz] : {std::pair{"Apfel", "im Eichenfass ausgebaut"},
-                                          std::pair{"Birne", "Edelstahl"},
-                                          std::pair{"Eiche-Quitte", ""}}) {
+        for (const auto& [name, notiz] :
+             {std::pair{"Apfel", "im Eichenfass ausgebaut"}, std::pair{"Birne", "Edelstahl"},
+              std::pair{"Eiche-Quitte", ""}}) {
             TAnsatz a;
             a.Name = name;
             a.AngesetztAm = "2026-09-01";
@@ -2242,7 +2242,10 @@ private slots:
         fenster->EditFilter->setText("EICHE");
         QStringList gefunden;
         for (int i = 0; i < fenster->ListeAnsaetze->model()->rowCount(); ++i)
-            gefunden << fenster->ListeAnsaetze->model()->index(i, 0).data(Qt::AccessibleTextRole).toString();
+            gefunden << fenster->ListeAnsaetze->model()
+                            ->index(i, 0)
+                            .data(Qt::AccessibleTextRole)
+                            .toString();
         gefunden.sort();
         QCOMPARE(gefunden, (QStringList{"Apfel", "Eiche-Quitte"}));
     }
@@ -2270,7 +2273,8 @@ private slots:
         // Right-click on the middle row: it becomes the current one.
         QTableView* tabelle = fenster->TabelleEintraege;
         const QPoint wo = tabelle->visualRect(tabelle->model()->index(1, 1)).center();
-        QContextMenuEvent rechts(QContextMenuEvent::Mouse, wo, tabelle->viewport()->mapToGlobal(wo));
+        QContextMenuEvent rechts(QContextMenuEvent::Mouse, wo,
+                                 tabelle->viewport()->mapToGlobal(wo));
         QApplication::sendEvent(tabelle->viewport(), &rechts);
         QTRY_VERIFY(fenster->KontextEintrag->isVisible());
         QCOMPARE(tabelle->currentIndex().row(), 1);
@@ -2364,7 +2368,10 @@ private slots:
         const auto gezeigt = [&] {
             QStringList namen;
             for (int i = 0; i < fenster->ListeAnsaetze->model()->rowCount(); ++i)
-                namen << fenster->ListeAnsaetze->model()->index(i, 0).data(Qt::AccessibleTextRole).toString();
+                namen << fenster->ListeAnsaetze->model()
+                             ->index(i, 0)
+                             .data(Qt::AccessibleTextRole)
+                             .toString();
             namen.sort();
             return namen;
         };
