@@ -1589,6 +1589,107 @@ void TGaerprotokoll::EintragLoeschen(std::int64_t id) {
         });
 }
 
+namespace {
+
+constexpr const char* kEintragZurueck =
+    "INSERT INTO eintrag (id, ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, "
+    "so2_frei_mgl, massnahme, menge, notiz, aenderung, schluessel, unplausibel) "
+    "VALUES (:id, :ansatz_id, :zeitpunkt, :mostgewicht_oe, :temperatur_c, :saeure_gl, :ph, "
+    ":so2_frei_mgl, :massnahme, :menge, :notiz, :aenderung, :schluessel, :unplausibel)";
+
+// A row put back counts as a change: a dialog still holding it from before
+// the delete must not write over it unasked.
+TEintrag Zurueckgelegt(TEintrag e) {
+    ++e.Aenderung;
+    return e;
+}
+
+}  // namespace
+
+void TGaerprotokoll::EintragEinsetzen(const TEintrag& eintrag) {
+    if (Eintrag(eintrag.Id))
+        throw TGeaendertFailure("Den Eintrag gibt es im Gärprotokoll " + Genannt() +
+                                    " schon wieder; es wurde nichts geändert.",
+                                TGeaendertFailure::TArt::Geaendert);
+    if (!eintrag.Schluessel.empty()) {
+        // A device's reading given to a batch again has its entry already;
+        // a second one would count the reading twice.
+        SQLite::Statement schon(*db_, "SELECT 1 FROM eintrag WHERE schluessel = ?");
+        schon.bind(1, eintrag.Schluessel);
+        if (schon.executeStep())
+            throw JournalFailure(
+                "Die Messung vom " + TZeitpunkt::Lesen(eintrag.Zeitpunkt)->Deutsch() +
+                " steht schon wieder im Gärprotokoll " + Genannt() + "; es wurde nichts geändert.");
+    }
+    SQLite::Statement s(*db_, kEintragZurueck);
+    BindeEintrag(s, eintrag);
+    BindeSchluessel(s, eintrag);
+    s.bind(":id", eintrag.Id);
+    s.bind(":aenderung", eintrag.Aenderung + 1);
+    s.exec();
+}
+
+void TGaerprotokoll::EintragZurueck(const TEintrag& eintrag) {
+    Schreibbar();
+    Pruefe(eintrag);
+    if (eintrag.Id <= 0) throw JournalFailure("Der Eintrag hat keine Nummer des Gärprotokolls.");
+    InTransaktion(
+        [&] {
+            AnsatzVorhanden(eintrag.AnsatzId);
+            EintragEinsetzen(eintrag);
+        },
+        [&] { return Eintrag(eintrag.Id) == Zurueckgelegt(eintrag); });
+}
+
+void TGaerprotokoll::AnsatzZurueck(const TAnsatz& ansatz, const std::vector<TEintrag>& eintraege) {
+    Schreibbar();
+    Pruefe(ansatz);
+    for (const TEintrag& e : eintraege) {
+        Pruefe(e);
+        if (e.AnsatzId != ansatz.Id || e.Id <= 0)
+            throw JournalFailure("Ein Eintrag gehört nicht zu dem Ansatz, der zurückkommt.");
+    }
+    if (ansatz.Id <= 0) throw JournalFailure("Der Ansatz hat keine Nummer des Gärprotokolls.");
+    InTransaktion(
+        [&] {
+            if (Ansatz(ansatz.Id))
+                throw TGeaendertFailure("Den Ansatz gibt es im Gärprotokoll " + Genannt() +
+                                            " schon wieder; es wurde nichts geändert.",
+                                        TGeaendertFailure::TArt::Geaendert);
+            SQLite::Statement s(
+                *db_,
+                "INSERT INTO ansatz (id, name, angesetzt_am, obst, menge_l, mostgewicht_oe, "
+                "saeure_gl, hefe_name, hefe_alk_min, hefe_alk_max, notiz, stand, aenderung) "
+                "VALUES (:id, :name, :angesetzt_am, :obst, :menge_l, :mostgewicht_oe, "
+                ":saeure_gl, :hefe_name, :hefe_alk_min, :hefe_alk_max, :notiz, :stand, "
+                ":aenderung)");
+            BindeAnsatz(s, ansatz);
+            s.bind(":id", ansatz.Id);
+            s.bind(":aenderung", ansatz.Aenderung + 1);
+            s.exec();
+            // The readings the delete set free belong to the batch again,
+            // unless another batch has taken them meanwhile.
+            SQLite::Statement m(*db_,
+                                "UPDATE messung SET ansatz_id = :ansatz WHERE ansatz_id IS NULL "
+                                "AND 'geraet:' || geraet_id || ':' || zeit_ms = :schluessel");
+            for (const TEintrag& e : eintraege) {
+                EintragEinsetzen(e);
+                if (e.Schluessel.empty()) continue;
+                m.bind(":ansatz", ansatz.Id);
+                m.bind(":schluessel", e.Schluessel);
+                m.exec();
+                m.reset();
+            }
+        },
+        [&] {
+            TAnsatz erwartet = ansatz;
+            ++erwartet.Aenderung;
+            if (Ansatz(ansatz.Id) != erwartet) return false;
+            return eintraege.empty() ||
+                   Eintrag(eintraege.back().Id) == Zurueckgelegt(eintraege.back());
+        });
+}
+
 void TGaerprotokoll::EintragAnnehmen(std::int64_t id) {
     Transaktion(
         [&] {

@@ -240,6 +240,14 @@ public:
     std::int64_t EintragAnlegen(const TEintrag&);
     std::int64_t EintragAendern(const TEintrag&);  // as AnsatzAendern
     void EintragLoeschen(std::int64_t id);
+    // Undo of a delete: puts the rows back as they were read before it, with
+    // their ids, keys and marks, in one transaction. The id counters stay
+    // where they are, so no new row ever gets an id that was given before.
+    // TGeaendertFailure when the id is taken again or the entry's batch is
+    // gone; JournalFailure when a device's reading has its entry again.
+    void EintragZurueck(const TEintrag&);
+    // The batch with its entries; its readings go back to it.
+    void AnsatzZurueck(const TAnsatz&, const std::vector<TEintrag>&);
     // The user takes an implausible entry for right: it and the device's
     // reading it was made from count again in the batch's state. Nothing
     // happens to an entry without the mark; TGeaendertFailure when it is gone.
@@ -319,6 +327,8 @@ private:
     static int Besetzt(void* selbst, int versuche);
     class TSchreibt;
     void AnsatzVorhanden(std::int64_t id);
+    // The checks and inserts of EintragZurueck, inside a transaction.
+    void EintragEinsetzen(const TEintrag&);
     [[noreturn]] void NichtGeschrieben(const char* tabelle, std::int64_t id);
     [[noreturn]] void Fehler(const std::exception& e) const;
     std::string Genannt() const;

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -25,6 +26,8 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStatusBar>
 
 #include "calc/failures.h"
@@ -136,17 +139,24 @@ void TGaerprotokollFenster::ListenEinrichten() {
     TabelleEintraege->setModel(&eintraege_);
     TabelleEintraege->verticalHeader()->hide();
     QHeaderView* kopf = TabelleEintraege->horizontalHeader();
+    // Not Stretch: a stretched last column gets what is left, which is
+    // nothing once the others fill the view, and shows no note at all.
     kopf->setSectionResizeMode(QHeaderView::Interactive);
-    kopf->setSectionResizeMode(TEintragTabelle::Notiz, QHeaderView::Stretch);
-    connect(kopf, &QHeaderView::sectionResized, this, [this] {
-        if (!spaltenAnpassen_) spaltenFest_ = true;
+    kopf->setStretchLastSection(false);
+    connect(kopf, &QHeaderView::sectionResized, this, [this](int spalte) {
+        if (spaltenAnpassen_) return;
+        spaltenFest_ = true;
+        if (spalte != TEintragTabelle::Notiz) NotizBreite();
     });
+    TabelleEintraege->viewport()->installEventFilter(this);
 
     connect(EditFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
         filter_.setFilterFixedString(text);
-        if (!ListeAnsaetze->currentIndex().isValid() && filter_.rowCount() > 0)
-            ListeAnsaetze->setCurrentIndex(filter_.index(0, 0));
+        NachFilter();
     });
+    SpinArchivJahr->setValue(QDate::currentDate().year());
+    connect(CheckArchiv, &QCheckBox::toggled, this, &TGaerprotokollFenster::ArchivAnwenden);
+    connect(SpinArchivJahr, &QSpinBox::valueChanged, this, &TGaerprotokollFenster::ArchivAnwenden);
     connect(ListeAnsaetze->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& jetzt) {
                 if (!jetzt.isValid() || neuLaden_) return;
@@ -159,9 +169,45 @@ void TGaerprotokollFenster::ListenEinrichten() {
             &TGaerprotokollFenster::EintragBearbeiten);
     connect(TabelleEintraege->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TGaerprotokollFenster::Aktionen);
+    // Enter and Delete on an entry, shown in the menu with their keys.
+    TabelleEintraege->addAction(EintragAendern);
+    TabelleEintraege->addAction(LoeschenEintrag);
+    KontextmenuesEinrichten();
     // Every control, for the menu's keys; the two lists also for Enter and Delete.
     for (QWidget* w : findChildren<QWidget*>())
         if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
+}
+
+void TGaerprotokollFenster::KontextmenuesEinrichten() {
+    KontextEintrag = new QMenu(this);
+    KontextEintrag->setObjectName("KontextEintrag");
+    KontextEintrag->addActions({EintragNeu, EintragAendern, LoeschenEintrag});
+    KontextEintrag->addSeparator();
+    KontextEintrag->addActions({MessungAnnehmen, Rueckgaengig});
+    KontextAnsatz = new QMenu(this);
+    KontextAnsatz->setObjectName("KontextAnsatz");
+    KontextAnsatz->addActions({AnsatzNeu, AnsatzAendern, EintragNeu});
+    KontextAnsatz->addSeparator();
+    KontextAnsatz->addActions({CsvImportieren, CsvExportieren, AlsPdf, Drucken});
+    KontextAnsatz->addSeparator();
+    KontextAnsatz->addActions({AnsatzLoeschen, Rueckgaengig});
+    // The row under the pointer is the one the menu acts on.
+    TabelleEintraege->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TabelleEintraege, &QWidget::customContextMenuRequested, this, [this](QPoint wo) {
+        const QModelIndex zeile = TabelleEintraege->indexAt(wo);
+        if (zeile.isValid())
+            TabelleEintraege->selectionModel()->setCurrentIndex(
+                zeile, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        Aktionen();
+        KontextEintrag->popup(TabelleEintraege->viewport()->mapToGlobal(wo));
+    });
+    ListeAnsaetze->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListeAnsaetze, &QWidget::customContextMenuRequested, this, [this](QPoint wo) {
+        const QModelIndex zeile = ListeAnsaetze->indexAt(wo);
+        if (zeile.isValid()) ListeAnsaetze->setCurrentIndex(zeile);
+        Aktionen();
+        KontextAnsatz->popup(ListeAnsaetze->viewport()->mapToGlobal(wo));
+    });
 }
 
 void TGaerprotokollFenster::MenueVerbinden() {
@@ -184,8 +230,18 @@ void TGaerprotokollFenster::MenueVerbinden() {
     connect(MessungAnnehmen, &QAction::triggered, this,
             &TGaerprotokollFenster::MessungAnnehmenClick);
     connect(EmpfangEinstellen, &QAction::triggered, this, &TGaerprotokollFenster::EmpfangClick);
+    connect(AnsatzAendern, &QAction::triggered, this, &TGaerprotokollFenster::AnsatzBearbeiten);
+    connect(EintragAendern, &QAction::triggered, this, &TGaerprotokollFenster::EintragBearbeiten);
+    connect(LoeschenEintrag, &QAction::triggered, this, &TGaerprotokollFenster::EintragLoeschen);
+    connect(Rueckgaengig, &QAction::triggered, this, &TGaerprotokollFenster::RueckgaengigClick);
     connect(Schliessen, &QAction::triggered, this, &QWidget::close);
-    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+    // Escape never closes the window, which holds far more than a dialog:
+    // it takes back a filter, from wherever it is pressed.
+    auto* filterLeeren = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    filterLeeren->setObjectName("FilterLeeren");
+    connect(filterLeeren, &QShortcut::activated, this, [this] {
+        if (!EditFilter->text().isEmpty()) EditFilter->clear();
+    });
 }
 
 // The questions and choosers that tests replace.
@@ -245,6 +301,8 @@ constexpr const char* kSpalten = "Gaerprotokoll/Spalten";
 // The width of a digit in the table when the widths were saved.
 constexpr const char* kSpaltenZiffer = "Gaerprotokoll/SpaltenZiffer";
 constexpr const char* kAnsatz = "Gaerprotokoll/Ansatz";
+constexpr const char* kArchiv = "Gaerprotokoll/ArchivAusblenden";
+constexpr const char* kArchivVor = "Gaerprotokoll/ArchivVor";
 
 // The folder last used for files ending in `endung`.
 QString OrdnerSchluessel(const QString& endung) { return "Gaerprotokoll/Ordner-" + endung; }
@@ -289,6 +347,15 @@ void TGaerprotokollFenster::StandLaden() {
         spaltenFest_ = true;
     }
     if (einstellungen.contains(kAnsatz)) gewaehlt_ = einstellungen.value(kAnsatz).toLongLong();
+    {
+        // Applied once, by Neuladen, not on each of the two changes.
+        const QSignalBlocker blockiert(CheckArchiv), blockiertJahr(SpinArchivJahr);
+        SpinArchivJahr->setValue(
+            einstellungen.value(kArchivVor, QDate::currentDate().year()).toInt());
+        CheckArchiv->setChecked(einstellungen.value(kArchiv, false).toBool());
+    }
+    filter_.ArchivSetzen(CheckArchiv->isChecked() ? std::optional(SpinArchivJahr->value())
+                                                  : std::nullopt);
 }
 
 void TGaerprotokollFenster::StandSichern() const {
@@ -304,6 +371,8 @@ void TGaerprotokollFenster::StandSichern() const {
         einstellungen.setValue(kSpalten, breiten);
         einstellungen.setValue(kSpaltenZiffer, ZiffernBreite());
     }
+    einstellungen.setValue(kArchiv, CheckArchiv->isChecked());
+    einstellungen.setValue(kArchivVor, SpinArchivJahr->value());
     if (gewaehlt_)
         einstellungen.setValue(kAnsatz, qlonglong(*gewaehlt_));
     else
@@ -319,6 +388,7 @@ bool TGaerprotokollFenster::event(QEvent* event) {
 }
 
 bool TGaerprotokollFenster::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TabelleEintraege->viewport() && event->type() == QEvent::Resize) NotizBreite();
     if (event->type() == QEvent::ShortcutOverride) {
         // The filter field would take Strg+E as "end of line": left unaccepted,
         // the key goes to the menu as from any other control.
@@ -466,7 +536,40 @@ void TGaerprotokollFenster::Neuladen() {
         gewaehlt_ = zeile.data(TAnsatzListe::IdRolle).toLongLong();
         ListeAnsaetze->setCurrentIndex(zeile);
     }
+    NachFilter();
     AnsatzZeigen();
+}
+
+void TGaerprotokollFenster::NotizBreite() {
+    const QScopedValueRollback<bool> selbst(spaltenAnpassen_, true);
+    int andere = 0;
+    for (int spalte = 0; spalte < TEintragTabelle::Notiz; ++spalte)
+        if (!TabelleEintraege->isColumnHidden(spalte))
+            andere += TabelleEintraege->columnWidth(spalte);
+    const int frei = TabelleEintraege->viewport()->width() - andere;
+    TabelleEintraege->setColumnWidth(TEintragTabelle::Notiz,
+                                     std::max(kNotizZiffern * ZiffernBreite(), frei));
+}
+
+void TGaerprotokollFenster::NachFilter() {
+    const int archiv = filter_.ImArchiv();
+    LabelArchiv->setText(archiv == 1 ? QString("1 Ansatz im Archiv ausgeblendet")
+                                     : QString::number(archiv) + " Ansätze im Archiv ausgeblendet");
+    LabelArchiv->setVisible(archiv > 0);
+    if (ListeAnsaetze->currentIndex().isValid()) return;
+    if (filter_.rowCount() > 0) {
+        ListeAnsaetze->setCurrentIndex(filter_.index(0, 0));
+    } else if (!neuLaden_ && gewaehlt_ && CheckArchiv->isChecked()) {
+        // The archive took the last batch shown away.
+        gewaehlt_.reset();
+        AnsatzZeigen();
+    }
+}
+
+void TGaerprotokollFenster::ArchivAnwenden() {
+    filter_.ArchivSetzen(CheckArchiv->isChecked() ? std::optional(SpinArchivJahr->value())
+                                                  : std::nullopt);
+    NachFilter();
 }
 
 void TGaerprotokollFenster::AnsatzWaehlen(std::int64_t id) {
@@ -504,6 +607,7 @@ void TGaerprotokollFenster::AnsatzZeigen() {
         for (int spalte = 0; spalte < TEintragTabelle::Notiz; ++spalte)
             TabelleEintraege->resizeColumnToContents(spalte);
     }
+    NotizBreite();
     TabelleEintraege->scrollToBottom();
     KurveZeigen(ansatz);
     Aktionen();
@@ -604,8 +708,15 @@ void TGaerprotokollFenster::Aktionen() {
     CsvExportieren->setEnabled(gewaehlt_.has_value());
     AlsPdf->setEnabled(gewaehlt_.has_value());
     Drucken->setEnabled(gewaehlt_.has_value());
+    AnsatzAendern->setEnabled(gewaehlt_.has_value());
     const TEintrag* eintrag = GewaehlterEintrag();
     MessungAnnehmen->setEnabled(schreiben && eintrag && eintrag->Unplausibel);
+    EintragAendern->setEnabled(eintrag != nullptr);
+    LoeschenEintrag->setEnabled(schreiben && eintrag);
+    Rueckgaengig->setEnabled(schreiben && geloescht_);
+    QString was = geloescht_ ? geloescht_->Was : QString();
+    Rueckgaengig->setText(geloescht_ ? "Löschen " + was.replace('&', "&&") + " &rückgängig"
+                                     : QString("&Rückgängig"));
 }
 
 const TEintrag* TGaerprotokollFenster::GewaehlterEintrag() const {
@@ -720,7 +831,10 @@ void TGaerprotokollFenster::EintragLoeschen() {
                              .toString();
     if (!Fragen("Den Eintrag vom " + wann + " löschen?")) return;
     try {
+        // As the file holds it, for the undo: the table may be older.
+        const std::optional<TEintrag> vorher = protokoll_->Eintrag(id);
         protokoll_->EintragLoeschen(id);
+        if (vorher) geloescht_ = TGeloescht{std::nullopt, {*vorher}, "des Eintrags vom " + wann};
     } catch (const std::exception& failure) {
         Fehler(failure);
     }
@@ -757,12 +871,46 @@ void TGaerprotokollFenster::AnsatzLoeschenClick() {
                                     " Einträgen löschen?";
     if (!Fragen(frage)) return;
     try {
+        std::vector<TEintrag> eintraege = protokoll_->Eintraege(ansatz->Id);
         protokoll_->AnsatzLoeschen(ansatz->Id);
+        geloescht_ = TGeloescht{*ansatz, std::move(eintraege), "des Ansatzes " + name};
         gewaehlt_.reset();
     } catch (const std::exception& failure) {
         Fehler(failure);
     }
     Neuladen();
+}
+
+void TGaerprotokollFenster::RueckgaengigClick() {
+    if (!Rueckgaengig->isEnabled() || !geloescht_) return;
+    const TGeloescht geloescht = *geloescht_;
+    try {
+        if (geloescht.Ansatz)
+            protokoll_->AnsatzZurueck(*geloescht.Ansatz, geloescht.Eintraege);
+        else
+            protokoll_->EintragZurueck(geloescht.Eintraege.front());
+        geloescht_.reset();
+    } catch (const TGeaendertFailure& failure) {
+        // Another copy took the place meanwhile: this undo can never be done.
+        geloescht_.reset();
+        Fehler(failure);
+        return Neuladen();
+    } catch (const std::exception& failure) {
+        Fehler(failure);
+        return Aktionen();
+    }
+    const std::int64_t ansatz =
+        geloescht.Ansatz ? geloescht.Ansatz->Id : geloescht.Eintraege.front().AnsatzId;
+    AnsatzWaehlen(ansatz);
+    if (!geloescht.Ansatz) {
+        const std::vector<TEintrag>& eintraege = eintraege_.Eintraege();
+        for (std::size_t z = 0; z < eintraege.size(); ++z)
+            if (eintraege[z].Id == geloescht.Eintraege.front().Id)
+                TabelleEintraege->selectionModel()->setCurrentIndex(
+                    eintraege_.index(int(z), 0),
+                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    statusBar()->showMessage("Löschen " + geloescht.Was + " rückgängig gemacht.");
 }
 
 void TGaerprotokollFenster::SicherungWiederherstellenClick() {
@@ -772,6 +920,8 @@ void TGaerprotokollFenster::SicherungWiederherstellenClick() {
     if (!Fragen("Das Gärprotokoll durch die Sicherung „" + QFileInfo(*datei).fileName() +
                 "“ ersetzen? Der jetzige Stand wird vorher ebenfalls gesichert."))
         return;
+    // The rows of another state are no delete of this one.
+    geloescht_.reset();
     try {
         protokoll_->SicherungWiederherstellen(
             std::filesystem::path(QFile::encodeName(*datei).toStdString()),

@@ -20,6 +20,7 @@
 #include "ui_gaerprotokoll.h"
 
 class QLabel;
+class QMenu;
 
 namespace zarnikel {
 
@@ -49,6 +50,11 @@ public:
     // What the receiver is doing, as it last wrote into the journal; kept
     // in the status bar's right end.
     QLabel* LabelEmpfang = nullptr;
+    // The right-click menus of the entries table and of the batch list.
+    QMenu* KontextEintrag = nullptr;
+    QMenu* KontextAnsatz = nullptr;
+    // The narrowest the note column opens, in digits of the table's font.
+    static constexpr int kNotizZiffern = 24;
     // How often the window asks whether another program wrote the journal.
     static constexpr int kNachsehenMs = 2000;
 
@@ -82,6 +88,7 @@ private slots:
     void GeraeteClick();
     void EmpfangClick();
     void MessungAnnehmenClick();
+    void RueckgaengigClick();
 
 private:
     void Neuladen();
@@ -93,6 +100,14 @@ private:
     // the batch list and the entries table; the menu; the questions.
     void Oeffnen(const std::filesystem::path& datei);
     void ListenEinrichten();
+    void KontextmenuesEinrichten();
+    // The note column takes the room the others leave, never less than
+    // kNotizZiffern digits.
+    void NotizBreite();
+    // The archive's year applied to the list; a batch it puts away is no
+    // longer the chosen one.
+    void ArchivAnwenden();
+    void NachFilter();
     void MenueVerbinden();
     void RueckfragenEinrichten();
     // Every kNachsehenMs: another program's change read in, unless a dialog is open.
@@ -138,7 +153,7 @@ private:
     std::unique_ptr<TGaerprotokoll> protokoll_;
     std::function<TRechnerStand()> rechner_;
     TAnsatzListe ansaetze_;
-    QSortFilterProxyModel filter_;
+    TAnsatzFilter filter_;
     TEintragTabelle eintraege_;
     bool neuLaden_ = false;
     bool imImport_ = false;
@@ -151,6 +166,14 @@ private:
     QTimer* nachsehen_ = nullptr;             // "Nachsehen"
     QPointer<class TGeraeteDialog> geraete_;  // while open: shown readings follow the file
     std::map<std::int64_t, QString> staende_;
+    // The last delete, to be undone while the window is open: an entry, or
+    // a batch with its entries, as read just before.
+    struct TGeloescht {
+        std::optional<TAnsatz> Ansatz;
+        std::vector<TEintrag> Eintraege;
+        QString Was;  // "des Eintrags vom 12.12.2026 09:00"
+    };
+    std::optional<TGeloescht> geloescht_;
     // Since the states were read; a silent device's "keine Messung seit"
     // grows without any change to the file.
     QElapsedTimer staendeAlter_;

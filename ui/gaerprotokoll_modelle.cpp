@@ -1,5 +1,7 @@
 #include "ui/gaerprotokoll_modelle.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QDateTime>
 
@@ -46,10 +48,41 @@ QVariant TAnsatzListe::data(const QModelIndex& index, int role) const {
         case IdRolle:
             return qint64(a.Id);
         case FilterRolle:
-            return AusUtf8(a.Name) + '\n' + AusUtf8(a.Obst);
+            // The batch's own note, not its entries': those are many, and
+            // a word in one of them says little about the batch.
+            return AusUtf8(a.Name) + '\n' + AusUtf8(a.Obst) + '\n' + AusUtf8(a.Notiz);
         default:
             return {};
     }
+}
+
+bool ImArchiv(const TAnsatz& ansatz, int vorJahr) {
+    if (ansatz.Stand != TStand::Abgefuellt) return false;
+    const QDate tag = QDate::fromString(AusUtf8(ansatz.AngesetztAm), Qt::ISODate);
+    return tag.isValid() && tag.year() < vorJahr;
+}
+
+void TAnsatzFilter::ArchivSetzen(std::optional<int> vorJahr) {
+    if (vorJahr == archivVor_) return;
+    archivVor_ = vorJahr;
+    invalidateRowsFilter();
+}
+
+int TAnsatzFilter::ImArchiv() const {
+    const auto* liste = qobject_cast<const TAnsatzListe*>(sourceModel());
+    if (!liste || !archivVor_) return 0;
+    const auto& alle = liste->Ansaetze();
+    return int(std::count_if(alle.begin(), alle.end(), [this](const TAnsatz& a) {
+        return zarnikel::ImArchiv(a, *archivVor_);
+    }));
+}
+
+bool TAnsatzFilter::filterAcceptsRow(int zeile, const QModelIndex& eltern) const {
+    const auto* liste = qobject_cast<const TAnsatzListe*>(sourceModel());
+    if (liste && archivVor_ && zeile < int(liste->Ansaetze().size()) &&
+        zarnikel::ImArchiv(liste->Ansaetze()[std::size_t(zeile)], *archivVor_))
+        return false;
+    return QSortFilterProxyModel::filterAcceptsRow(zeile, eltern);
 }
 
 void TEintragTabelle::Setzen(const TAnsatz& ansatz, std::vector<TEintrag> eintraege) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -31,6 +32,27 @@ public:
 private:
     std::vector<TAnsatz> ansaetze_;
     std::map<std::int64_t, QString> staende_;
+};
+
+// A bottled batch of a vintage (the year it was set up) before `vorJahr`.
+bool ImArchiv(const TAnsatz&, int vorJahr);
+
+// The batches the filter text finds, in name, fruit or note, without those
+// put away in the archive.
+class TAnsatzFilter : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    // Nothing shows every batch.
+    void ArchivSetzen(std::optional<int> vorJahr);
+    // How many batches the archive puts away, whatever the text.
+    int ImArchiv() const;
+
+protected:
+    bool filterAcceptsRow(int zeile, const QModelIndex& eltern) const override;
+
+private:
+    std::optional<int> archivVor_;
 };
 
 // One batch's entries, oldest first, with the derived columns.

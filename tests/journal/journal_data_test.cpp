@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include "journal/gaerprotokoll.h"
+#include "journal/geraete.h"
 #include "journal/mostbilanz.h"
 #include "journal_testing.h"
 
@@ -602,6 +605,180 @@ TEST_F(JournalData, TwoConnectionsSeeEachOthersCommits) {
     EXPECT_TRUE(b->Eintraege(vonA).empty());
     EXPECT_FALSE(a->VonAussenGeaendert());
     EXPECT_FALSE(b->VonAussenGeaendert());
+}
+
+// Undo of a delete: the rows come back as they were, with their ids.
+class JournalUndo : public JournalData {
+protected:
+    void SetUp() override {
+        JournalData::SetUp();
+        j_ = Oeffne();
+        ASSERT_EQ(j_->Zugang(), Zugang::Schreiben) << j_->Hinweis();
+        ansatz_ = *j_->Ansatz(j_->AnsatzAnlegen(BeispielAnsatz()));
+        for (const char* zeit : {"2024-05-03 18:30", "2024-05-04 18:30", "2024-05-05 18:30"}) {
+            TEintrag e = BeispielEintrag(ansatz_.Id, zeit);
+            e.Schluessel = std::string("dialog-") + zeit;
+            e.Id = j_->EintragAnlegen(e);
+            eintraege_.push_back(*j_->Eintrag(e.Id));
+        }
+    }
+    // The row as the undo gives it back: one change further.
+    template <class T>
+    static T Weiter(T zeile) {
+        ++zeile.Aenderung;
+        return zeile;
+    }
+
+    std::unique_ptr<TGaerprotokoll> j_;
+    TAnsatz ansatz_;
+    std::vector<TEintrag> eintraege_;
+};
+
+TEST_F(JournalUndo, AnEntryAndABatchComeBackWithTheirIdsAndTheCountersStayUp) {
+    // The newest entry: its id is the counter's, which must not fall back.
+    const TEintrag letzter = eintraege_.back();
+    j_->EintragLoeschen(letzter.Id);
+    j_->EintragZurueck(letzter);
+    EXPECT_EQ(j_->Eintrag(letzter.Id), Weiter(letzter));
+    TEintrag neu = BeispielEintrag(ansatz_.Id, "2024-05-06 08:00");
+    EXPECT_GT(j_->EintragAnlegen(neu), letzter.Id);
+
+    j_->AnsatzLoeschen(ansatz_.Id);
+    j_->AnsatzZurueck(ansatz_, eintraege_);
+    j_.reset();
+    // In the file, not only in this connection.
+    auto j = Oeffne();
+    EXPECT_EQ(j->Ansatz(ansatz_.Id), Weiter(ansatz_));
+    std::vector<TEintrag> erwartet;
+    for (const TEintrag& e : eintraege_) erwartet.push_back(Weiter(e));
+    EXPECT_EQ(j->Eintraege(ansatz_.Id), erwartet);
+    EXPECT_GT(j->AnsatzAnlegen(BeispielAnsatz("Danach")), ansatz_.Id);
+    EXPECT_GT(j->EintragAnlegen(BeispielEintrag(ansatz_.Id, "2024-05-07 08:00")), neu.Id);
+    // A dialog opened before the delete writes nothing over the row put back.
+    TEintrag alt = eintraege_[0];
+    alt.Notiz = "von vorher";
+    EXPECT_THROW(j->EintragAendern(alt), TGeaendertFailure);
+    // The key still tells a second save of the same dialog.
+    TEintrag nochmal = eintraege_[1];
+    nochmal.Id = 0;
+    EXPECT_EQ(j->EintragAnlegen(nochmal), eintraege_[1].Id);
+}
+
+TEST_F(JournalUndo, WhatCannotComeBackIsRefusedAndNothingIsWritten) {
+    TEintrag fremd = eintraege_[0];
+    fremd.AnsatzId = ansatz_.Id + 1;
+    TEintrag ungueltig = eintraege_[0];
+    ungueltig.Mostgewicht = std::numeric_limits<double>::quiet_NaN();
+    struct TFall {
+        const char* name;
+        std::function<void()> vorher;
+        std::function<void()> zurueck;
+        std::optional<TGeaendertFailure::TArt> art;  // nothing: a plain JournalFailure
+    };
+    const std::vector<TFall> faelle = {
+        {"id taken again", [] {}, [&] { j_->EintragZurueck(eintraege_[0]); },
+         TGeaendertFailure::TArt::Geaendert},
+        {"batch gone", [&] { j_->AnsatzLoeschen(ansatz_.Id); },
+         [&] { j_->EintragZurueck(eintraege_[0]); }, TGeaendertFailure::TArt::AnsatzGeloescht},
+        {"batch there again", [] {}, [&] { j_->AnsatzZurueck(ansatz_, {}); },
+         TGeaendertFailure::TArt::Geaendert},
+        {"an entry of another batch", [&] { j_->AnsatzLoeschen(ansatz_.Id); },
+         [&] { j_->AnsatzZurueck(ansatz_, {fremd}); }, std::nullopt},
+        {"a figure the journal does not take", [&] { j_->EintragLoeschen(ungueltig.Id); },
+         [&] { j_->EintragZurueck(ungueltig); }, std::nullopt},
+        // The batch's last entry clashes: the batch and the others stay out.
+        {"one entry's id taken",
+         [&] {
+             j_->AnsatzLoeschen(ansatz_.Id);
+             const std::int64_t anderer = j_->AnsatzAnlegen(BeispielAnsatz("Anderer"));
+             TEintrag e = eintraege_.back();
+             e.AnsatzId = anderer;
+             e.Id = 0;
+             e.Schluessel.clear();
+             const std::int64_t id = j_->EintragAnlegen(e);
+             RawDb(Datei()).Exec("UPDATE eintrag SET id = " + std::to_string(eintraege_.back().Id) +
+                                 " WHERE id = " + std::to_string(id));
+         },
+         [&] { j_->AnsatzZurueck(ansatz_, eintraege_); }, TGeaendertFailure::TArt::Geaendert},
+    };
+    for (const TFall& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TearDown();
+        SetUp();
+        fall.vorher();
+        const std::string vorher = Tabellen(Datei());
+        try {
+            fall.zurueck();
+            ADD_FAILURE() << "not refused";
+        } catch (const TGeaendertFailure& f) {
+            EXPECT_EQ(fall.art, f.Art()) << f.what();
+        } catch (const JournalFailure& f) {
+            EXPECT_EQ(fall.art, std::nullopt) << f.what();
+        }
+        EXPECT_EQ(Tabellen(Datei()), vorher);
+    }
+}
+
+TEST_F(JournalUndo, ADevicesReadingKeepsOneEntryAndComesBackToItsBatch) {
+    using namespace std::chrono_literals;
+    TGeraete geraete(*j_);
+    TMessung m;
+    m.GeraetId = "e6e0f4";
+    m.Name = "Spindel Keller";
+    m.Zeit = Uhrzeit("2024-05-06 12:00");
+    m.Mostgewicht = 60;
+    m.Temperatur = 18.5;
+    ASSERT_EQ(geraete.Speichern(m, 10s), TGeraete::TAnnahme::Gespeichert);
+    ASSERT_EQ(geraete.Zuordnen("e6e0f4", ansatz_.Id, m.Zeit), 1);
+    const auto vonGeraet = [&] {
+        for (const TEintrag& e : j_->Eintraege(ansatz_.Id))
+            if (e.Schluessel.starts_with("geraet:")) return e;
+        return TEintrag{};
+    };
+    const TEintrag eintrag = vonGeraet();
+    ASSERT_NE(eintrag.Id, 0);
+    const std::vector<TMessung> messungen = geraete.Messungen("e6e0f4");
+
+    // Deleting the entry leaves the reading alone; the reading's entry comes
+    // back once, and giving the readings to the batch again adds none.
+    j_->EintragLoeschen(eintrag.Id);
+    EXPECT_EQ(geraete.Messungen("e6e0f4"), messungen);
+    j_->EintragZurueck(eintrag);
+    EXPECT_EQ(geraete.Zuordnen("e6e0f4", ansatz_.Id, m.Zeit), 0);
+    EXPECT_EQ(j_->AnzahlEintraege(ansatz_.Id), 4);
+
+    // The reading given to a batch again made its entry anew: the old one
+    // stays out rather than counting the reading twice.
+    j_->EintragLoeschen(eintrag.Id);
+    const std::int64_t anderer = j_->AnsatzAnlegen(BeispielAnsatz("Anderer"));
+    j_->AnsatzLoeschen(ansatz_.Id);
+    const std::vector<TEintrag> alle = {eintraege_[0], eintraege_[1], eintraege_[2], eintrag};
+    j_->AnsatzZurueck(ansatz_, {eintraege_[0], eintraege_[1], eintraege_[2]});
+    ASSERT_EQ(geraete.Zuordnen("e6e0f4", anderer, m.Zeit), 1);
+    EXPECT_THROW(j_->EintragZurueck(eintrag), JournalFailure);
+    EXPECT_EQ(j_->AnzahlEintraege(ansatz_.Id), 3);
+
+    // A batch put back takes back the readings its delete set free.
+    j_->AnsatzLoeschen(anderer);
+    j_->AnsatzLoeschen(ansatz_.Id);
+    ASSERT_EQ(geraete.Messungen("e6e0f4")[0].AnsatzId, std::nullopt);
+    j_->AnsatzZurueck(ansatz_, alle);
+    EXPECT_EQ(geraete.Messungen("e6e0f4"), messungen);
+    EXPECT_EQ(j_->AnzahlEintraege(ansatz_.Id), 4);
+}
+
+TEST_F(JournalUndo, WhatComesBackSurvivesAKillRightAfterIt) {
+    j_->AnsatzLoeschen(ansatz_.Id);
+    j_.reset();
+    const int status = ImKindprozess([&] {
+        auto* j = new TGaerprotokoll(Datei(), kHeute);  // never closed
+        j->AnsatzZurueck(ansatz_, eintraege_);
+        ::raise(SIGKILL);
+    });
+    ASSERT_EQ(status, 128 + SIGKILL);
+    auto j = Oeffne();
+    EXPECT_EQ(j->Ansatz(ansatz_.Id), Weiter(ansatz_));
+    EXPECT_EQ(j->AnzahlEintraege(ansatz_.Id), int(eintraege_.size()));
 }
 
 }  // namespace

@@ -174,11 +174,18 @@ private slots:
         QStringList menu;
         for (QAction* a : fenster->MenuAnsatz->actions())
             menu << (a->isSeparator() ? "|" : a->text() + " " + a->shortcut().toString());
-        QCOMPARE(menu,
-                 (QStringList{"&Neu… Ctrl+N", "Neuer &Eintrag… Ctrl+E", "Messung &annehmen ", "&Geräte… ", "|",
-                              "CSV &importieren… ", "CSV e&xportieren… ", "|",
-                              "Als &PDF speichern… ", "&Drucken… Ctrl+P", "|", "&Löschen… ", "|",
-                              "&Sicherung wiederherstellen… ", "|", "S&chließen Ctrl+W"}));
+        QCOMPARE(menu, (QStringList{"&Neu… Ctrl+N", "&Ändern… ", "Messung &annehmen ", "&Geräte… ",
+                                    "|", "CSV &importieren… ", "CSV e&xportieren… ", "|",
+                                    "Als &PDF speichern… ", "&Drucken… Ctrl+P", "|", "&Löschen… ",
+                                    "&Rückgängig Ctrl+Z", "|", "&Sicherung wiederherstellen… ", "|",
+                                    "S&chließen Ctrl+W"}));
+        // The entries' own menu, with the keys that act on the table.
+        QStringList eintrag;
+        for (QAction* a : fenster->MenuEintrag->actions())
+            eintrag << (a->isSeparator() ? "|" : a->text() + " " + a->shortcut().toString());
+        QCOMPARE(fenster->MenuEintrag->title(), QString("Eint&rag"));
+        QCOMPARE(eintrag, (QStringList{"&Neu… Ctrl+E", "&Ändern… Return", "&Löschen… Del", "|",
+                                       "&Rückgängig Ctrl+Z"}));
         QCOMPARE(testing::DoppelteNamen(fenster), QStringList());
         for (QDialog* dialog :
              std::initializer_list<QDialog*>{new TAnsatzDialog(fenster, {}, true, {}),
@@ -187,9 +194,9 @@ private slots:
             QCOMPARE(testing::DoppelteNamen(dialog), QStringList());
             delete dialog;
         }
-        // Escape closes it, and the calculator goes on.
+        // Strg+W closes it, and the calculator goes on.
         QPointer<TGaerprotokollFenster> weg(fenster);
-        QTest::keyClick(fenster, Qt::Key_Escape);
+        Kuerzel(fenster, Qt::Key_W);
         QTRY_VERIFY(!weg);
         QVERIFY(haupt()->isVisible());
         QVERIFY(Oeffnen());
@@ -2141,6 +2148,261 @@ private slots:
             QCOMPARE(int(text.count(zeit)), 1);
         QVERIFY(text.contains("Zeile 10\n") || text.contains("Zeile 10 "));
         QVERIFY(!text.contains("Zeile 399"));
+    }
+
+    // The note column is the last: it takes what the others leave, and
+    // never opens too narrow to read a word, whatever widths were kept.
+    void the_note_column_takes_the_room_left_even_after_restored_widths() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t id = NeuerAnsatz(fenster, "Notizen");
+        QVERIFY(id != 0);
+        TEintrag e;
+        e.AnsatzId = id;
+        e.Zeitpunkt = "2026-12-12 09:00";
+        e.Mostgewicht = 70;
+        e.Notiz = "Hefe nachgegeben, Temperatur etwas gesenkt";
+        fenster->Protokoll().EintragAnlegen(e);
+        QTableView* tabelle = nullptr;
+        const int ziffer = QFontMetrics(fenster->TabelleEintraege->font()).horizontalAdvance(u'0');
+        const auto pruefen = [&](const char* wann) {
+            tabelle = fenster->TabelleEintraege;
+            int andere = 0;
+            for (int spalte = 0; spalte < TEintragTabelle::Notiz; ++spalte)
+                andere += tabelle->columnWidth(spalte);
+            const int notiz = tabelle->columnWidth(TEintragTabelle::Notiz);
+            QVERIFY2(notiz >= TGaerprotokollFenster::kNotizZiffern * ziffer, wann);
+            QVERIFY2(notiz >= tabelle->viewport()->width() - andere, wann);
+        };
+        fenster->resize(900, 560);
+        fenster->AnsatzWaehlen(id);
+        QTRY_VERIFY(fenster->TabelleEintraege->viewport()->width() > 300);
+        pruefen("opened");
+        // Wider once the window is, filling the view exactly while there is room.
+        const int vorher = tabelle->columnWidth(TEintragTabelle::Notiz);
+        fenster->resize(1500, 560);
+        QTRY_VERIFY(tabelle->columnWidth(TEintragTabelle::Notiz) > vorher);
+        pruefen("wider window");
+        int andere = 0;
+        for (int spalte = 0; spalte < TEintragTabelle::Notiz; ++spalte)
+            andere += tabelle->columnWidth(spalte);
+        QCOMPARE(tabelle->columnWidth(TEintragTabelle::Notiz),
+                 tabelle->viewport()->width() - andere);
+        // Others widened past the view: the notes keep their least width.
+        tabelle->horizontalHeader()->resizeSection(TEintragTabelle::Mostgewicht, 1500);
+        pruefen("a wide column");
+        QPointer<TGaerprotokollFenster> weg(fenster);
+        fenster->close();
+        QTRY_VERIFY(!weg);
+        fenster = Oeffnen();
+        QVERIFY(fenster);
+        fenster->AnsatzWaehlen(id);
+        QCOMPARE(fenster->TabelleEintraege->columnWidth(TEintragTabelle::Mostgewicht), 1500);
+        pruefen("restored widths");
+    }
+
+    void escape_takes_back_the_filter_and_never_closes_the_window() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        for (const char* name : {"Apfel", "Birne"}) QVERIFY(NeuerAnsatz(fenster, name) != 0);
+        QPointer<TGaerprotokollFenster> da(fenster);
+        for (QWidget* steuerung : {static_cast<QWidget*>(fenster->EditFilter),
+                                   static_cast<QWidget*>(fenster->ListeAnsaetze),
+                                   static_cast<QWidget*>(fenster->TabelleEintraege),
+                                   static_cast<QWidget*>(fenster->CheckArchiv)}) {
+            const QByteArray name = steuerung->objectName().toUtf8();
+            fenster->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(fenster));
+            fenster->EditFilter->setText("bir");
+            QCOMPARE(fenster->ListeAnsaetze->model()->rowCount(), 1);
+            steuerung->setFocus();
+            QTest::keyClick(steuerung, Qt::Key_Escape);
+            QVERIFY2(fenster->EditFilter->text().isEmpty(), name);
+            QCOMPARE(fenster->ListeAnsaetze->model()->rowCount(), 2);
+            // Without a filter, Escape does nothing at all.
+            QTest::keyClick(steuerung, Qt::Key_Escape);
+            QTest::qWait(50);
+            QVERIFY2(da && fenster->isVisible(), name);
+        }
+    }
+
+    void the_filter_finds_a_word_of_the_batchs_note() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        for (const auto& [name, notiz] :
+             {std::pair{"Apfel", "im Eichenfass ausgebaut"}, std::pair{"Birne", "Edelstahl"},
+              std::pair{"Eiche-Quitte", ""}}) {
+            TAnsatz a;
+            a.Name = name;
+            a.AngesetztAm = "2026-09-01";
+            a.Notiz = notiz;
+            fenster->Protokoll().AnsatzAnlegen(a);
+        }
+        fenster->AnsatzWaehlen(0);
+        fenster->EditFilter->setText("EICHE");
+        QStringList gefunden;
+        for (int i = 0; i < fenster->ListeAnsaetze->model()->rowCount(); ++i)
+            gefunden << fenster->ListeAnsaetze->model()
+                            ->index(i, 0)
+                            .data(Qt::AccessibleTextRole)
+                            .toString();
+        gefunden.sort();
+        QCOMPARE(gefunden, (QStringList{"Apfel", "Eiche-Quitte"}));
+    }
+
+    // The menus of the table and the list, and Strg+Z after a delete.
+    void a_deleted_entry_or_batch_comes_back_with_strg_z() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t id = NeuerAnsatz(fenster, "Holunder");
+        QVERIFY(id != 0);
+        std::vector<std::int64_t> ids;
+        for (const char* zeit : {"2026-12-11 09:00", "2026-12-12 09:00", "2026-12-13 09:00"}) {
+            TEintrag e;
+            e.AnsatzId = id;
+            e.Zeitpunkt = zeit;
+            e.Mostgewicht = 60;
+            e.Notiz = zeit;
+            ids.push_back(fenster->Protokoll().EintragAnlegen(e));
+        }
+        fenster->AnsatzWaehlen(id);
+        QVERIFY(!fenster->Rueckgaengig->isEnabled());
+        QCOMPARE(fenster->Rueckgaengig->text(), QString("&Rückgängig"));
+        const TEintrag mitte = *fenster->Protokoll().Eintrag(ids[1]);
+
+        // Right-click on the middle row: it becomes the current one.
+        QTableView* tabelle = fenster->TabelleEintraege;
+        const QPoint wo = tabelle->visualRect(tabelle->model()->index(1, 1)).center();
+        QContextMenuEvent rechts(QContextMenuEvent::Mouse, wo,
+                                 tabelle->viewport()->mapToGlobal(wo));
+        QApplication::sendEvent(tabelle->viewport(), &rechts);
+        QTRY_VERIFY(fenster->KontextEintrag->isVisible());
+        QCOMPARE(tabelle->currentIndex().row(), 1);
+        QStringList punkte;
+        for (QAction* a : fenster->KontextEintrag->actions())
+            punkte << (a->isSeparator() ? "|" : a->text());
+        QCOMPARE(punkte, (QStringList{"&Neu…", "&Ändern…", "&Löschen…", "|", "Messung &annehmen",
+                                      "&Rückgängig"}));
+        fenster->KontextEintrag->close();
+        fenster->LoeschenEintrag->trigger();
+        QCOMPARE(fragen_, QStringList{"Den Eintrag vom 12.12.2026 09:00 löschen?"});
+        QVERIFY(!fenster->Protokoll().Eintrag(ids[1]));
+        QCOMPARE(fenster->Rueckgaengig->text(),
+                 QString("Löschen des Eintrags vom 12.12.2026 09:00 &rückgängig"));
+        QVERIFY(fenster->Rueckgaengig->isEnabled());
+        Kuerzel(fenster, Qt::Key_Z);
+        QCOMPARE(fenster->Protokoll().Eintrag(ids[1])->Notiz, mitte.Notiz);
+        QCOMPARE(fenster->EintragModell().rowCount(), 3);
+        QCOMPARE(tabelle->currentIndex().row(), 1);
+        QCOMPARE(fenster->statusBar()->currentMessage(),
+                 QString("Löschen des Eintrags vom 12.12.2026 09:00 rückgängig gemacht."));
+        // Done once; a second Strg+Z has nothing left to do.
+        QVERIFY(!fenster->Rueckgaengig->isEnabled());
+        Kuerzel(fenster, Qt::Key_Z);
+        QCOMPARE(fenster->Protokoll().AnzahlEintraege(id), 3);
+
+        // The batch, from the list's menu, comes back with its entries.
+        QListView* liste = fenster->ListeAnsaetze;
+        const QPoint zeile = liste->visualRect(liste->currentIndex()).center();
+        QContextMenuEvent rechtsListe(QContextMenuEvent::Mouse, zeile,
+                                      liste->viewport()->mapToGlobal(zeile));
+        QApplication::sendEvent(liste->viewport(), &rechtsListe);
+        QTRY_VERIFY(fenster->KontextAnsatz->isVisible());
+        QVERIFY(fenster->KontextAnsatz->actions().contains(fenster->AnsatzLoeschen));
+        QVERIFY(fenster->KontextAnsatz->actions().contains(fenster->AnsatzAendern));
+        fenster->KontextAnsatz->close();
+        fenster->AnsatzLoeschen->trigger();
+        QVERIFY(!fenster->Protokoll().Ansatz(id));
+        QCOMPARE(fenster->Rueckgaengig->text(),
+                 QString("Löschen des Ansatzes „Holunder“ &rückgängig"));
+        Kuerzel(fenster, Qt::Key_Z);
+        QVERIFY(fenster->Protokoll().Ansatz(id));
+        std::vector<std::int64_t> zurueck;
+        for (const TEintrag& e : fenster->Protokoll().Eintraege(id)) zurueck.push_back(e.Id);
+        QCOMPARE(zurueck, ids);
+        QCOMPARE(fenster->GewaehlterAnsatz(), std::optional<std::int64_t>(id));
+        QVERIFY(fixture_.boxes->Verify());
+    }
+
+    void an_undo_another_program_made_impossible_says_why() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        const std::int64_t id = NeuerAnsatz(fenster, "Schlehe");
+        QVERIFY(id != 0);
+        TEintrag e;
+        e.AnsatzId = id;
+        e.Zeitpunkt = "2026-12-12 09:00";
+        e.Mostgewicht = 60;
+        fenster->Protokoll().EintragAnlegen(e);
+        fenster->AnsatzWaehlen(id);
+        fenster->TabelleEintraege->setCurrentIndex(fenster->EintragModell().index(0, 0));
+        fenster->LoeschenEintrag->trigger();
+        QVERIFY(fenster->Rueckgaengig->isEnabled());
+        TGaerprotokoll(Pfad()).AnsatzLoeschen(id);
+        fixture_.boxes->Expect(1);
+        fenster->Rueckgaengig->trigger();
+        QTRY_COMPARE(fixture_.boxes->Seen().size(), 1);
+        QVERIFY(fixture_.boxes->Seen()[0].text.startsWith("Den Ansatz gibt es im Gärprotokoll"));
+        QVERIFY(!fenster->Rueckgaengig->isEnabled());
+        QVERIFY(!fenster->Protokoll().Ansatz(id));
+    }
+
+    void bottled_batches_of_earlier_vintages_can_be_put_away() {
+        TGaerprotokollFenster* fenster = Oeffnen();
+        QVERIFY(fenster);
+        struct TFall {
+            const char* name;
+            const char* angesetzt;
+            TStand stand;
+        };
+        for (const TFall& f : {TFall{"Alt abgefüllt", "2023-10-01", TStand::Abgefuellt},
+                               TFall{"Vorjahr abgefüllt", "2024-12-31", TStand::Abgefuellt},
+                               TFall{"Diesjährig abgefüllt", "2025-01-01", TStand::Abgefuellt},
+                               TFall{"Alt, noch im Ausbau", "2020-09-01", TStand::ImAusbau}}) {
+            TAnsatz a;
+            a.Name = f.name;
+            a.AngesetztAm = f.angesetzt;
+            a.Stand = f.stand;
+            fenster->Protokoll().AnsatzAnlegen(a);
+        }
+        const auto gezeigt = [&] {
+            QStringList namen;
+            for (int i = 0; i < fenster->ListeAnsaetze->model()->rowCount(); ++i)
+                namen << fenster->ListeAnsaetze->model()
+                             ->index(i, 0)
+                             .data(Qt::AccessibleTextRole)
+                             .toString();
+            namen.sort();
+            return namen;
+        };
+        fenster->AnsatzWaehlen(0);
+        QCOMPARE(gezeigt().size(), 4);
+        QVERIFY(fenster->LabelArchiv->isHidden());
+        fenster->SpinArchivJahr->setValue(2025);
+        fenster->CheckArchiv->setChecked(true);
+        QCOMPARE(gezeigt(), (QStringList{"Alt, noch im Ausbau", "Diesjährig abgefüllt"}));
+        QCOMPARE(fenster->LabelArchiv->text(), QString("2 Ansätze im Archiv ausgeblendet"));
+        QVERIFY(fenster->LabelArchiv->isVisible());
+        // The chosen batch is one still shown.
+        QVERIFY(fenster->GewaehlterAnsatz());
+        QVERIFY(!ImArchiv(*fenster->Protokoll().Ansatz(*fenster->GewaehlterAnsatz()), 2025));
+        fenster->SpinArchivJahr->setValue(2024);
+        QCOMPARE(fenster->LabelArchiv->text(), QString("1 Ansatz im Archiv ausgeblendet"));
+        QCOMPARE(gezeigt().size(), 3);
+
+        // Kept with the window.
+        QPointer<TGaerprotokollFenster> weg(fenster);
+        fenster->close();
+        QTRY_VERIFY(!weg);
+        fenster = Oeffnen();
+        QVERIFY(fenster);
+        QVERIFY(fenster->CheckArchiv->isChecked());
+        QCOMPARE(fenster->SpinArchivJahr->value(), 2024);
+        QCOMPARE(gezeigt().size(), 3);
+        QCOMPARE(fenster->LabelArchiv->text(), QString("1 Ansatz im Archiv ausgeblendet"));
+        fenster->CheckArchiv->setChecked(false);
+        QCOMPARE(gezeigt().size(), 4);
+        QVERIFY(fenster->LabelArchiv->isHidden());
     }
 };
 
