@@ -7,6 +7,7 @@
 #include "empfang/einstellungsdatei.h"
 #include "ui/abschnitt.h"
 #include "ui/application.h"
+#include "ui/hilfe.h"
 
 namespace zarnikel {
 
@@ -15,6 +16,7 @@ using namespace zarnikel::empfang;
 TEmpfangDialog::TEmpfangDialog(QWidget* parent, QString datei)
     : QDialog(parent), datei_(std::move(datei)) {
     setupUi(this);
+    HilfeTaste(this, kapitel::Empfang);
     Knoepfe->button(QDialogButtonBox::Ok)->setText("&Speichern");
     connect(Knoepfe, &QDialogButtonBox::accepted, this, &TEmpfangDialog::accept);
     connect(Knoepfe, &QDialogButtonBox::rejected, this, &TEmpfangDialog::reject);
