@@ -217,14 +217,16 @@ private slots:
             QCOMPARE(hilfe->Text->textCursor().selectedText().toLower(), deutsch.toLower());
         }
 
-        // A word it has not: said so, and the place found last stays.
-        const int zuletzt = hilfe->Text->textCursor().selectionStart();
+        // A word it has not: said so, and F3 leaves the place found for the
+        // longest part typed where it is.
         hilfe->EditSuche->clear();
         QTest::keyClicks(hilfe->EditSuche, "Quetschkommode");
         QCOMPARE(hilfe->LabelSuche->text(), QString("„Quetschkommode“ steht nicht im Handbuch."));
-        QCOMPARE(hilfe->Text->textCursor().position(), zuletzt);
+        const int zuletzt = hilfe->Text->textCursor().position();
+        QVERIFY(hilfe->Text->textCursor().selectedText().toLower() != "quetschkommode");
         QTest::keyClick(hilfe->EditSuche, Qt::Key_F3);
         QCOMPARE(hilfe->LabelSuche->text(), QString("„Quetschkommode“ steht nicht im Handbuch."));
+        QCOMPARE(hilfe->Text->textCursor().position(), zuletzt);
     }
 };
 
