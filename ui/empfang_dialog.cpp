@@ -11,6 +11,7 @@
 #include "ui/application.h"
 #include "ui/empfang_stand.h"
 #include "ui/farbschema.h"
+#include "ui/hilfe.h"
 
 namespace zarnikel {
 
@@ -23,6 +24,7 @@ TEmpfangDialog::TEmpfangDialog(QWidget* parent, QString datei, TStandLesen stand
       stand_(std::move(stand)),
       steuerung_(std::move(steuerung)) {
     setupUi(this);
+    HilfeTaste(this, kapitel::Empfang);
     Knoepfe->button(QDialogButtonBox::Ok)->setText("&Speichern");
     connect(Knoepfe, &QDialogButtonBox::accepted, this, &TEmpfangDialog::accept);
     connect(Knoepfe, &QDialogButtonBox::rejected, this, &TEmpfangDialog::reject);

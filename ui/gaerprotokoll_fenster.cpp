@@ -39,6 +39,7 @@
 #include "ui/application.h"
 #include "ui/empfang_dialog.h"
 #include "ui/geraete_dialog.h"
+#include "ui/hilfe.h"
 #include "ui/datei_dialog.h"
 #include "ui/seiten_fenster.h"
 
@@ -76,6 +77,9 @@ TGaerprotokollFenster::TGaerprotokollFenster(const std::filesystem::path& datei,
     ListenEinrichten();
     MenueVerbinden();
     RueckfragenEinrichten();
+    HilfeTaste(this, kapitel::Gaerprotokoll);
+    connect(HilfeZeigen, &QAction::triggered, this,
+            [] { THilfeFenster::Zeigen(kapitel::Gaerprotokoll); });
 
     LabelEmpfang = new QLabel(this);
     LabelEmpfang->setObjectName("LabelEmpfang");

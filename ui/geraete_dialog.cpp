@@ -13,6 +13,7 @@
 #include "ui/datum_feld.h"
 #include "ui/gaerprotokoll_dialoge.h"
 #include "ui/seiten_fenster.h"
+#include "ui/hilfe.h"
 
 namespace zarnikel {
 
@@ -47,6 +48,7 @@ TGeraeteDialog::TGeraeteDialog(QWidget* parent, TGaerprotokoll& journal,
       geaendert_(std::move(geaendert)),
       vorgewaehlt_(ansatz) {
     setupUi(this);
+    HilfeTaste(this, kapitel::Empfang);
     TabelleGeraete->setColumnCount(Spalten);
     TabelleGeraete->setHorizontalHeaderLabels(
         {"Name", "ID", "Letzte Messung", "°Oe", "°C", "Batterie V", "Ansatz"});

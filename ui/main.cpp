@@ -22,6 +22,7 @@
 #include "ui/abschnitt.h"
 #include "ui/application.h"
 #include "ui/farbschema.h"
+#include "ui/hilfe.h"
 #include "ui/datei_dialog.h"
 #include "yeast/hefestamm.h"
 
@@ -87,6 +88,14 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
     Beschriften();
     farbschema_ = new TFarbschema(this);
     EingabetasteDrueckt(this);
+    // F1 opens the manual at the page shown; the designed menu stays as it is.
+    HilfeTaste(this, [this]() -> QString {
+        QWidget* seite = TabbedNotebook1->currentWidget();
+        if (seite == SeiteSaeure) return kapitel::Saeure;
+        if (seite == SeiteAusbau) return kapitel::Ausbau;
+        if (seite == SeiteMessen) return kapitel::Messen;
+        return kapitel::Zucker;
+    });
     QAccessible::installActivationObserver(this);
     if (QAccessible::isActive()) SeitenBauen();
 }

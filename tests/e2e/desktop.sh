@@ -177,8 +177,23 @@ entry_kept() {
 entry_kept || fail "the confirmed entry did not survive SIGKILL"
 [[ "$(sqlite3 "$journal_file" 'PRAGMA integrity_check')" == ok ]] || fail "the journal is damaged"
 
-echo "-- the batch sheet: a full path typed into the file dialog, then Enter"
+echo "-- F1 in the journal: the manual in a window of its own"
 journal=$(window_named '^Gärprotokoll')
+wait_for "the journal's focus" has_focus "$journal"
+xdotool key F1
+wait_for "the help window" window_named '^Hilfe'
+help=$(window_named '^Hilfe')
+[[ "$(xdotool getwindowname "$help")" == "Hilfe – Zarnikel" ]] ||
+  fail "the help window is titled '$(xdotool getwindowname "$help")'"
+wait_for "the help window's focus" has_focus "$help"
+# Its chapter is checked offscreen (hilfe_test); here, what the user sees.
+sleep 0.5
+import -window "$help" "${E2E_SHOTS:-/tmp}/e2e-hilfe.png" && echo "help window: ${E2E_SHOTS:-/tmp}/e2e-hilfe.png"
+xdotool key Escape
+wait_for "the help window to close" bash -c "! xdotool search --onlyvisible --name '^Hilfe'"
+xdotool windowactivate "$journal"
+
+echo "-- the batch sheet: a full path typed into the file dialog, then Enter"
 wait_for "the journal's focus" has_focus "$journal"
 sheet=$work/Blatt/kirschwein.pdf
 mkdir -p "$work/Blatt"
