@@ -92,6 +92,8 @@ void TEmpfangDialog::EmpfaengerEinrichten() {
     takt->start(kStandMs);
     StandZeigen();
     PortalZeigen();
+    // The status and the portal's lines came after the form was laid out.
+    adjustSize();
 }
 
 void TEmpfangDialog::Steuern(const std::function<void()>& schritt) {
@@ -132,11 +134,11 @@ void TEmpfangDialog::PortalZeigen() {
     if (!CheckOhneToken->isChecked())
         token = ButtonTokenZeigen->isChecked() ? EditToken->text().trimmed()
                                                : "wie oben (mit „Token anzeigen“ sichtbar)";
-    LabelPortal->setText(
-        "Am Gerät einzutragen: Dienst HTTP (oder TCP) · Server " +
-        (adressen.isEmpty() ? QString("die Adresse dieses Rechners im Heimnetz")
-                            : adressen.join(" oder ")) +
-        " · Port " + port + " · Pfad (nur HTTP) /api/v1/json · Token " + token);
+    // A line a field, as the portal asks for them.
+    LabelPortal->setText("Am Gerät einzutragen:\nDienst: HTTP (oder TCP)\nServer: " +
+                         (adressen.isEmpty() ? QString("die Adresse dieses Rechners im Heimnetz")
+                                             : adressen.join(" oder ")) +
+                         "\nPort: " + port + "\nPfad (nur HTTP): /api/v1/json\nToken: " + token);
 }
 
 void TEmpfangDialog::OhneTokenGewaehlt(bool ohne) {

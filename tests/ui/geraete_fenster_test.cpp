@@ -763,15 +763,15 @@ private slots:
         QVERIFY(dialog.CheckBeimAnmelden->isChecked());
 
         // The portal's values follow the fields.
-        QVERIFY2(dialog.LabelPortal->text().contains(" · Port 9501 · "),
+        QVERIFY2(dialog.LabelPortal->text().contains("\nPort: 9501\n"),
                  qPrintable(dialog.LabelPortal->text()));
         QVERIFY(!dialog.LabelPortal->text().contains(dialog.EditToken->text()));
         dialog.ButtonTokenZeigen->click();
-        QVERIFY(dialog.LabelPortal->text().endsWith("Token " + dialog.EditToken->text()));
+        QVERIFY(dialog.LabelPortal->text().endsWith("\nToken: " + dialog.EditToken->text()));
         dialog.CheckOhneToken->click();
-        QVERIFY(dialog.LabelPortal->text().endsWith("Token keiner"));
+        QVERIFY(dialog.LabelPortal->text().endsWith("\nToken: keiner"));
         testing::Tippe(dialog.EditPort, "9600");
-        QVERIFY(dialog.LabelPortal->text().contains(" · Port 9600 · "));
+        QVERIFY(dialog.LabelPortal->text().contains("\nPort: 9600\n"));
         dialog.reject();
     }
 
