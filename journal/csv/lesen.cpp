@@ -10,51 +10,16 @@
 #include "calc/messwerte.h"
 #include "calc/number_text.h"
 #include "journal/anzeige.h"
-#include "journal/mostbilanz.h"
 #include "journal/csv/felder.h"
 #include "journal/csv/fehlerhaft.h"
 #include "journal/csv/kopf.h"
 #include "journal/csv/text.h"
 #include "journal/csv/zeiten.h"
 
+// The pipeline that makes a TCsvLesung of a file's bytes, on the stages
+// beside it: text, fields, header and times.
 namespace zarnikel {
 namespace {
-
-// ---------------------------------------------------------------- writing
-
-std::string Zahl(const std::optional<double>& wert) {
-    return wert ? MesswertZumLesen(*wert, ',') : std::string();
-}
-
-std::string Gerundet(const std::optional<double>& wert) {
-    return Berechnet(wert, kGermanSeparators);
-}
-
-// A note that a spreadsheet would take for a formula gets an apostrophe in
-// front, as spreadsheets write such texts; reading strips it again.
-std::string Notiz(const std::string& notiz) { return csv::WieFormel(notiz) ? "'" + notiz : notiz; }
-
-std::string Feld(std::string_view text) {
-    if (text.find_first_of(";\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string zitiert = "\"";
-    for (const char c : text) {
-        if (c == '"') zitiert += '"';
-        zitiert += c;
-    }
-    return zitiert + '"';
-}
-
-void Zeile(std::string& aus, std::initializer_list<std::string> felder) {
-    bool erstes = true;
-    for (const std::string& f : felder) {
-        if (!erstes) aus += ';';
-        aus += Feld(f);
-        erstes = false;
-    }
-    aus += "\r\n";
-}
-
-// ---------------------------------------------------------------- reading
 
 using namespace csv;
 
@@ -694,24 +659,6 @@ std::string TCsvSpalte::Text() const {
     std::string text = "„" + Kopf + "“ → " + Bedeutung;
     for (std::size_t i = 0; i < Werte.size(); ++i) text += (i == 0 ? ": " : " · ") + Werte[i];
     return text;
-}
-
-std::string CsvAusgabe(const TAnsatz& ansatz, const std::vector<TEintrag>& eintraege) {
-    std::string aus(kBom);
-    Zeile(aus,
-          {"Zeitpunkt", "Tag", "Mostgewicht °Oe", "Alkohol Vol%", "vergoren %", "Temperatur °C",
-           "Säure g/l", "pH", "SO2 frei mg/l", "Maßnahme", "Menge", "Einheit", "Notiz"});
-    const TMostBilanz bilanz(ansatz, eintraege);
-    for (std::size_t i = 0; i < eintraege.size(); ++i) {
-        const TEintrag& e = eintraege[i];
-        const TAbgeleitet a = Ableiten(ansatz, eintraege, bilanz, i);
-        Zeile(aus,
-              {e.Zeitpunkt, a.Tage ? std::to_string(*a.Tage) : std::string(), Zahl(e.Mostgewicht),
-               Gerundet(a.Alkohol), Gerundet(a.Vergaerungsgrad), Zahl(e.Temperatur), Zahl(e.Saeure),
-               Zahl(e.Ph), Zahl(e.So2Frei), std::string(MassnahmeName(e.Massnahme)), Zahl(e.Menge),
-               std::string(MassnahmeEinheit(e.Massnahme)), Notiz(e.Notiz)});
-    }
-    return aus;
 }
 
 TCsvLesung CsvLesen(std::string_view bytes, const TCsvWahl& wahl) {
