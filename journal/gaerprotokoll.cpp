@@ -31,6 +31,7 @@
 #include "journal/dateien.h"
 #include "journal/schema.h"
 #include "journal/spalten.h"
+#include "journal/verbindung.h"
 
 namespace zarnikel {
 namespace fs = std::filesystem;
@@ -158,8 +159,6 @@ void ResteEntfernen(const fs::path& ordner) {
         if (!eintrag.is_directory(egal)) fs::remove(eintrag.path(), egal);
     }
 }
-
-int Primaer(const SQLite::Exception& e) { return e.getErrorCode() & 0xff; }
 
 using spalten::Binde;
 using spalten::Wert;
@@ -476,7 +475,9 @@ TGaerprotokoll::TGaerprotokoll(fs::path datei, std::string heute, int wartezeitM
                                std::optional<TZeit> jetzt)
     : datei_(std::move(datei)),
       wartezeitMs_(wartezeitMs),
-      jetzt_(jetzt.value_or(std::chrono::system_clock::now())) {
+      jetzt_(jetzt.value_or(std::chrono::system_clock::now())),
+      verbindung_(std::make_unique<TVerbindung>(datei_, aufrufer_, wartezeitMs_, zugang_,
+                                                hinweis_)) {
     Oeffnen(heute);
 }
 
@@ -485,7 +486,9 @@ TGaerprotokoll::TGaerprotokoll(fs::path datei, TAufrufer aufrufer, std::string h
     : datei_(std::move(datei)),
       aufrufer_(aufrufer),
       wartezeitMs_(wartezeitMs),
-      jetzt_(jetzt.value_or(std::chrono::system_clock::now())) {
+      jetzt_(jetzt.value_or(std::chrono::system_clock::now())),
+      verbindung_(std::make_unique<TVerbindung>(datei_, aufrufer_, wartezeitMs_, zugang_,
+                                                hinweis_)) {
     Oeffnen(heute);
 }
 
@@ -606,13 +609,10 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
     }
     if (!SchreibendOeffnen(leer)) return;
     zugang_ = TZugang::Schreiben;
-    if (struct stat st {}; ::stat(datei_.c_str(), &st) == 0) {
-        geraet_ = std::uint64_t(st.st_dev);
-        inode_ = std::uint64_t(st.st_ino);
-    }
+    verbindung_->DateiMerken();
     Einengen(SicherungsOrdner(), false);
     for (const fs::path& sicherung : Sicherungen()) Einengen(sicherung, false);
-    datenVersion_ = db_->execAndGet("PRAGMA data_version").getInt64();
+    verbindung_->DatenVersionMerken();
     ResteEntfernen(SicherungsOrdner());
     UhrPruefen(jetzt_);
     TagesSicherung(heute);
@@ -659,7 +659,7 @@ std::optional<bool> TGaerprotokoll::NurLesendPruefen(bool unsere, bool leererKop
         }
         if (version <= kSchemaVersion) return false;
         // Shown as it changes: the newer version may be writing it.
-        db_ = ruhig ? Lesend(datei_, wartezeitMs_) : std::move(pruef);
+        verbindung_->Setzen(ruhig ? Lesend(datei_, wartezeitMs_) : std::move(pruef));
         zugang_ = TZugang::NurLesen;
         hinweis_ = "Das Gärprotokoll " + Genannt() +
                    " stammt aus einer neueren Version von Zarnikel. Es wird nur "
@@ -677,31 +677,30 @@ bool TGaerprotokoll::SchreibendOeffnen(bool leer) {
         // thirds of the time.
         const int flags =
             SQLite::OPEN_READWRITE | (leer ? SQLite::OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-        db_ = std::make_unique<SQLite::Database>(datei_.string(), flags, wartezeitMs_);
-        WartenEinrichten();
+        verbindung_->SchreibendOeffnen(flags);
         // SQLite opens a file it may not write read-only without saying so.
-        if (sqlite3_db_readonly(db_->getHandle(), "main") == 1) {
+        if (sqlite3_db_readonly(verbindung_->Db().getHandle(), "main") == 1) {
             zugang_ = TZugang::NurLesen;
             hinweis_ = "Das Gärprotokoll " + Genannt() +
                        " kann nicht geschrieben werden: keine Schreibrechte. Es wird nur "
                        "angezeigt.";
             if (leer)
-                db_.reset();
+                verbindung_->Schliessen();
             else  // A WAL file in a folder without rights cannot even be read.
-                db_->execAndGet("SELECT count(*) FROM sqlite_schema");
+                verbindung_->Db().execAndGet("SELECT count(*) FROM sqlite_schema");
             return false;
         }
-        Einrichten();
+        verbindung_->Einrichten();
         return true;
     } catch (const SQLite::Exception& e) {
         NichtSchreibend(e, leer);
     } catch (const JournalFailure& e) {
-        db_.reset();
+        verbindung_->Schliessen();
         zugang_ = TZugang::Gesperrt;
         hinweis_ = e.what();
     } catch (const std::exception& e) {
         // The system's words, in English, only as the cause.
-        db_.reset();
+        verbindung_->Schliessen();
         zugang_ = TZugang::Gesperrt;
         hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht geöffnet werden (" + e.what() +
                    "). Bitte prüfen, ob sein Datenträger erreichbar ist" + Erreichbar();
@@ -710,7 +709,7 @@ bool TGaerprotokoll::SchreibendOeffnen(bool leer) {
 }
 
 void TGaerprotokoll::NichtSchreibend(const SQLite::Exception& e, bool leer) {
-    db_.reset();
+    verbindung_->Schliessen();
     zugang_ = TZugang::Gesperrt;
     const int code = Primaer(e);
     if (code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_PERM) {
@@ -720,12 +719,12 @@ void TGaerprotokoll::NichtSchreibend(const SQLite::Exception& e, bool leer) {
         // Written by another user, but readable: shown without changes.
         if (leer) return;
         try {
-            db_ = Lesend(datei_, wartezeitMs_);
-            db_->execAndGet("PRAGMA user_version");
+            verbindung_->Setzen(Lesend(datei_, wartezeitMs_));
+            verbindung_->Db().execAndGet("PRAGMA user_version");
             zugang_ = TZugang::NurLesen;
             hinweis_ += " Es wird nur angezeigt.";
         } catch (const SQLite::Exception&) {
-            db_.reset();
+            verbindung_->Schliessen();
         }
     } else if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
         hinweis_ = GesperrtHinweis(Genannt(), Spaeter());
@@ -738,26 +737,6 @@ void TGaerprotokoll::NichtSchreibend(const SQLite::Exception& e, bool leer) {
     }
 }
 
-
-void TGaerprotokoll::Einrichten() {
-    db_->exec("PRAGMA foreign_keys = ON");
-    db_->exec("PRAGMA synchronous = FULL");
-    // What is deleted or written over is zeroed in the file, so that a token
-    // taken out of a reading is not left in the page's spare room.
-    db_->exec("PRAGMA secure_delete = ON");
-    // Before the switch to WAL, so that a file cut short in between is
-    // either empty or complete.
-    SchemaAufStand(*db_, Genannt());
-    if (db_->execAndGet("PRAGMA journal_mode").getString() != "wal")
-        db_->exec("PRAGMA journal_mode = WAL");
-}
-
-void TGaerprotokoll::Schreibbar() const {
-    if (zugang_ != TZugang::Schreiben)
-        throw JournalFailure(hinweis_.empty() ? "Das Gärprotokoll " + Genannt() +
-                                                    " kann nicht geschrieben werden."
-                                              : hinweis_);
-}
 
 namespace {
 
@@ -816,107 +795,12 @@ void ZaehlerHochsetzen(SQLite::Database& db, const std::map<std::string, std::in
     t.commit();
 }
 
-// What an SQLite failure means for a write, as the end of a German sentence.
-std::string SchreibGrund(const SQLite::Exception& e) {
-    const int code = Primaer(e);
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        return "es ist von einem anderen Programm gesperrt. Bitte gleich noch einmal versuchen.";
-    if (code == SQLITE_FULL) return "der Datenträger ist voll.";
-    if (code == SQLITE_READONLY || code == SQLITE_PERM || code == SQLITE_CANTOPEN)
-        return "keine Schreibrechte.";
-    if (code == SQLITE_IOERR)
-        return "der Datenträger meldet einen Fehler beim Schreiben (" + std::string(e.what()) +
-               ").";
-    return "die Datenbank meldet einen Fehler (" + std::string(e.what()) +
-           "). Bitte das Fenster schließen, neu öffnen und es noch einmal versuchen.";
-}
-
 }  // namespace
-
-void TGaerprotokoll::Fehler(const std::exception& fehler) const {
-    if (const auto* e = dynamic_cast<const SQLite::Exception*>(&fehler))
-        throw JournalFailure("Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden: " +
-                             SchreibGrund(*e) + " Es wurde nichts geändert.");
-    if (const auto* e = dynamic_cast<const TGeaendertFailure*>(&fehler)) throw *e;
-    if (const auto* e = dynamic_cast<const TAbgebrochen*>(&fehler)) throw *e;
-    if (const auto* e = dynamic_cast<const JournalFailure*>(&fehler)) throw *e;
-    throw JournalFailure("Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden (" +
-                         fehler.what() + "). Es wurde nichts geändert.");
-}
-
-void TGaerprotokoll::Neuverbinden() {
-    db_.reset();
-    try {
-        db_ = std::make_unique<SQLite::Database>(
-            datei_.string(), SQLite::OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, wartezeitMs_);
-        WartenEinrichten();
-        db_->exec("PRAGMA foreign_keys = ON");
-        db_->exec("PRAGMA synchronous = FULL");
-        db_->exec("PRAGMA secure_delete = ON");
-        // What another copy wrote meanwhile is read again.
-        datenVersion_ = -1;
-    } catch (...) {
-        db_.reset();
-        zugang_ = TZugang::Gesperrt;
-        hinweis_ = "Das Gärprotokoll " + Genannt() +
-                   " lässt sich nach einem Fehler beim Schreiben nicht wieder öffnen. Bitte "
-                   "Zarnikel schließen und neu starten.";
-        throw;
-    }
-}
-
-// Marks a change under way; at its end, tells the melder if it had to wait.
-class TGaerprotokoll::TSchreibt {
-public:
-    explicit TSchreibt(TGaerprotokoll& p) : p_(p) { p_.schreibt_ = true; }
-    ~TSchreibt() {
-        p_.schreibt_ = false;
-        if (!std::exchange(p_.gewartet_, false) || !p_.melder_) return;
-        try {
-            p_.melder_(TWarteStand::Endet);
-        } catch (...) {
-            // Only a sign for the user; the change itself is decided.
-        }
-    }
-    TSchreibt(const TSchreibt&) = delete;
-    TSchreibt& operator=(const TSchreibt&) = delete;
-
-private:
-    TGaerprotokoll& p_;
-};
-
-// SQLite's own wait for a lock, in steps, telling the melder of each.
-int TGaerprotokoll::Besetzt(void* selbst, int versuche) {
-    auto& p = *static_cast<TGaerprotokoll*>(selbst);
-    constexpr int kSchrittMs = 20;
-    if (versuche * kSchrittMs >= p.wartezeitMs_) return 0;
-    if (p.schreibt_ && p.melder_) {
-        try {
-            p.melder_(p.gewartet_ ? TWarteStand::Dauert : TWarteStand::Beginnt);
-        } catch (...) {
-        }
-        p.gewartet_ = true;
-    }
-    sqlite3_sleep(kSchrittMs);
-    return 1;
-}
-
-void TGaerprotokoll::WartenEinrichten() { sqlite3_busy_handler(db_->getHandle(), &Besetzt, this); }
-
-void TGaerprotokoll::Festschreiben() {
-    // A write of the same value: its frame takes the place of what the failed
-    // commit may have left in the -wal, so that no later recovery brings back
-    // a change that was reported as not made.
-    SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-    const int version = db_->execAndGet("PRAGMA user_version").getInt();
-    db_->exec("PRAGMA user_version = " + std::to_string(version));
-    t.commit();
-}
 
 std::vector<TAnsatz> TGaerprotokoll::Ansaetze() const {
     std::vector<TAnsatz> ansaetze;
-    if (!db_) return ansaetze;
-    SQLite::Statement s(*db_, std::string("SELECT ") + kAnsatzSpalten +
+    if (!verbindung_->Offen()) return ansaetze;
+    SQLite::Statement s(verbindung_->Db(), std::string("SELECT ") + kAnsatzSpalten +
                                   " FROM ansatz ORDER BY stand = 'abgefüllt', angesetzt_am DESC, "
                                   "id DESC");
     while (s.executeStep()) ansaetze.push_back(AnsatzAus(s));
@@ -924,8 +808,8 @@ std::vector<TAnsatz> TGaerprotokoll::Ansaetze() const {
 }
 
 std::optional<TAnsatz> TGaerprotokoll::Ansatz(std::int64_t id) const {
-    if (!db_) return std::nullopt;
-    SQLite::Statement s(*db_,
+    if (!verbindung_->Offen()) return std::nullopt;
+    SQLite::Statement s(verbindung_->Db(),
                         std::string("SELECT ") + kAnsatzSpalten + " FROM ansatz WHERE id = ?");
     s.bind(1, id);
     if (!s.executeStep()) return std::nullopt;
@@ -938,8 +822,8 @@ std::optional<TAnsatz> TGaerprotokoll::Ansatz(std::int64_t id) const {
 std::vector<TEintrag> TGaerprotokoll::EintraegeAbfragen(const char* rest, std::int64_t wert,
                                                         std::size_t erwartet) const {
     std::vector<TEintrag> eintraege;
-    if (!db_) return eintraege;
-    sqlite3* const db = db_->getHandle();
+    if (!verbindung_->Offen()) return eintraege;
+    sqlite3* const db = verbindung_->Db().getHandle();
     const std::string sql = std::string("SELECT ") + kEintragSpalten + " FROM eintrag " + rest;
     sqlite3_stmt* roh = nullptr;
     if (const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &roh, nullptr); rc != SQLITE_OK)
@@ -955,7 +839,7 @@ std::vector<TEintrag> TGaerprotokoll::EintraegeAbfragen(const char* rest, std::i
 }
 
 std::vector<TEintrag> TGaerprotokoll::Eintraege(std::int64_t ansatzId) const {
-    if (!db_) return {};
+    if (!verbindung_->Offen()) return {};
     // Counted on the index first: growing the vector would move every entry
     // several times.
     return EintraegeAbfragen("WHERE ansatz_id = ? ORDER BY zeitpunkt, id", ansatzId,
@@ -969,94 +853,17 @@ std::optional<TEintrag> TGaerprotokoll::Eintrag(std::int64_t id) const {
 }
 
 int TGaerprotokoll::AnzahlEintraege(std::int64_t ansatzId) const {
-    if (!db_) return 0;
-    SQLite::Statement s(*db_, "SELECT count(*) FROM eintrag WHERE ansatz_id = ?");
+    if (!verbindung_->Offen()) return 0;
+    SQLite::Statement s(verbindung_->Db(), "SELECT count(*) FROM eintrag WHERE ansatz_id = ?");
     s.bind(1, ansatzId);
     s.executeStep();
     return s.getColumn(0).getInt();
 }
 
-// Runs `aenderung` as one write transaction, committed before it returns;
-// any failure rolls it back and reaches the caller as a JournalFailure. A
-// failed commit may still have reached the disk: the journal is opened again
-// and `nachsehen` tells from the file whether the change is there, giving
-// the result it would have had.
-template <class F, class G>
-auto TGaerprotokoll::Transaktion(F&& aenderung, G&& nachsehen) -> std::invoke_result_t<F> {
-    using R = std::invoke_result_t<F>;
-    Schreibbar();
-    // A file deleted or moved away while open would take every later change
-    // with it when the program ends.
-    if (DateiErsetzt())
-        throw JournalFailure(
-            "Das Gärprotokoll " + Genannt() +
-            " ist nicht mehr da: es wurde gelöscht, verschoben oder ersetzt. Es wurde nichts "
-            "gespeichert; " +
-            NeuOeffnen("bitte das Fenster schließen und neu öffnen.",
-                       "es muss an seinem Ort neu geöffnet werden."));
-    const TSchreibt schreibt(*this);
-    std::optional<SQLite::Exception> commitFehler;
-    try {
-        SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-        // A newer version may have taken the file up to its schema since it
-        // was opened here.
-        if (db_->execAndGet("PRAGMA user_version").getInt() > kSchemaVersion) {
-            zugang_ = TZugang::NurLesen;
-            hinweis_ = "Das Gärprotokoll " + Genannt() +
-                       " stammt inzwischen aus einer neueren Version von Zarnikel. Es wird nur "
-                       "angezeigt und nicht verändert.";
-            throw JournalFailure(hinweis_);
-        }
-        R ergebnis = aenderung();
-        try {
-            t.commit();
-            return ergebnis;
-        } catch (const SQLite::Exception& e) {
-            commitFehler = e;
-        }
-    } catch (const std::exception& e) {
-        Fehler(e);
-    }
-    const std::string anfang = "Das Gärprotokoll " + Genannt() +
-                               " kann nicht geschrieben werden: " + SchreibGrund(*commitFehler);
-    try {
-        Neuverbinden();
-        if (std::optional<R> doch = nachsehen()) return *doch;
-        Festschreiben();
-    } catch (const std::exception&) {
-        throw JournalFailure(anfang +
-                             " Ob die Änderung gespeichert ist, lässt sich nicht sagen: bitte "
-                             "Zarnikel schließen, neu starten und nachsehen.");
-    }
-    throw JournalFailure(anfang + " Nachgesehen: Es wurde nichts geändert.");
-}
-
-void TGaerprotokoll::InTransaktion(const std::function<void()>& aenderung,
-                                   const std::function<bool()>& geschrieben) {
-    Transaktion(
-        [&] {
-            aenderung();
-            return true;
-        },
-        [&]() -> std::optional<bool> {
-            if (geschrieben()) return true;
-            return std::nullopt;
-        });
-}
-
-void TGaerprotokoll::AnsatzVorhanden(std::int64_t id) {
-    SQLite::Statement pruef(*db_, "SELECT 1 FROM ansatz WHERE id = ?");
-    pruef.bind(1, id);
-    if (!pruef.executeStep())
-        throw TGeaendertFailure("Den Ansatz gibt es im Gärprotokoll " + Genannt() +
-                                    " nicht mehr; ein anderes Programm hat ihn gelöscht.",
-                                TGeaendertFailure::TArt::AnsatzGeloescht);
-}
-
 // After an update that matched no row: tells whether the row is gone or
 // holds another change than the one it was read with.
 void TGaerprotokoll::NichtGeschrieben(const char* tabelle, std::int64_t id) {
-    SQLite::Statement pruef(*db_, std::string("SELECT 1 FROM ") + tabelle + " WHERE id = ?");
+    SQLite::Statement pruef(verbindung_->Db(), std::string("SELECT 1 FROM ") + tabelle + " WHERE id = ?");
     pruef.bind(1, id);
     const bool da = pruef.executeStep();
     const std::string was = std::string(tabelle) == "ansatz" ? "Den Ansatz" : "Den Eintrag";
@@ -1070,20 +877,20 @@ void TGaerprotokoll::NichtGeschrieben(const char* tabelle, std::int64_t id) {
 }
 
 std::int64_t TGaerprotokoll::AnsatzAnlegen(const TAnsatz& ansatz) {
-    Schreibbar();
+    verbindung_->Schreibbar();
     Pruefe(ansatz);
     std::optional<TAnsatz> geschrieben;  // as read back before the commit
-    return Transaktion(
+    return verbindung_->Transaktion(
         [&] {
             SQLite::Statement s(
-                *db_,
+                verbindung_->Db(),
                 "INSERT INTO ansatz (name, angesetzt_am, obst, menge_l, mostgewicht_oe, "
                 "saeure_gl, hefe_name, hefe_alk_min, hefe_alk_max, notiz, stand) "
                 "VALUES (:name, :angesetzt_am, :obst, :menge_l, :mostgewicht_oe, :saeure_gl, "
                 ":hefe_name, :hefe_alk_min, :hefe_alk_max, :notiz, :stand)");
             BindeAnsatz(s, ansatz);
             s.exec();
-            geschrieben = Ansatz(db_->getLastInsertRowid());
+            geschrieben = Ansatz(verbindung_->Db().getLastInsertRowid());
             return geschrieben->Id;
         },
         [&]() -> std::optional<std::int64_t> {
@@ -1093,13 +900,13 @@ std::int64_t TGaerprotokoll::AnsatzAnlegen(const TAnsatz& ansatz) {
 }
 
 std::int64_t TGaerprotokoll::AnsatzAendern(const TAnsatz& ansatz) {
-    Schreibbar();
+    verbindung_->Schreibbar();
     Pruefe(ansatz);
     std::optional<TAnsatz> geschrieben;
-    return Transaktion(
+    return verbindung_->Transaktion(
         [&] {
             SQLite::Statement s(
-                *db_,
+                verbindung_->Db(),
                 "UPDATE ansatz SET name = :name, angesetzt_am = :angesetzt_am, obst = :obst, "
                 "menge_l = :menge_l, mostgewicht_oe = :mostgewicht_oe, saeure_gl = :saeure_gl, "
                 "hefe_name = :hefe_name, hefe_alk_min = :hefe_alk_min, "
@@ -1119,9 +926,9 @@ std::int64_t TGaerprotokoll::AnsatzAendern(const TAnsatz& ansatz) {
 }
 
 void TGaerprotokoll::AnsatzLoeschen(std::int64_t id) {
-    Transaktion(
+    verbindung_->Transaktion(
         [&] {
-            SQLite::Statement s(*db_, "DELETE FROM ansatz WHERE id = ?");
+            SQLite::Statement s(verbindung_->Db(), "DELETE FROM ansatz WHERE id = ?");
             s.bind(1, id);
             s.exec();
             return true;
@@ -1133,27 +940,27 @@ void TGaerprotokoll::AnsatzLoeschen(std::int64_t id) {
 }
 
 std::int64_t TGaerprotokoll::EintragAnlegen(const TEintrag& eintrag) {
-    Schreibbar();
+    verbindung_->Schreibbar();
     Pruefe(eintrag);
     std::optional<TEintrag> geschrieben;
     // A key found in the file is the entry saved before, this time or an
     // earlier one whose answer was lost.
     const auto schonDa = [&]() -> std::optional<std::int64_t> {
         if (eintrag.Schluessel.empty()) return std::nullopt;
-        SQLite::Statement schon(*db_, "SELECT id FROM eintrag WHERE schluessel = ?");
+        SQLite::Statement schon(verbindung_->Db(), "SELECT id FROM eintrag WHERE schluessel = ?");
         schon.bind(1, eintrag.Schluessel);
         if (schon.executeStep()) return schon.getColumn(0).getInt64();
         return std::nullopt;
     };
-    return Transaktion(
+    return verbindung_->Transaktion(
         [&]() -> std::int64_t {
             if (const auto id = schonDa()) return *id;
-            AnsatzVorhanden(eintrag.AnsatzId);
-            SQLite::Statement s(*db_, kEintragEinfuegen);
+            verbindung_->AnsatzVorhanden(eintrag.AnsatzId);
+            SQLite::Statement s(verbindung_->Db(), kEintragEinfuegen);
             BindeEintrag(s, eintrag);
             BindeSchluessel(s, eintrag);
             s.exec();
-            geschrieben = Eintrag(db_->getLastInsertRowid());
+            geschrieben = Eintrag(verbindung_->Db().getLastInsertRowid());
             return geschrieben->Id;
         },
         [&]() -> std::optional<std::int64_t> {
@@ -1164,14 +971,14 @@ std::int64_t TGaerprotokoll::EintragAnlegen(const TEintrag& eintrag) {
 }
 
 std::int64_t TGaerprotokoll::EintragAendern(const TEintrag& eintrag) {
-    Schreibbar();
+    verbindung_->Schreibbar();
     Pruefe(eintrag);
     std::optional<TEintrag> geschrieben;
-    return Transaktion(
+    return verbindung_->Transaktion(
         [&] {
-            AnsatzVorhanden(eintrag.AnsatzId);
+            verbindung_->AnsatzVorhanden(eintrag.AnsatzId);
             SQLite::Statement s(
-                *db_,
+                verbindung_->Db(),
                 "UPDATE eintrag SET ansatz_id = :ansatz_id, zeitpunkt = :zeitpunkt, "
                 "mostgewicht_oe = :mostgewicht_oe, temperatur_c = :temperatur_c, "
                 "saeure_gl = :saeure_gl, ph = :ph, so2_frei_mgl = :so2_frei_mgl, "
@@ -1191,9 +998,9 @@ std::int64_t TGaerprotokoll::EintragAendern(const TEintrag& eintrag) {
 }
 
 void TGaerprotokoll::EintragLoeschen(std::int64_t id) {
-    Transaktion(
+    verbindung_->Transaktion(
         [&] {
-            SQLite::Statement s(*db_, "DELETE FROM eintrag WHERE id = ?");
+            SQLite::Statement s(verbindung_->Db(), "DELETE FROM eintrag WHERE id = ?");
             s.bind(1, id);
             s.exec();
             return true;
@@ -1229,14 +1036,14 @@ void TGaerprotokoll::EintragEinsetzen(const TEintrag& eintrag) {
     if (!eintrag.Schluessel.empty()) {
         // A device's reading given to a batch again has its entry already;
         // a second one would count the reading twice.
-        SQLite::Statement schon(*db_, "SELECT 1 FROM eintrag WHERE schluessel = ?");
+        SQLite::Statement schon(verbindung_->Db(), "SELECT 1 FROM eintrag WHERE schluessel = ?");
         schon.bind(1, eintrag.Schluessel);
         if (schon.executeStep())
             throw JournalFailure(
                 "Die Messung vom " + TZeitpunkt::Lesen(eintrag.Zeitpunkt)->Deutsch() +
                 " steht schon wieder im Gärprotokoll " + Genannt() + "; es wurde nichts geändert.");
     }
-    SQLite::Statement s(*db_, kEintragZurueck);
+    SQLite::Statement s(verbindung_->Db(), kEintragZurueck);
     BindeEintrag(s, eintrag);
     BindeSchluessel(s, eintrag);
     s.bind(":id", eintrag.Id);
@@ -1245,19 +1052,19 @@ void TGaerprotokoll::EintragEinsetzen(const TEintrag& eintrag) {
 }
 
 void TGaerprotokoll::EintragZurueck(const TEintrag& eintrag) {
-    Schreibbar();
+    verbindung_->Schreibbar();
     Pruefe(eintrag);
     if (eintrag.Id <= 0) throw JournalFailure("Der Eintrag hat keine Nummer des Gärprotokolls.");
-    InTransaktion(
+    verbindung_->InTransaktion(
         [&] {
-            AnsatzVorhanden(eintrag.AnsatzId);
+            verbindung_->AnsatzVorhanden(eintrag.AnsatzId);
             EintragEinsetzen(eintrag);
         },
         [&] { return Eintrag(eintrag.Id) == Zurueckgelegt(eintrag); });
 }
 
 void TGaerprotokoll::AnsatzZurueck(const TAnsatz& ansatz, const std::vector<TEintrag>& eintraege) {
-    Schreibbar();
+    verbindung_->Schreibbar();
     Pruefe(ansatz);
     for (const TEintrag& e : eintraege) {
         Pruefe(e);
@@ -1265,14 +1072,14 @@ void TGaerprotokoll::AnsatzZurueck(const TAnsatz& ansatz, const std::vector<TEin
             throw JournalFailure("Ein Eintrag gehört nicht zu dem Ansatz, der zurückkommt.");
     }
     if (ansatz.Id <= 0) throw JournalFailure("Der Ansatz hat keine Nummer des Gärprotokolls.");
-    InTransaktion(
+    verbindung_->InTransaktion(
         [&] {
             if (Ansatz(ansatz.Id))
                 throw TGeaendertFailure("Den Ansatz gibt es im Gärprotokoll " + Genannt() +
                                             " schon wieder; es wurde nichts geändert.",
                                         TGeaendertFailure::TArt::Geaendert);
             SQLite::Statement s(
-                *db_,
+                verbindung_->Db(),
                 "INSERT INTO ansatz (id, name, angesetzt_am, obst, menge_l, mostgewicht_oe, "
                 "saeure_gl, hefe_name, hefe_alk_min, hefe_alk_max, notiz, stand, aenderung) "
                 "VALUES (:id, :name, :angesetzt_am, :obst, :menge_l, :mostgewicht_oe, "
@@ -1284,7 +1091,7 @@ void TGaerprotokoll::AnsatzZurueck(const TAnsatz& ansatz, const std::vector<TEin
             s.exec();
             // The readings the delete set free belong to the batch again,
             // unless another batch has taken them meanwhile.
-            SQLite::Statement m(*db_,
+            SQLite::Statement m(verbindung_->Db(),
                                 "UPDATE messung SET ansatz_id = :ansatz WHERE ansatz_id IS NULL "
                                 "AND 'geraet:' || geraet_id || ':' || zeit_ms = :schluessel");
             for (const TEintrag& e : eintraege) {
@@ -1306,9 +1113,9 @@ void TGaerprotokoll::AnsatzZurueck(const TAnsatz& ansatz, const std::vector<TEin
 }
 
 void TGaerprotokoll::EintragAnnehmen(std::int64_t id) {
-    Transaktion(
+    verbindung_->Transaktion(
         [&] {
-            SQLite::Statement s(*db_,
+            SQLite::Statement s(verbindung_->Db(),
                                 "UPDATE eintrag SET unplausibel = 0, aenderung = aenderung + 1 "
                                 "WHERE id = ? AND unplausibel = 1");
             s.bind(1, id);
@@ -1316,7 +1123,7 @@ void TGaerprotokoll::EintragAnnehmen(std::int64_t id) {
                 if (!Eintrag(id)) NichtGeschrieben("eintrag", id);
                 return true;
             }
-            MessungAngenommen(*db_, Eintrag(id)->Schluessel);
+            MessungAngenommen(verbindung_->Db(), Eintrag(id)->Schluessel);
             return true;
         },
         [&]() -> std::optional<bool> {
@@ -1329,14 +1136,14 @@ void TGaerprotokoll::EintragAnnehmen(std::int64_t id) {
 int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
                                          const std::vector<TEintrag>& eintraege,
                                          const TFortschritt& fortschritt) {
-    Schreibbar();
+    verbindung_->Schreibbar();
     for (const TEintrag& e : eintraege) Pruefe(e);
     std::optional<TEintrag> letzter;
     int anzahl = 0;
-    return Transaktion(
+    return verbindung_->Transaktion(
         [&] {
-            AnsatzVorhanden(ansatzId);
-            SQLite::Statement s(*db_, kEintragEinfuegen);
+            verbindung_->AnsatzVorhanden(ansatzId);
+            SQLite::Statement s(verbindung_->Db(), kEintragEinfuegen);
             int& neu = anzahl;
             neu = 0;
             const std::vector<std::size_t> neue = NeueIndizes(Eintraege(ansatzId), eintraege);
@@ -1360,7 +1167,7 @@ int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
             }
             weiter(neue.size());
             // One transaction: where its last row is, all of them are.
-            if (neu > 0) letzter = Eintrag(db_->getLastInsertRowid());
+            if (neu > 0) letzter = Eintrag(verbindung_->Db().getLastInsertRowid());
             return neu;
         },
         [&]() -> std::optional<int> {
@@ -1370,31 +1177,12 @@ int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
         });
 }
 
-bool TGaerprotokoll::DateiErsetzt() const {
-    if (!db_) return false;
-    // SQLite compares the open file with the path it resolved; a link at
-    // Datei() that now leads elsewhere is told by the file found there.
-    int verschoben = 0;
-    if (sqlite3_file_control(db_->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &verschoben) ==
-            SQLITE_OK &&
-        verschoben)
-        return true;
-    if (inode_ == 0) return false;  // opened read-only: nothing is saved into it anyway
-    struct stat st {};
-    if (::stat(datei_.c_str(), &st) != 0) return true;
-    return std::uint64_t(st.st_dev) != geraet_ || std::uint64_t(st.st_ino) != inode_;
-}
+bool TGaerprotokoll::DateiErsetzt() const { return verbindung_->DateiErsetzt(); }
 
-bool TGaerprotokoll::VonAussenGeaendert() {
-    if (!db_ || schreibt_) return false;
-    try {
-        const std::int64_t version = db_->execAndGet("PRAGMA data_version").getInt64();
-        const bool geaendert = version != datenVersion_;
-        datenVersion_ = version;
-        return geaendert;
-    } catch (const SQLite::Exception&) {
-        return false;  // locked for the moment: looked at again at the next activation
-    }
+bool TGaerprotokoll::VonAussenGeaendert() { return verbindung_->VonAussenGeaendert(); }
+
+void TGaerprotokoll::WartenMelden(TWarteMelder melder) {
+    verbindung_->WartenMelden(std::move(melder));
 }
 
 fs::path TGaerprotokoll::SicherungsOrdner() const { return datei_.parent_path() / "Sicherungen"; }
@@ -1438,7 +1226,7 @@ void TGaerprotokoll::SichernNach(const fs::path& ziel, TZeit zeit) {
             SQLite::Database kopie(vorlaeufig.string(),
                                    SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
             {
-                SQLite::Backup sicherung(kopie, *db_);
+                SQLite::Backup sicherung(kopie, verbindung_->Db());
                 if (sicherung.executeStep() != SQLITE_DONE)
                     throw SQLite::Exception("database is locked", SQLITE_BUSY);
             }
@@ -1638,15 +1426,15 @@ void TGaerprotokoll::Zurueckgeholt(const SQLite::Exception& e, const fs::path& d
         "Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden: " + SchreibGrund(e);
     bool zurueckgeholt = false;
     try {
-        Neuverbinden();
-        const std::string jetzt = Inhalt(*db_);
+        verbindung_->Neuverbinden();
+        const std::string jetzt = Inhalt(verbindung_->Db());
         if (jetzt == Inhalt(davor)) {
-            Festschreiben();
+            verbindung_->Festschreiben();
             throw JournalFailure(anfang + " Nachgesehen: Es wurde nichts geändert.");
         }
         // The backup came with its raised counters, in the same commit.
         if (jetzt == Inhalt(sicherung)) {
-            Einrichten();
+            verbindung_->Einrichten();
             zurueckgeholt = true;
         }
     } catch (const JournalFailure&) {
@@ -1661,9 +1449,9 @@ void TGaerprotokoll::Zurueckgeholt(const SQLite::Exception& e, const fs::path& d
 
 void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung,
                                                const std::string& jetzt) {
-    Schreibbar();
+    verbindung_->Schreibbar();
     std::unique_ptr<SQLite::Database> quelle = SicherungOeffnen(sicherung);
-    const TSchreibt schreibt(*this);
+    const TVerbindung::TSchreibt schreibt(*verbindung_);
     const TZeit zeit = AusStempel(jetzt);
     UhrPruefen(zeit);
     const fs::path davor = SicherungsOrdner() / ("gaerprotokoll-" + jetzt + ".sqlite");
@@ -1680,7 +1468,7 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung,
     std::map<std::string, std::int64_t> vergeben;
     try {
         {
-            SQLite::Statement s(*db_, "SELECT name, seq FROM sqlite_sequence");
+            SQLite::Statement s(verbindung_->Db(), "SELECT name, seq FROM sqlite_sequence");
             while (s.executeStep())
                 vergeben[s.getColumn(0).getString()] = s.getColumn(1).getInt64();
         }
@@ -1701,13 +1489,13 @@ void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung,
         wieder.exec("PRAGMA foreign_keys = ON");
         SchemaAufStand(wieder, "„" + sicherung.string() + "“");
         ZaehlerHochsetzen(wieder, vergeben);
-        Kopieren(wieder, *db_);
-        Einrichten();
+        Kopieren(wieder, verbindung_->Db());
+        verbindung_->Einrichten();
     } catch (const SQLite::Exception& e) {
         quelle.reset();
         Zurueckgeholt(e, davor, sicherung);
     } catch (const std::exception& e) {
-        Fehler(e);
+        verbindung_->Fehler(e);
     }
     Aufraeumen(davor);
 }
