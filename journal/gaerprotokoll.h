@@ -21,6 +21,7 @@ class Exception;
 
 namespace zarnikel {
 
+class TSicherungen;
 class TVerbindung;
 
 // A failure of the journal file; what() is the German message, naming the file.
@@ -303,16 +304,9 @@ private:
     std::string NeuOeffnen(const char* fenster, const char* ohneFenster) const;
     std::string Spaeter() const;     // what to do about a lock, as a sentence
     std::string Erreichbar() const;  // the end of "Bitte prüfen, ob … erreichbar ist"
-    void UhrPruefen(TZeit jetzt);
     void Anlegen();
-    void TagesSicherung(const std::string& heute);
-    void SichernNach(const std::filesystem::path& ziel, TZeit zeit);
-    void Aufraeumen(const std::filesystem::path& neu);
     std::vector<TEintrag> EintraegeAbfragen(const char* rest, std::int64_t wert,
                                             std::size_t erwartet) const;
-    std::unique_ptr<SQLite::Database> SicherungOeffnen(const std::filesystem::path&) const;
-    void Zurueckgeholt(const SQLite::Exception& e, const std::filesystem::path& davor,
-                       const std::filesystem::path& sicherung);
     // The checks and inserts of EintragZurueck, inside a transaction.
     void EintragEinsetzen(const TEintrag&);
     [[noreturn]] void NichtGeschrieben(const char* tabelle, std::int64_t id);
@@ -322,10 +316,10 @@ private:
     TAufrufer aufrufer_ = TAufrufer::Fenster;
     int wartezeitMs_;
     TZeit jetzt_;
-    bool uhrZurueck_ = false;  // nothing is deleted by age while the clock is wrong
     TZugang zugang_ = TZugang::Gesperrt;
     std::string hinweis_;
     std::unique_ptr<TVerbindung> verbindung_;
+    std::unique_ptr<TSicherungen> sicherungen_;
 };
 
 }  // namespace zarnikel
