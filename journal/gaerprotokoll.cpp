@@ -73,140 +73,8 @@ const TMassnahmeName* Finde(TMassnahme m) {
     return nullptr;
 }
 
-using spalten::Binde;
-using spalten::Wert;
-
-constexpr const char* kAnsatzSpalten =
-    "id, name, angesetzt_am, obst, menge_l, mostgewicht_oe, saeure_gl, hefe_name, hefe_alk_min, "
-    "hefe_alk_max, notiz, stand, aenderung";
-constexpr const char* kEintragSpalten =
-    "id, ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, so2_frei_mgl, "
-    "massnahme, menge, notiz, aenderung, coalesce(schluessel, '') AS schluessel, unplausibel";
-TAnsatz AnsatzAus(const SQLite::Statement& s) {
-    TAnsatz a;
-    a.Id = s.getColumn("id").getInt64();
-    a.Name = s.getColumn("name").getString();
-    a.AngesetztAm = s.getColumn("angesetzt_am").getString();
-    a.Obst = s.getColumn("obst").getString();
-    a.Menge = Wert(s.getColumn("menge_l"));
-    a.Mostgewicht = Wert(s.getColumn("mostgewicht_oe"));
-    a.Saeure = Wert(s.getColumn("saeure_gl"));
-    a.HefeName = s.getColumn("hefe_name").getString();
-    a.HefeAlkMin = Wert(s.getColumn("hefe_alk_min"));
-    a.HefeAlkMax = Wert(s.getColumn("hefe_alk_max"));
-    a.Notiz = s.getColumn("notiz").getString();
-    a.Stand = StandAusText(s.getColumn("stand").getString()).value_or(TStand::InGaerung);
-    a.Aenderung = s.getColumn("aenderung").getInt64();
-    return a;
-}
-
-std::optional<double> Wert(sqlite3_stmt* s, int i) {
-    if (sqlite3_column_type(s, i) == SQLITE_NULL) return std::nullopt;
-    return sqlite3_column_double(s, i);
-}
-
-std::string Text(sqlite3_stmt* s, int i) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-    return text ? std::string(text, std::size_t(sqlite3_column_bytes(s, i))) : std::string();
-}
-
-// Where each of kEintragSpalten stands in a query's row, looked up by name
-// once per query: the rows themselves are read by index.
-struct TEintragSpalten {
-    int id = -1, ansatzId = -1, zeitpunkt = -1, mostgewicht = -1, temperatur = -1, saeure = -1,
-        ph = -1, so2Frei = -1, massnahme = -1, menge = -1, notiz = -1, aenderung = -1,
-        schluessel = -1, unplausibel = -1;
-
-    explicit TEintragSpalten(sqlite3_stmt* s) {
-        const std::pair<const char*, int*> namen[] = {{"id", &id},
-                                                      {"ansatz_id", &ansatzId},
-                                                      {"zeitpunkt", &zeitpunkt},
-                                                      {"mostgewicht_oe", &mostgewicht},
-                                                      {"temperatur_c", &temperatur},
-                                                      {"saeure_gl", &saeure},
-                                                      {"ph", &ph},
-                                                      {"so2_frei_mgl", &so2Frei},
-                                                      {"massnahme", &massnahme},
-                                                      {"menge", &menge},
-                                                      {"notiz", &notiz},
-                                                      {"aenderung", &aenderung},
-                                                      {"schluessel", &schluessel},
-                                                      {"unplausibel", &unplausibel}};
-        for (int i = 0; i < sqlite3_column_count(s); ++i)
-            for (const auto& [name, platz] : namen)
-                if (std::strcmp(sqlite3_column_name(s, i), name) == 0) *platz = i;
-        for (const auto& [name, platz] : namen)
-            if (*platz < 0)
-                throw std::logic_error(std::string("Spalte ") + name + " fehlt in der Abfrage");
-    }
-};
-
-TEintrag EintragAus(sqlite3_stmt* s, const TEintragSpalten& k) {
-    TEintrag e;
-    e.Id = sqlite3_column_int64(s, k.id);
-    e.AnsatzId = sqlite3_column_int64(s, k.ansatzId);
-    e.Zeitpunkt = Text(s, k.zeitpunkt);
-    e.Mostgewicht = Wert(s, k.mostgewicht);
-    e.Temperatur = Wert(s, k.temperatur);
-    e.Saeure = Wert(s, k.saeure);
-    e.Ph = Wert(s, k.ph);
-    e.So2Frei = Wert(s, k.so2Frei);
-    if (sqlite3_column_type(s, k.massnahme) != SQLITE_NULL)
-        e.Massnahme = MassnahmeAusName(Text(s, k.massnahme)).value_or(TMassnahme::Keine);
-    e.Menge = Wert(s, k.menge);
-    e.Notiz = Text(s, k.notiz);
-    e.Aenderung = sqlite3_column_int64(s, k.aenderung);
-    e.Schluessel = Text(s, k.schluessel);
-    e.Unplausibel = sqlite3_column_int(s, k.unplausibel) != 0;
-    return e;
-}
-
-// A batch's fields, each to the parameter of its column's name.
-void BindeAnsatz(SQLite::Statement& s, const TAnsatz& a) {
-    s.bind(":name", a.Name);
-    s.bind(":angesetzt_am", a.AngesetztAm);
-    s.bind(":obst", a.Obst);
-    Binde(s, ":menge_l", a.Menge);
-    Binde(s, ":mostgewicht_oe", a.Mostgewicht);
-    Binde(s, ":saeure_gl", a.Saeure);
-    s.bind(":hefe_name", a.HefeName);
-    Binde(s, ":hefe_alk_min", a.HefeAlkMin);
-    Binde(s, ":hefe_alk_max", a.HefeAlkMax);
-    s.bind(":notiz", a.Notiz);
-    s.bind(":stand", std::string(StandText(a.Stand)));
-}
-
-void BindeEintrag(SQLite::Statement& s, const TEintrag& e) {
-    s.bind(":ansatz_id", e.AnsatzId);
-    s.bind(":zeitpunkt", e.Zeitpunkt);
-    Binde(s, ":mostgewicht_oe", e.Mostgewicht);
-    Binde(s, ":temperatur_c", e.Temperatur);
-    Binde(s, ":saeure_gl", e.Saeure);
-    Binde(s, ":ph", e.Ph);
-    Binde(s, ":so2_frei_mgl", e.So2Frei);
-    if (e.Massnahme == TMassnahme::Keine)
-        s.bind(":massnahme");
-    else
-        s.bind(":massnahme", std::string(MassnahmeName(e.Massnahme)));
-    Binde(s, ":menge", e.Menge);
-    s.bind(":notiz", e.Notiz);
-}
-
-// The key of an insert, or NULL, which UNIQUE lets repeat, and its mark,
-// which only an insert sets.
-void BindeSchluessel(SQLite::Statement& s, const TEintrag& e) {
-    if (e.Schluessel.empty())
-        s.bind(":schluessel");
-    else
-        s.bind(":schluessel", e.Schluessel);
-    s.bind(":unplausibel", int(e.Unplausibel));
-}
-
-constexpr const char* kEintragEinfuegen =
-    "INSERT INTO eintrag (ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, "
-    "so2_frei_mgl, massnahme, menge, notiz, schluessel, unplausibel) "
-    "VALUES (:ansatz_id, :zeitpunkt, :mostgewicht_oe, :temperatur_c, :saeure_gl, :ph, "
-    ":so2_frei_mgl, :massnahme, :menge, :notiz, :schluessel, :unplausibel)";
+using spalten::kAnsatz;
+using spalten::kEintrag;
 
 std::string Ohne(std::string text) {
     const auto anfang = text.find_first_not_of(" \t\r\n");
@@ -656,56 +524,30 @@ void TGaerprotokoll::NichtSchreibend(const SQLite::Exception& e, bool leer) {
 
 
 std::vector<TAnsatz> TGaerprotokoll::Ansaetze() const {
-    std::vector<TAnsatz> ansaetze;
-    if (!verbindung_->Offen()) return ansaetze;
-    SQLite::Statement s(verbindung_->Db(), std::string("SELECT ") + kAnsatzSpalten +
-                                  " FROM ansatz ORDER BY stand = 'abgefüllt', angesetzt_am DESC, "
-                                  "id DESC");
-    while (s.executeStep()) ansaetze.push_back(AnsatzAus(s));
-    return ansaetze;
+    if (!verbindung_->Offen()) return {};
+    return kAnsatz.Abfragen(verbindung_->Db(),
+                            "ORDER BY stand = 'abgefüllt', angesetzt_am DESC, id DESC",
+                            std::nullopt);
 }
 
 std::optional<TAnsatz> TGaerprotokoll::Ansatz(std::int64_t id) const {
     if (!verbindung_->Offen()) return std::nullopt;
-    SQLite::Statement s(verbindung_->Db(),
-                        std::string("SELECT ") + kAnsatzSpalten + " FROM ansatz WHERE id = ?");
-    s.bind(1, id);
-    if (!s.executeStep()) return std::nullopt;
-    return AnsatzAus(s);
-}
-
-// The entries a query of kEintragSpalten with one bound number finds. A
-// logger's batch holds a hundred thousand entries: they are read through
-// SQLite's own calls, without a wrapper object for every column.
-std::vector<TEintrag> TGaerprotokoll::EintraegeAbfragen(const char* rest, std::int64_t wert,
-                                                        std::size_t erwartet) const {
-    std::vector<TEintrag> eintraege;
-    if (!verbindung_->Offen()) return eintraege;
-    sqlite3* const db = verbindung_->Db().getHandle();
-    const std::string sql = std::string("SELECT ") + kEintragSpalten + " FROM eintrag " + rest;
-    sqlite3_stmt* roh = nullptr;
-    if (const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &roh, nullptr); rc != SQLITE_OK)
-        throw SQLite::Exception(db, rc);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> s(roh, &sqlite3_finalize);
-    sqlite3_bind_int64(roh, 1, wert);
-    eintraege.reserve(erwartet);
-    int rc = SQLITE_ROW;
-    const TEintragSpalten spalten(roh);
-    while ((rc = sqlite3_step(roh)) == SQLITE_ROW) eintraege.push_back(EintragAus(roh, spalten));
-    if (rc != SQLITE_DONE) throw SQLite::Exception(db, rc);
-    return eintraege;
+    std::vector<TAnsatz> gefunden = kAnsatz.Abfragen(verbindung_->Db(), "WHERE id = ?", id, 1);
+    if (gefunden.empty()) return std::nullopt;
+    return std::move(gefunden.front());
 }
 
 std::vector<TEintrag> TGaerprotokoll::Eintraege(std::int64_t ansatzId) const {
     if (!verbindung_->Offen()) return {};
     // Counted on the index first: growing the vector would move every entry
     // several times.
-    return EintraegeAbfragen("WHERE ansatz_id = ? ORDER BY zeitpunkt, id", ansatzId,
-                             std::size_t(AnzahlEintraege(ansatzId)));
+    return kEintrag.Abfragen(verbindung_->Db(), "WHERE ansatz_id = ? ORDER BY zeitpunkt, id",
+                             ansatzId, std::size_t(AnzahlEintraege(ansatzId)));
 }
 
 std::optional<TEintrag> TGaerprotokoll::Eintrag(std::int64_t id) const {
-    std::vector<TEintrag> gefunden = EintraegeAbfragen("WHERE id = ?", id, 1);
+    if (!verbindung_->Offen()) return std::nullopt;
+    std::vector<TEintrag> gefunden = kEintrag.Abfragen(verbindung_->Db(), "WHERE id = ?", id, 1);
     if (gefunden.empty()) return std::nullopt;
     return std::move(gefunden.front());
 }
@@ -740,13 +582,8 @@ std::int64_t TGaerprotokoll::AnsatzAnlegen(const TAnsatz& ansatz) {
     std::optional<TAnsatz> geschrieben;  // as read back before the commit
     return verbindung_->Transaktion(
         [&] {
-            SQLite::Statement s(
-                verbindung_->Db(),
-                "INSERT INTO ansatz (name, angesetzt_am, obst, menge_l, mostgewicht_oe, "
-                "saeure_gl, hefe_name, hefe_alk_min, hefe_alk_max, notiz, stand) "
-                "VALUES (:name, :angesetzt_am, :obst, :menge_l, :mostgewicht_oe, :saeure_gl, "
-                ":hefe_name, :hefe_alk_min, :hefe_alk_max, :notiz, :stand)");
-            BindeAnsatz(s, ansatz);
+            SQLite::Statement s(verbindung_->Db(), kAnsatz.Einfuegen(false));
+            kAnsatz.BindeInhalt(s, ansatz);
             s.exec();
             geschrieben = Ansatz(verbindung_->Db().getLastInsertRowid());
             return geschrieben->Id;
@@ -763,14 +600,8 @@ std::int64_t TGaerprotokoll::AnsatzAendern(const TAnsatz& ansatz) {
     std::optional<TAnsatz> geschrieben;
     return verbindung_->Transaktion(
         [&] {
-            SQLite::Statement s(
-                verbindung_->Db(),
-                "UPDATE ansatz SET name = :name, angesetzt_am = :angesetzt_am, obst = :obst, "
-                "menge_l = :menge_l, mostgewicht_oe = :mostgewicht_oe, saeure_gl = :saeure_gl, "
-                "hefe_name = :hefe_name, hefe_alk_min = :hefe_alk_min, "
-                "hefe_alk_max = :hefe_alk_max, notiz = :notiz, stand = :stand, "
-                "aenderung = aenderung + 1 WHERE id = :id AND aenderung = :aenderung");
-            BindeAnsatz(s, ansatz);
+            SQLite::Statement s(verbindung_->Db(), kAnsatz.Aendern());
+            kAnsatz.BindeInhalt(s, ansatz);
             s.bind(":id", ansatz.Id);
             s.bind(":aenderung", ansatz.Aenderung);
             if (s.exec() == 0) NichtGeschrieben("ansatz", ansatz.Id);
@@ -814,9 +645,9 @@ std::int64_t TGaerprotokoll::EintragAnlegen(const TEintrag& eintrag) {
         [&]() -> std::int64_t {
             if (const auto id = schonDa()) return *id;
             verbindung_->AnsatzVorhanden(eintrag.AnsatzId);
-            SQLite::Statement s(verbindung_->Db(), kEintragEinfuegen);
-            BindeEintrag(s, eintrag);
-            BindeSchluessel(s, eintrag);
+            SQLite::Statement s(verbindung_->Db(), kEintrag.Einfuegen(false));
+            kEintrag.BindeInhalt(s, eintrag);
+            kEintrag.BindeNeu(s, eintrag);
             s.exec();
             geschrieben = Eintrag(verbindung_->Db().getLastInsertRowid());
             return geschrieben->Id;
@@ -835,14 +666,8 @@ std::int64_t TGaerprotokoll::EintragAendern(const TEintrag& eintrag) {
     return verbindung_->Transaktion(
         [&] {
             verbindung_->AnsatzVorhanden(eintrag.AnsatzId);
-            SQLite::Statement s(
-                verbindung_->Db(),
-                "UPDATE eintrag SET ansatz_id = :ansatz_id, zeitpunkt = :zeitpunkt, "
-                "mostgewicht_oe = :mostgewicht_oe, temperatur_c = :temperatur_c, "
-                "saeure_gl = :saeure_gl, ph = :ph, so2_frei_mgl = :so2_frei_mgl, "
-                "massnahme = :massnahme, menge = :menge, notiz = :notiz, "
-                "aenderung = aenderung + 1 WHERE id = :id AND aenderung = :aenderung");
-            BindeEintrag(s, eintrag);
+            SQLite::Statement s(verbindung_->Db(), kEintrag.Aendern());
+            kEintrag.BindeInhalt(s, eintrag);
             s.bind(":id", eintrag.Id);
             s.bind(":aenderung", eintrag.Aenderung);
             if (s.exec() == 0) NichtGeschrieben("eintrag", eintrag.Id);
@@ -871,12 +696,6 @@ void TGaerprotokoll::EintragLoeschen(std::int64_t id) {
 
 namespace {
 
-constexpr const char* kEintragZurueck =
-    "INSERT INTO eintrag (id, ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, "
-    "so2_frei_mgl, massnahme, menge, notiz, aenderung, schluessel, unplausibel) "
-    "VALUES (:id, :ansatz_id, :zeitpunkt, :mostgewicht_oe, :temperatur_c, :saeure_gl, :ph, "
-    ":so2_frei_mgl, :massnahme, :menge, :notiz, :aenderung, :schluessel, :unplausibel)";
-
 // A row put back counts as a change: a dialog still holding it from before
 // the delete must not write over it unasked.
 TEintrag Zurueckgelegt(TEintrag e) {
@@ -901,9 +720,9 @@ void TGaerprotokoll::EintragEinsetzen(const TEintrag& eintrag) {
                 "Die Messung vom " + TZeitpunkt::Lesen(eintrag.Zeitpunkt)->Deutsch() +
                 " steht schon wieder im Gärprotokoll " + Genannt() + "; es wurde nichts geändert.");
     }
-    SQLite::Statement s(verbindung_->Db(), kEintragZurueck);
-    BindeEintrag(s, eintrag);
-    BindeSchluessel(s, eintrag);
+    SQLite::Statement s(verbindung_->Db(), kEintrag.Einfuegen(true));
+    kEintrag.BindeInhalt(s, eintrag);
+    kEintrag.BindeNeu(s, eintrag);
     s.bind(":id", eintrag.Id);
     s.bind(":aenderung", eintrag.Aenderung + 1);
     s.exec();
@@ -936,14 +755,8 @@ void TGaerprotokoll::AnsatzZurueck(const TAnsatz& ansatz, const std::vector<TEin
                 throw TGeaendertFailure("Den Ansatz gibt es im Gärprotokoll " + Genannt() +
                                             " schon wieder; es wurde nichts geändert.",
                                         TGeaendertFailure::TArt::Geaendert);
-            SQLite::Statement s(
-                verbindung_->Db(),
-                "INSERT INTO ansatz (id, name, angesetzt_am, obst, menge_l, mostgewicht_oe, "
-                "saeure_gl, hefe_name, hefe_alk_min, hefe_alk_max, notiz, stand, aenderung) "
-                "VALUES (:id, :name, :angesetzt_am, :obst, :menge_l, :mostgewicht_oe, "
-                ":saeure_gl, :hefe_name, :hefe_alk_min, :hefe_alk_max, :notiz, :stand, "
-                ":aenderung)");
-            BindeAnsatz(s, ansatz);
+            SQLite::Statement s(verbindung_->Db(), kAnsatz.Einfuegen(true));
+            kAnsatz.BindeInhalt(s, ansatz);
             s.bind(":id", ansatz.Id);
             s.bind(":aenderung", ansatz.Aenderung + 1);
             s.exec();
@@ -1001,7 +814,7 @@ int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
     return verbindung_->Transaktion(
         [&] {
             verbindung_->AnsatzVorhanden(ansatzId);
-            SQLite::Statement s(verbindung_->Db(), kEintragEinfuegen);
+            SQLite::Statement s(verbindung_->Db(), kEintrag.Einfuegen(false));
             int& neu = anzahl;
             neu = 0;
             const std::vector<std::size_t> neue = NeueIndizes(Eintraege(ansatzId), eintraege);
@@ -1017,8 +830,8 @@ int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
                 TEintrag e = eintraege[i];
                 e.AnsatzId = ansatzId;
                 e.Schluessel.clear();
-                BindeEintrag(s, e);
-                BindeSchluessel(s, e);
+                kEintrag.BindeInhalt(s, e);
+                kEintrag.BindeNeu(s, e);
                 s.exec();
                 s.reset();
                 ++neu;

@@ -305,8 +305,6 @@ private:
     std::string Spaeter() const;     // what to do about a lock, as a sentence
     std::string Erreichbar() const;  // the end of "Bitte prüfen, ob … erreichbar ist"
     void Anlegen();
-    std::vector<TEintrag> EintraegeAbfragen(const char* rest, std::int64_t wert,
-                                            std::size_t erwartet) const;
     // The checks and inserts of EintragZurueck, inside a transaction.
     void EintragEinsetzen(const TEintrag&);
     [[noreturn]] void NichtGeschrieben(const char* tabelle, std::int64_t id);
