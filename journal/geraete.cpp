@@ -67,18 +67,20 @@ void EintragAusMessung(SQLite::Database& db, std::int64_t messungId, std::int64_
     if (!r.executeStep()) return;
     const std::string geraetId = r.getColumn(0).getString();
     const TZeit zeit = AusMillisekunden(r.getColumn(2).getInt64());
-    SQLite::Statement e(
-        db,
-        "INSERT INTO eintrag (ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, "
-        "notiz, schluessel, unplausibel) VALUES (:ansatz, :zeitpunkt, :mostgewicht, "
-        ":temperatur, :notiz, :schluessel, :unplausibel) ON CONFLICT (schluessel) DO NOTHING");
-    e.bind(":ansatz", ansatzId);
-    e.bind(":zeitpunkt", Zeitpunkt(zeit));
-    e.bind(":mostgewicht", r.getColumn(3).getDouble());
-    e.bind(":temperatur", r.getColumn(4).getDouble());
-    e.bind(":notiz", GeraeteNotiz(r.getColumn(1).getString()));
-    e.bind(":schluessel", GeraeteSchluessel(geraetId, zeit));
-    e.bind(":unplausibel", r.getColumn(5).getInt());
+    TEintrag eintrag;
+    eintrag.AnsatzId = ansatzId;
+    eintrag.Zeitpunkt = Zeitpunkt(zeit);
+    eintrag.Mostgewicht = r.getColumn(3).getDouble();
+    eintrag.Temperatur = r.getColumn(4).getDouble();
+    eintrag.Notiz = GeraeteNotiz(r.getColumn(1).getString());
+    eintrag.Schluessel = GeraeteSchluessel(geraetId, zeit);
+    eintrag.Unplausibel = r.getColumn(5).getInt() != 0;
+    // Written through the journal's own entry columns, so that a column
+    // added to entries is written here as well.
+    SQLite::Statement e(db, spalten::kEintrag.Einfuegen(false) +
+                                " ON CONFLICT (schluessel) DO NOTHING");
+    spalten::kEintrag.BindeInhalt(e, eintrag);
+    spalten::kEintrag.BindeNeu(e, eintrag);
     e.exec();
     SQLite::Statement m(db, "UPDATE messung SET ansatz_id = :ansatz WHERE id = :id");
     m.bind(":ansatz", ansatzId);
