@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "journal/verbindung.h"
+
 #include <set>
 
 namespace zarnikel {
@@ -69,7 +71,7 @@ CREATE TABLE empfangsabweisung (
 }
 
 void EmpfangsStandSchreiben(TGaerprotokoll& journal, const TEmpfangsStand& stand) {
-    journal.Schreibbar();
+    journal.Verbindung().Schreibbar();
     std::set<std::string> gruende;
     for (const TEmpfangsAbweisung& a : stand.Abweisungen) {
         if (!gruende.insert(a.Grund).second)
@@ -79,9 +81,9 @@ void EmpfangsStandSchreiben(TGaerprotokoll& journal, const TEmpfangsStand& stand
             throw JournalFailure("Der Empfangsstand zählt für „" + a.Grund +
                                  "“ weniger als keine Abweisung; es wurde nichts gespeichert.");
     }
-    journal.InTransaktion(
+    journal.Verbindung().InTransaktion(
         [&] {
-            SQLite::Database& db = *journal.db_;
+            SQLite::Database& db = journal.Verbindung().Db();
             SQLite::Statement s(
                 db,
                 "INSERT OR REPLACE INTO empfangsstand (id, gestartet_ms, aktualisiert_ms, "
@@ -113,7 +115,7 @@ void EmpfangsStandSchreiben(TGaerprotokoll& journal, const TEmpfangsStand& stand
             }
         },
         [&] {
-            const std::optional<TEmpfangsStand> gelesen = Lesen(*journal.db_);
+            const std::optional<TEmpfangsStand> gelesen = Lesen(journal.Verbindung().Db());
             // As stored: to the millisecond.
             TEmpfangsStand erwartet = stand;
             const auto runden = [](TZeit& z) { z = AusMs(Ms(z)); };
@@ -126,8 +128,8 @@ void EmpfangsStandSchreiben(TGaerprotokoll& journal, const TEmpfangsStand& stand
 }
 
 std::optional<TEmpfangsStand> EmpfangsStandLesen(const TGaerprotokoll& journal) {
-    if (!journal.db_) return std::nullopt;
-    return Lesen(*journal.db_);
+    if (!journal.Verbindung().Offen()) return std::nullopt;
+    return Lesen(journal.Verbindung().Db());
 }
 
 bool EmpfangLaeuft(const TEmpfangsStand& stand, TZeit jetzt) {

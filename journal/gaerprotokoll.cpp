@@ -1,821 +1,33 @@
 #include "journal/gaerprotokoll.h"
 
-#include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <map>
-#include <set>
-#include <type_traits>
 #include <utility>
 
-#include "calc/ausbau.h"
-#include "calc/failures.h"
-#include "calc/messwerte.h"
-#include "journal/empfangsstand.h"
+#include "journal/ansatztypen.h"
+#include "journal/dateien.h"
 #include "journal/geraete.h"
+#include "journal/schema.h"
+#include "journal/sicherungen.h"
 #include "journal/spalten.h"
+#include "journal/verbindung.h"
 
 namespace zarnikel {
 namespace fs = std::filesystem;
-
-namespace {
-
-struct TStandName {
-    TStand stand;
-    std::string_view text;
-};
-constexpr TStandName kStaende[] = {{TStand::InGaerung, "in Gärung"},
-                                   {TStand::ImAusbau, "im Ausbau"},
-                                   {TStand::Abgefuellt, "abgefüllt"}};
-
-struct TMassnahmeName {
-    TMassnahme art;
-    std::string_view name;
-    std::string_view einheit;
-};
-constexpr TMassnahmeName kMassnahmen[] = {
-    {TMassnahme::Zucker, "Zucker", "g"},
-    {TMassnahme::Saeure, "Säure", "g"},
-    {TMassnahme::Kalk, "Kalk", "g"},
-    {TMassnahme::Kaliumpyrosulfit, "Kaliumpyrosulfit", "g"},
-    {TMassnahme::Kaliumsorbat, "Kaliumsorbat", "g"},
-    {TMassnahme::Wasser, "Wasser", "l"},
-    {TMassnahme::Abstich, "Abstich", ""},
-    {TMassnahme::Abfuellung, "Abfüllung", ""},
-    {TMassnahme::Sonstiges, "Sonstiges", ""},
-};
-
-const TMassnahmeName* Finde(TMassnahme m) {
-    for (const TMassnahmeName& n : kMassnahmen)
-        if (n.art == m) return &n;
-    return nullptr;
-}
-
-// How the file system calls what is not a regular file; empty for a regular
-// file, a path that does not exist, or one that cannot be looked at.
-std::string KeineDateiArt(const fs::path& datei) {
-    std::error_code fehler;
-    switch (fs::status(datei, fehler).type()) {
-        case fs::file_type::directory:
-            return "ein Ordner";
-        case fs::file_type::fifo:
-            return "eine benannte Pipe (FIFO)";
-        case fs::file_type::character:
-            return "ein Gerät (zeichenorientiert)";
-        case fs::file_type::block:
-            return "ein Gerät (blockorientiert)";
-        case fs::file_type::socket:
-            return "ein Socket";
-        default:
-            return {};
-    }
-}
-
-// A path as an SQLite URI: these characters would end the name.
-std::string Uri(const fs::path& datei) {
-    // An empty authority, so that a path beginning with "//" is no host name.
-    std::string uri = datei.is_absolute() ? "file://" : "file:";
-    for (const char c : datei.string()) {
-        if (c == '%' || c == '?' || c == '#') {
-            char kodiert[4];
-            std::snprintf(kodiert, sizeof kodiert, "%%%02X", static_cast<unsigned char>(c));
-            uri += kodiert;
-        } else {
-            uri += c;
-        }
-    }
-    return uri;
-}
-
-fs::path Daneben(const fs::path& datei, const char* endung) {
-    fs::path p = datei;
-    p += endung;
-    return p;
-}
-
-// Where a symbolic link at `pfad` finally leads, each link of a chain read
-// in turn, dangling or not; nothing when `pfad` is no link. The target's
-// folder is made canonical, so that ".." and links in folders count.
-std::optional<fs::path> VerweisZiel(const fs::path& pfad) {
-    std::error_code fehler;
-    if (!fs::is_symlink(fs::symlink_status(pfad, fehler))) return std::nullopt;
-    fs::path ziel = pfad;
-    // As many as the system itself follows before it gives up.
-    for (int i = 0; i < 40 && fs::is_symlink(fs::symlink_status(ziel, fehler)); ++i) {
-        const fs::path weiter = fs::read_symlink(ziel, fehler);
-        if (fehler) break;
-        ziel = weiter.is_absolute() ? weiter : ziel.parent_path() / weiter;
-    }
-    const fs::path ordner = ziel.has_parent_path() ? ziel.parent_path() : fs::path(".");
-    return fs::weakly_canonical(ordner, fehler) / ziel.filename();
-}
-
-// The target of a link at `pfad` that leads out of the folder `pfad` lies
-// in: SQLite and our copies would create files there.
-std::optional<fs::path> VerweisNachAussen(const fs::path& pfad) {
-    const std::optional<fs::path> ziel = VerweisZiel(pfad);
-    if (!ziel) return std::nullopt;
-    std::error_code fehler;
-    const fs::path ordner =
-        fs::weakly_canonical(pfad.has_parent_path() ? pfad.parent_path() : fs::path("."), fehler);
-    if (!fehler && ziel->parent_path() == ordner) return std::nullopt;
-    return ziel;
-}
-
-// Makes the folders of `ordner` that are missing, each readable by this
-// user alone.
-void OrdnerAnlegen(const fs::path& ordner) {
-    std::error_code fehler;
-    if (ordner.empty() || fs::is_directory(ordner, fehler)) return;
-    OrdnerAnlegen(ordner.parent_path());
-    if (::mkdir(ordner.c_str(), 0700) != 0 && errno != EEXIST)
-        throw fs::filesystem_error("mkdir", ordner, std::error_code(errno, std::generic_category()));
-}
-
-// Takes the rights of group and others away from a file or folder of this
-// user; a link is left as it is, and so is what belongs to another user.
-void Einengen(const fs::path& pfad, bool folgen) {
-    struct stat st {};
-    if ((folgen ? ::stat(pfad.c_str(), &st) : ::lstat(pfad.c_str(), &st)) != 0) return;
-    if (S_ISLNK(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) == 0) return;
-    ::chmod(pfad.c_str(), st.st_mode & 07700);
-}
-
-// An empty file for SQLite to fill, readable by this user alone: SQLite
-// gives its -wal, -shm and rollback journal the rights of the file. A link
-// at the place is not followed.
-void LeerAnlegen(const fs::path& datei) {
-    const int fd =
-        ::open(datei.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST)
-        throw fs::filesystem_error("open", datei, std::error_code(errno, std::generic_category()));
-    if (fd >= 0) ::close(fd);
-}
-
-// The bytes of `von` into a new file `nach`, readable by this user alone
-// and on the disk before it returns.
-void DateiKopieren(const fs::path& von, const fs::path& nach) {
-    const auto fehler = [](const char* was, const fs::path& p) {
-        return fs::filesystem_error(was, p, std::error_code(errno, std::generic_category()));
-    };
-    const int ein = ::open(von.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (ein < 0) throw fehler("open", von);
-    const int aus =
-        ::open(nach.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (aus < 0) {
-        const fs::filesystem_error f = fehler("open", nach);
-        ::close(ein);
-        throw f;
-    }
-    char puffer[1 << 16];
-    bool gut = true;
-    for (;;) {
-        const ssize_t n = ::read(ein, puffer, sizeof puffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            gut = n == 0;
-            break;
-        }
-        for (ssize_t geschrieben = 0; gut && geschrieben < n;) {
-            const ssize_t w = ::write(aus, puffer + geschrieben, std::size_t(n - geschrieben));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) gut = false;
-            else geschrieben += w;
-        }
-        if (!gut) break;
-    }
-    if (gut && ::fsync(aus) != 0) gut = false;
-    const fs::filesystem_error f = fehler("copy", nach);
-    ::close(ein);
-    ::close(aus);
-    if (!gut) throw f;
-}
-
-// Whether SQLite would take in files lying beside `datei`: a -wal, or the
-// rollback journal of a transaction cut short.
-bool HatBegleiter(const fs::path& datei) {
-    std::error_code fehler;
-    return fs::exists(fs::symlink_status(Daneben(datei, "-wal"), fehler)) ||
-           fs::exists(fs::symlink_status(Daneben(datei, "-journal"), fehler));
-}
-
-// What the first 100 bytes of a file say about it. Read through SQLite's own
-// file layer: a descriptor of the journal closed here by hand would drop the
-// locks this process's connections hold on it. "immutable" makes SQLite take
-// no lock and create nothing beside the file.
-struct TKopf {
-    enum TArt { Fehlt, Leer, Unsere, Fremd, Unlesbar } art = Unlesbar;
-    int version = 0;  // user_version, for a file of ours
-};
-
-std::uint32_t Gross32(const unsigned char* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
-           std::uint32_t(p[3]);
-}
-
-TKopf KopfLesen(const fs::path& datei) {
-    std::error_code fehler;
-    const fs::file_type typ = fs::status(datei, fehler).type();
-    if (typ == fs::file_type::not_found) return {TKopf::Fehlt};
-    // Anything else would be opened by SQLite with a blocking call.
-    if (typ != fs::file_type::regular) return {TKopf::Unlesbar};
-    TKopf kopf;
-    sqlite3* db = nullptr;
-    const std::string uri = Uri(datei) + "?immutable=1";
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
-        SQLITE_OK) {
-        sqlite3_file* datei = nullptr;
-        sqlite3_int64 groesse = 0;
-        unsigned char bytes[100] = {};
-        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &datei) == SQLITE_OK &&
-            datei && datei->pMethods && datei->pMethods->xFileSize(datei, &groesse) == SQLITE_OK) {
-            if (groesse == 0) {
-                kopf.art = TKopf::Leer;
-            } else {
-                const int rc = datei->pMethods->xRead(datei, bytes, sizeof bytes, 0);
-                if (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ) {
-                    kopf.art = TKopf::Fremd;
-                    if (groesse >= 100 && std::memcmp(bytes, "SQLite format 3", 16) == 0 &&
-                        Gross32(bytes + 68) == std::uint32_t(TGaerprotokoll::kApplicationId)) {
-                        kopf.art = TKopf::Unsere;
-                        kopf.version = int(std::int32_t(Gross32(bytes + 60)));
-                    }
-                }
-            }
-        }
-    }
-    sqlite3_close(db);
-    return kopf;
-}
-
-// Whether any connection, of this process or another, has the journal open:
-// each holds a lock on its -shm file for as long as it is open. Asked from a
-// child process, since closing a descriptor of that file here would drop the
-// locks this process's own connections hold on it.
-bool InGebrauch(const fs::path& datei) {
-    const std::string shm = Daneben(datei, "-shm").string();
-    const pid_t kind = ::fork();
-    if (kind < 0) return true;  // unknown: left to SQLite as before
-    if (kind == 0) {
-        const int fd = ::open(shm.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) ::_exit(0);
-        struct flock sperre {};
-        sperre.l_type = F_WRLCK;
-        sperre.l_whence = SEEK_SET;
-        sperre.l_start = 0;
-        sperre.l_len = 0;
-        if (::fcntl(fd, F_GETLK, &sperre) != 0) ::_exit(1);
-        ::_exit(sperre.l_type == F_UNLCK ? 0 : 1);
-    }
-    int status = 0;
-    while (::waitpid(kind, &status, 0) < 0)
-        if (errno != EINTR) return true;
-    return !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
-// Local time as in the backups' names.
-std::string Ortszeit(TGaerprotokoll::TZeit zeit, const char* format) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(zeit);
-    std::tm lokal{};
-    localtime_r(&t, &lokal);
-    char text[32];
-    std::strftime(text, sizeof text, format, &lokal);
-    return text;
-}
-std::string Stempel(TGaerprotokoll::TZeit zeit) { return Ortszeit(zeit, "%Y-%m-%d-%H%M%S"); }
-std::string Angezeigt(TGaerprotokoll::TZeit zeit) {
-    return TZeitpunkt::Lokal(std::chrono::floor<std::chrono::seconds>(zeit)).Deutsch();
-}
-
-// "YYYY-MM-DD-HHMMSS" in local time; now for anything else.
-TGaerprotokoll::TZeit AusStempel(const std::string& stempel) {
-    std::tm lokal{};
-    char rest = 0;
-    if (stempel.size() == 17 && IstDatum(stempel.substr(0, 10)) &&
-        std::sscanf(stempel.c_str(), "%4d-%2d-%2d-%2d%2d%2d%c", &lokal.tm_year, &lokal.tm_mon,
-                    &lokal.tm_mday, &lokal.tm_hour, &lokal.tm_min, &lokal.tm_sec, &rest) == 6) {
-        lokal.tm_year -= 1900;
-        lokal.tm_mon -= 1;
-        lokal.tm_isdst = -1;
-        const std::time_t t = std::mktime(&lokal);
-        if (t != std::time_t(-1)) return std::chrono::system_clock::from_time_t(t);
-    }
-    return std::chrono::system_clock::now();
-}
-
-fs::file_time_type Dateizeit(TGaerprotokoll::TZeit zeit) {
-    return std::chrono::time_point_cast<fs::file_time_type::duration>(
-        fs::file_time_type::clock::from_sys(zeit));
-}
-
-enum class TSicherungsArt { Keine, Taeglich, VorWiederherstellung, VorWal };
-
-// "gaerprotokoll-YYYY-MM-DD.sqlite" daily, with "-HHMMSS" after the date
-// before a restore, "gaerprotokoll-vor-wal-YYYY-MM-DD-HHMMSS.sqlite" before a
-// leftover -wal was taken in.
-TSicherungsArt SicherungsArt(std::string_view name) {
-    constexpr std::string_view kVorne = "gaerprotokoll-", kWal = "vor-wal-", kHinten = ".sqlite";
-    if (!name.starts_with(kVorne) || !name.ends_with(kHinten)) return TSicherungsArt::Keine;
-    name.remove_prefix(kVorne.size());
-    name.remove_suffix(kHinten.size());
-    const bool wal = name.starts_with(kWal);
-    if (wal) name.remove_prefix(kWal.size());
-    if (name.size() < 10 || !IstDatum(name.substr(0, 10))) return TSicherungsArt::Keine;
-    const std::string_view zeit = name.substr(10);
-    if (zeit.empty()) return wal ? TSicherungsArt::Keine : TSicherungsArt::Taeglich;
-    if (zeit.size() == 7 && zeit[0] == '-' &&
-        zeit.substr(1).find_first_not_of("0123456789") == std::string_view::npos)
-        return wal ? TSicherungsArt::VorWal : TSicherungsArt::VorWiederherstellung;
-    return TSicherungsArt::Keine;
-}
-
-// The temporary name a backup is written under: this process's own, so that
-// two copies opening the journal at once never write into each other's.
-fs::path Vorlaeufig(const fs::path& ziel) {
-    return Daneben(ziel, ("." + std::to_string(::getpid()) + ".tmp").c_str());
-}
-
-// Removes what a backup cut short left: its temporary file, and SQLite's
-// rollback journal beside it, when the process that wrote them has ended.
-void ResteEntfernen(const fs::path& ordner) {
-    std::error_code fehler;
-    for (const auto& eintrag : fs::directory_iterator(ordner, fehler)) {
-        const std::string voll = eintrag.path().filename().string();
-        std::string_view name = voll;
-        for (const std::string_view begleiter : {"-journal", "-wal", "-shm"})
-            if (name.ends_with(begleiter)) name.remove_suffix(begleiter.size());
-        if (!name.ends_with(".tmp")) continue;
-        name.remove_suffix(4);
-        const auto punkt = name.rfind('.');
-        if (punkt == std::string_view::npos) continue;
-        const std::string_view ziffern = name.substr(punkt + 1);
-        long pid = 0;
-        const auto [ende, ec] =
-            std::from_chars(ziffern.data(), ziffern.data() + ziffern.size(), pid);
-        if (ec != std::errc() || ende != ziffern.data() + ziffern.size() || pid <= 0 ||
-            SicherungsArt(name.substr(0, punkt)) == TSicherungsArt::Keine)
-            continue;
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // still writing
-        std::error_code egal;
-        if (!eintrag.is_directory(egal)) fs::remove(eintrag.path(), egal);
-    }
-}
-
-// Each step takes the schema from the version before to its own; step i
-// makes version i + 1. They run in order inside one transaction.
-void Version1(SQLite::Database& db) {
-    db.exec(R"sql(
-CREATE TABLE ansatz (
-  id             INTEGER PRIMARY KEY,
-  name           TEXT NOT NULL CHECK (trim(name) <> ''),
-  angesetzt_am   TEXT NOT NULL,
-  obst           TEXT NOT NULL DEFAULT '',
-  menge_l        REAL,
-  mostgewicht_oe REAL,
-  saeure_gl      REAL,
-  hefe_name      TEXT NOT NULL DEFAULT '',
-  hefe_alk_min   REAL,
-  hefe_alk_max   REAL,
-  notiz          TEXT NOT NULL DEFAULT '',
-  stand          TEXT NOT NULL DEFAULT 'in Gärung'
-                 CHECK (stand IN ('in Gärung', 'im Ausbau', 'abgefüllt'))
-);
-CREATE TABLE eintrag (
-  id             INTEGER PRIMARY KEY,
-  ansatz_id      INTEGER NOT NULL REFERENCES ansatz(id) ON DELETE CASCADE,
-  zeitpunkt      TEXT NOT NULL,
-  mostgewicht_oe REAL,
-  temperatur_c   REAL,
-  saeure_gl      REAL,
-  ph             REAL,
-  so2_frei_mgl   REAL,
-  massnahme      TEXT CHECK (massnahme IN ('Zucker', 'Säure', 'Kalk', 'Kaliumpyrosulfit',
-                   'Kaliumsorbat', 'Wasser', 'Abstich', 'Abfüllung', 'Sonstiges')),
-  menge          REAL,
-  notiz          TEXT NOT NULL DEFAULT '',
-  CHECK (coalesce(massnahme IN ('Zucker', 'Säure', 'Kalk', 'Kaliumpyrosulfit', 'Kaliumsorbat',
-                                 'Wasser'), 0) = (menge IS NOT NULL)),
-  CHECK (mostgewicht_oe IS NOT NULL OR temperatur_c IS NOT NULL OR saeure_gl IS NOT NULL
-         OR ph IS NOT NULL OR so2_frei_mgl IS NOT NULL OR massnahme IS NOT NULL OR notiz <> '')
-);
-CREATE INDEX eintrag_nach_ansatz ON eintrag (ansatz_id, zeitpunkt);
-)sql");
-}
-
-// Ids given by AUTOINCREMENT, so that a deleted row's id never comes back
-// and another copy's dialog cannot write into a row made after the delete; a
-// change counter on every row, and the key of a new entry. The tables are
-// built anew with their rows and ids: SQLite cannot change a primary key in
-// place. The old ones are renamed first, so that the entries' foreign key
-// follows them and no cascade touches a row, whether foreign keys are on or not.
-void Version2(SQLite::Database& db) {
-    db.exec(R"sql(
-ALTER TABLE eintrag RENAME TO eintrag_v1;
-ALTER TABLE ansatz RENAME TO ansatz_v1;
-CREATE TABLE ansatz (
-  id             INTEGER PRIMARY KEY AUTOINCREMENT,
-  name           TEXT NOT NULL CHECK (trim(name) <> ''),
-  angesetzt_am   TEXT NOT NULL,
-  obst           TEXT NOT NULL DEFAULT '',
-  menge_l        REAL,
-  mostgewicht_oe REAL,
-  saeure_gl      REAL,
-  hefe_name      TEXT NOT NULL DEFAULT '',
-  hefe_alk_min   REAL,
-  hefe_alk_max   REAL,
-  notiz          TEXT NOT NULL DEFAULT '',
-  stand          TEXT NOT NULL DEFAULT 'in Gärung'
-                 CHECK (stand IN ('in Gärung', 'im Ausbau', 'abgefüllt')),
-  aenderung      INTEGER NOT NULL DEFAULT 0
-);
-INSERT INTO ansatz (id, name, angesetzt_am, obst, menge_l, mostgewicht_oe, saeure_gl, hefe_name,
-                    hefe_alk_min, hefe_alk_max, notiz, stand)
-  SELECT id, name, angesetzt_am, obst, menge_l, mostgewicht_oe, saeure_gl, hefe_name,
-         hefe_alk_min, hefe_alk_max, notiz, stand FROM ansatz_v1;
-CREATE TABLE eintrag (
-  id             INTEGER PRIMARY KEY AUTOINCREMENT,
-  ansatz_id      INTEGER NOT NULL REFERENCES ansatz(id) ON DELETE CASCADE,
-  zeitpunkt      TEXT NOT NULL,
-  mostgewicht_oe REAL,
-  temperatur_c   REAL,
-  saeure_gl      REAL,
-  ph             REAL,
-  so2_frei_mgl   REAL,
-  massnahme      TEXT CHECK (massnahme IN ('Zucker', 'Säure', 'Kalk', 'Kaliumpyrosulfit',
-                   'Kaliumsorbat', 'Wasser', 'Abstich', 'Abfüllung', 'Sonstiges')),
-  menge          REAL,
-  notiz          TEXT NOT NULL DEFAULT '',
-  aenderung      INTEGER NOT NULL DEFAULT 0,
-  schluessel     TEXT UNIQUE,
-  CHECK (coalesce(massnahme IN ('Zucker', 'Säure', 'Kalk', 'Kaliumpyrosulfit', 'Kaliumsorbat',
-                                 'Wasser'), 0) = (menge IS NOT NULL)),
-  CHECK (mostgewicht_oe IS NOT NULL OR temperatur_c IS NOT NULL OR saeure_gl IS NOT NULL
-         OR ph IS NOT NULL OR so2_frei_mgl IS NOT NULL OR massnahme IS NOT NULL OR notiz <> '')
-);
-INSERT INTO eintrag (id, ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph,
-                     so2_frei_mgl, massnahme, menge, notiz)
-  SELECT id, ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph,
-         so2_frei_mgl, massnahme, menge, notiz FROM eintrag_v1;
-DROP TABLE eintrag_v1;
-DROP TABLE ansatz_v1;
-CREATE INDEX eintrag_nach_ansatz ON eintrag (ansatz_id, zeitpunkt);
-)sql");
-}
-
-// No secret of a device stays at rest: the tokens go from the readings
-// kept. Devices get a name given by the user, and the receiver its state.
-void Version5(SQLite::Database& db) {
-    GeraeteOhneTokenAnlegen(db);
-    EmpfangsStandAnlegen(db);
-}
-
-using TSchritt = void (*)(SQLite::Database&);
-constexpr TSchritt kSchritte[] = {&Version1, &Version2, &GeraeteTabellenAnlegen,
-                                  &GeraeteEinheitAnlegen, &Version5};
-static_assert(std::size(kSchritte) == TGaerprotokoll::kSchemaVersion);
-
-int Primaer(const SQLite::Exception& e) { return e.getErrorCode() & 0xff; }
-
-using spalten::Binde;
-using spalten::Wert;
-
-constexpr const char* kAnsatzSpalten =
-    "id, name, angesetzt_am, obst, menge_l, mostgewicht_oe, saeure_gl, hefe_name, hefe_alk_min, "
-    "hefe_alk_max, notiz, stand, aenderung";
-constexpr const char* kEintragSpalten =
-    "id, ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, so2_frei_mgl, "
-    "massnahme, menge, notiz, aenderung, coalesce(schluessel, '') AS schluessel, unplausibel";
-
-// Whether `db` has both tables with the columns of its schema `version`.
-bool HatUnsereTabellen(SQLite::Database& db, int version) {
-    std::vector<std::string> ansatz{"id",           "name",           "angesetzt_am", "obst",
-                                    "menge_l",      "mostgewicht_oe", "saeure_gl",    "hefe_name",
-                                    "hefe_alk_min", "hefe_alk_max",   "notiz",        "stand"};
-    std::vector<std::string> eintrag{"id",           "ansatz_id", "zeitpunkt", "mostgewicht_oe",
-                                     "temperatur_c", "saeure_gl", "ph",        "so2_frei_mgl",
-                                     "massnahme",    "menge",     "notiz"};
-    // Version 2 counts the changes of each row and keys each new entry.
-    if (version >= 2) {
-        ansatz.push_back("aenderung");
-        eintrag.insert(eintrag.end(), {"aenderung", "schluessel"});
-    }
-    // Version 4 marks implausible entries from devices.
-    if (version >= 4) eintrag.push_back("unplausibel");
-    for (const auto& [tabelle, spalten] :
-         {std::pair{"ansatz", &ansatz}, std::pair{"eintrag", &eintrag}}) {
-        std::set<std::string> vorhanden;
-        SQLite::Statement s(db, "SELECT name FROM pragma_table_info(?)");
-        s.bind(1, tabelle);
-        while (s.executeStep()) vorhanden.insert(s.getColumn(0).getString());
-        for (const std::string& spalte : *spalten)
-            if (!vorhanden.contains(spalte)) return false;
-    }
-    return true;
-}
-
-TAnsatz AnsatzAus(const SQLite::Statement& s) {
-    TAnsatz a;
-    a.Id = s.getColumn("id").getInt64();
-    a.Name = s.getColumn("name").getString();
-    a.AngesetztAm = s.getColumn("angesetzt_am").getString();
-    a.Obst = s.getColumn("obst").getString();
-    a.Menge = Wert(s.getColumn("menge_l"));
-    a.Mostgewicht = Wert(s.getColumn("mostgewicht_oe"));
-    a.Saeure = Wert(s.getColumn("saeure_gl"));
-    a.HefeName = s.getColumn("hefe_name").getString();
-    a.HefeAlkMin = Wert(s.getColumn("hefe_alk_min"));
-    a.HefeAlkMax = Wert(s.getColumn("hefe_alk_max"));
-    a.Notiz = s.getColumn("notiz").getString();
-    a.Stand = StandAusText(s.getColumn("stand").getString()).value_or(TStand::InGaerung);
-    a.Aenderung = s.getColumn("aenderung").getInt64();
-    return a;
-}
-
-std::optional<double> Wert(sqlite3_stmt* s, int i) {
-    if (sqlite3_column_type(s, i) == SQLITE_NULL) return std::nullopt;
-    return sqlite3_column_double(s, i);
-}
-
-std::string Text(sqlite3_stmt* s, int i) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-    return text ? std::string(text, std::size_t(sqlite3_column_bytes(s, i))) : std::string();
-}
-
-// Where each of kEintragSpalten stands in a query's row, looked up by name
-// once per query: the rows themselves are read by index.
-struct TEintragSpalten {
-    int id = -1, ansatzId = -1, zeitpunkt = -1, mostgewicht = -1, temperatur = -1, saeure = -1,
-        ph = -1, so2Frei = -1, massnahme = -1, menge = -1, notiz = -1, aenderung = -1,
-        schluessel = -1, unplausibel = -1;
-
-    explicit TEintragSpalten(sqlite3_stmt* s) {
-        const std::pair<const char*, int*> namen[] = {{"id", &id},
-                                                      {"ansatz_id", &ansatzId},
-                                                      {"zeitpunkt", &zeitpunkt},
-                                                      {"mostgewicht_oe", &mostgewicht},
-                                                      {"temperatur_c", &temperatur},
-                                                      {"saeure_gl", &saeure},
-                                                      {"ph", &ph},
-                                                      {"so2_frei_mgl", &so2Frei},
-                                                      {"massnahme", &massnahme},
-                                                      {"menge", &menge},
-                                                      {"notiz", &notiz},
-                                                      {"aenderung", &aenderung},
-                                                      {"schluessel", &schluessel},
-                                                      {"unplausibel", &unplausibel}};
-        for (int i = 0; i < sqlite3_column_count(s); ++i)
-            for (const auto& [name, platz] : namen)
-                if (std::strcmp(sqlite3_column_name(s, i), name) == 0) *platz = i;
-        for (const auto& [name, platz] : namen)
-            if (*platz < 0)
-                throw std::logic_error(std::string("Spalte ") + name + " fehlt in der Abfrage");
-    }
-};
-
-TEintrag EintragAus(sqlite3_stmt* s, const TEintragSpalten& k) {
-    TEintrag e;
-    e.Id = sqlite3_column_int64(s, k.id);
-    e.AnsatzId = sqlite3_column_int64(s, k.ansatzId);
-    e.Zeitpunkt = Text(s, k.zeitpunkt);
-    e.Mostgewicht = Wert(s, k.mostgewicht);
-    e.Temperatur = Wert(s, k.temperatur);
-    e.Saeure = Wert(s, k.saeure);
-    e.Ph = Wert(s, k.ph);
-    e.So2Frei = Wert(s, k.so2Frei);
-    if (sqlite3_column_type(s, k.massnahme) != SQLITE_NULL)
-        e.Massnahme = MassnahmeAusName(Text(s, k.massnahme)).value_or(TMassnahme::Keine);
-    e.Menge = Wert(s, k.menge);
-    e.Notiz = Text(s, k.notiz);
-    e.Aenderung = sqlite3_column_int64(s, k.aenderung);
-    e.Schluessel = Text(s, k.schluessel);
-    e.Unplausibel = sqlite3_column_int(s, k.unplausibel) != 0;
-    return e;
-}
-
-// A batch's fields, each to the parameter of its column's name.
-void BindeAnsatz(SQLite::Statement& s, const TAnsatz& a) {
-    s.bind(":name", a.Name);
-    s.bind(":angesetzt_am", a.AngesetztAm);
-    s.bind(":obst", a.Obst);
-    Binde(s, ":menge_l", a.Menge);
-    Binde(s, ":mostgewicht_oe", a.Mostgewicht);
-    Binde(s, ":saeure_gl", a.Saeure);
-    s.bind(":hefe_name", a.HefeName);
-    Binde(s, ":hefe_alk_min", a.HefeAlkMin);
-    Binde(s, ":hefe_alk_max", a.HefeAlkMax);
-    s.bind(":notiz", a.Notiz);
-    s.bind(":stand", std::string(StandText(a.Stand)));
-}
-
-void BindeEintrag(SQLite::Statement& s, const TEintrag& e) {
-    s.bind(":ansatz_id", e.AnsatzId);
-    s.bind(":zeitpunkt", e.Zeitpunkt);
-    Binde(s, ":mostgewicht_oe", e.Mostgewicht);
-    Binde(s, ":temperatur_c", e.Temperatur);
-    Binde(s, ":saeure_gl", e.Saeure);
-    Binde(s, ":ph", e.Ph);
-    Binde(s, ":so2_frei_mgl", e.So2Frei);
-    if (e.Massnahme == TMassnahme::Keine)
-        s.bind(":massnahme");
-    else
-        s.bind(":massnahme", std::string(MassnahmeName(e.Massnahme)));
-    Binde(s, ":menge", e.Menge);
-    s.bind(":notiz", e.Notiz);
-}
-
-// The key of an insert, or NULL, which UNIQUE lets repeat, and its mark,
-// which only an insert sets.
-void BindeSchluessel(SQLite::Statement& s, const TEintrag& e) {
-    if (e.Schluessel.empty())
-        s.bind(":schluessel");
-    else
-        s.bind(":schluessel", e.Schluessel);
-    s.bind(":unplausibel", int(e.Unplausibel));
-}
-
-constexpr const char* kEintragEinfuegen =
-    "INSERT INTO eintrag (ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, "
-    "so2_frei_mgl, massnahme, menge, notiz, schluessel, unplausibel) "
-    "VALUES (:ansatz_id, :zeitpunkt, :mostgewicht_oe, :temperatur_c, :saeure_gl, :ph, "
-    ":so2_frei_mgl, :massnahme, :menge, :notiz, :schluessel, :unplausibel)";
-
-std::string Ohne(std::string text) {
-    const auto anfang = text.find_first_not_of(" \t\r\n");
-    if (anfang == std::string::npos) return {};
-    return text.substr(anfang, text.find_last_not_of(" \t\r\n") - anfang + 1);
-}
-
-// A figure outside its range, with the range's own German reason.
-void ImBereich(const TBereich& bereich, const std::optional<double>& wert, const char* ungueltig) {
-    if (!wert) return;
-    if (!std::isfinite(*wert)) throw JournalFailure(ungueltig);
-    try {
-        Pruefen(bereich, *wert);
-    } catch (const RangeFailure& failure) {
-        throw JournalFailure(failure.what());
-    }
-}
-
-void Pruefe(const TAnsatz& a) {
-    if (Ohne(a.Name).empty()) throw JournalFailure("Bitte einen Namen für den Ansatz eingeben.");
-    if (!IstDatum(a.AngesetztAm))
-        throw JournalFailure("„" + a.AngesetztAm + "“ ist kein gültiges Datum.");
-    const auto imBereich = [](const TBereich& b, const std::optional<double>& w) {
-        ImBereich(b, w, "Eine Zahl des Ansatzes ist ungültig.");
-    };
-    imBereich(bereich::Ansatzmenge, a.Menge);
-    imBereich(bereich::Mostgewicht, a.Mostgewicht);
-    imBereich(bereich::Saeure, a.Saeure);
-    imBereich(bereich::HefeAlkMin, a.HefeAlkMin);
-    imBereich(bereich::HefeAlkMax, a.HefeAlkMax);
-    if (a.HefeAlkMin && a.HefeAlkMax) {
-        try {
-            HefeToleranzenPruefen(*a.HefeAlkMin, *a.HefeAlkMax);
-        } catch (const RangeFailure& failure) {
-            throw JournalFailure(failure.what());
-        }
-    }
-}
-
-const TBereich& MengenBereich(TMassnahme m) {
-    return m == TMassnahme::Wasser ? bereich::MassnahmeLiter : bereich::MassnahmeGramm;
-}
-
-void Pruefe(const TEintrag& e) {
-    if (!IstZeitpunkt(e.Zeitpunkt))
-        throw JournalFailure("„" + e.Zeitpunkt + "“ ist kein gültiger Zeitpunkt.");
-    const auto imBereich = [](const TBereich& b, const std::optional<double>& w) {
-        ImBereich(b, w, "Eine Zahl des Eintrags ist ungültig.");
-    };
-    imBereich(bereich::Mostgewicht, e.Mostgewicht);
-    imBereich(bereich::Temperatur, e.Temperatur);
-    imBereich(bereich::Saeure, e.Saeure);
-    imBereich(bereich::PhWert, e.Ph);
-    imBereich(bereich::So2Frei, e.So2Frei);
-    if (HatMenge(e.Massnahme) && !e.Menge)
-        throw JournalFailure("Bitte die Menge für „" + std::string(MassnahmeText(e.Massnahme)) +
-                             "“ eingeben.");
-    if (!HatMenge(e.Massnahme) && e.Menge)
-        throw JournalFailure("„" + std::string(MassnahmeText(e.Massnahme)) + "“ hat keine Menge.");
-    if (HatMenge(e.Massnahme)) imBereich(MengenBereich(e.Massnahme), e.Menge);
-    const bool etwas = e.Mostgewicht || e.Temperatur || e.Saeure || e.Ph || e.So2Frei ||
-                       e.Massnahme != TMassnahme::Keine || !Ohne(e.Notiz).empty();
-    if (!etwas)
-        throw JournalFailure(
-            "Ein Eintrag braucht mindestens einen Messwert, eine Maßnahme oder eine Notiz.");
-}
-
-}  // namespace
-
-std::string_view StandText(TStand stand) {
-    for (const TStandName& s : kStaende)
-        if (s.stand == stand) return s.text;
-    return kStaende[0].text;
-}
-
-std::optional<TStand> StandAusText(std::string_view text) {
-    for (const TStandName& s : kStaende)
-        if (s.text == text) return s.stand;
-    return std::nullopt;
-}
-
-std::string_view MassnahmeName(TMassnahme m) {
-    const TMassnahmeName* n = Finde(m);
-    return n ? n->name : std::string_view{};
-}
-
-std::string_view MassnahmeEinheit(TMassnahme m) {
-    const TMassnahmeName* n = Finde(m);
-    return n ? n->einheit : std::string_view{};
-}
-
-std::string_view MassnahmeText(TMassnahme m) {
-    static const std::vector<std::string> texte = [] {
-        std::vector<std::string> t;
-        for (const TMassnahmeName& n : kMassnahmen)
-            t.push_back(std::string(n.name) + (n.einheit.empty() ? "" : " ") +
-                        std::string(n.einheit));
-        return t;
-    }();
-    for (std::size_t i = 0; i < std::size(kMassnahmen); ++i)
-        if (kMassnahmen[i].art == m) return texte[i];
-    return {};
-}
-
-std::optional<TMassnahme> MassnahmeAusName(std::string_view name) {
-    for (const TMassnahmeName& n : kMassnahmen)
-        if (n.name == name) return n.art;
-    return std::nullopt;
-}
-
-std::optional<std::chrono::sys_days> TagAus(std::string_view text) { return TagLesen(text); }
-
-bool IstDatum(std::string_view text) { return text.size() == 10 && TagAus(text).has_value(); }
-
-void EintragPruefen(const TEintrag& eintrag) { Pruefe(eintrag); }
-
-namespace {
-
-// The same reading, measure and note at the same time; ids and keys aside.
-bool GleicheLesung(const TEintrag& a, const TEintrag& b) {
-    return a.Zeitpunkt == b.Zeitpunkt && a.Mostgewicht == b.Mostgewicht &&
-           a.Temperatur == b.Temperatur && a.Saeure == b.Saeure && a.Ph == b.Ph &&
-           a.So2Frei == b.So2Frei && a.Massnahme == b.Massnahme && a.Menge == b.Menge &&
-           a.Notiz == b.Notiz;
-}
-
-}  // namespace
-
-std::vector<std::size_t> NeueIndizes(const std::vector<TEintrag>& vorhanden,
-                                     const std::vector<TEintrag>& eingelesen) {
-    // Indices sorted by time instead of copies: a logger's batch can hold
-    // hundreds of thousands of entries.
-    std::vector<std::uint32_t> nachZeit(vorhanden.size());
-    for (std::size_t i = 0; i < nachZeit.size(); ++i) nachZeit[i] = std::uint32_t(i);
-    std::stable_sort(nachZeit.begin(), nachZeit.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return vorhanden[a].Zeitpunkt < vorhanden[b].Zeitpunkt;
-    });
-    std::vector<bool> beantwortet(vorhanden.size());
-    std::vector<std::size_t> neu;
-    for (std::size_t i = 0; i < eingelesen.size(); ++i) {
-        const TEintrag& e = eingelesen[i];
-        auto k = std::lower_bound(nachZeit.begin(), nachZeit.end(), e.Zeitpunkt,
-                                  [&](std::uint32_t v, const std::string& zeit) {
-                                      return vorhanden[v].Zeitpunkt < zeit;
-                                  });
-        for (; k != nachZeit.end() && vorhanden[*k].Zeitpunkt == e.Zeitpunkt; ++k)
-            if (!beantwortet[*k] && GleicheLesung(vorhanden[*k], e)) break;
-        if (k != nachZeit.end() && vorhanden[*k].Zeitpunkt == e.Zeitpunkt)
-            beantwortet[*k] = true;
-        else
-            neu.push_back(i);
-    }
-    return neu;
-}
-
-std::vector<TEintrag> NeueEintraege(const std::vector<TEintrag>& vorhanden,
-                                    const std::vector<TEintrag>& eingelesen) {
-    std::vector<TEintrag> neu;
-    for (const std::size_t i : NeueIndizes(vorhanden, eingelesen)) neu.push_back(eingelesen[i]);
-    return neu;
-}
-
-std::string HeuteLokal() { return TZeitpunkt::Jetzt().DatumText(); }
+using namespace dateien;
+using schema::HatUnsereTabellen;
+using schema::SchemaAufStand;
+
+using spalten::kAnsatz;
+using spalten::kEintrag;
 
 fs::path StandardPfad() {
     fs::path basis;
@@ -830,18 +42,15 @@ fs::path StandardPfad() {
     return basis / "zarnikel" / "gaerprotokoll.sqlite";
 }
 
-std::optional<std::string> KeineNormaleDatei(const fs::path& datei) {
-    const std::string art = KeineDateiArt(datei);
-    if (art.empty()) return std::nullopt;
-    return "„" + datei.string() + "“ ist keine gewöhnliche Datei, sondern " + art +
-           ". Bitte eine gewöhnliche Datei wählen.";
-}
-
 TGaerprotokoll::TGaerprotokoll(fs::path datei, std::string heute, int wartezeitMs,
                                std::optional<TZeit> jetzt)
     : datei_(std::move(datei)),
       wartezeitMs_(wartezeitMs),
-      jetzt_(jetzt.value_or(std::chrono::system_clock::now())) {
+      jetzt_(jetzt.value_or(std::chrono::system_clock::now())),
+      verbindung_(std::make_unique<TVerbindung>(datei_, aufrufer_, wartezeitMs_, zugang_,
+                                                hinweis_)),
+      sicherungen_(
+          std::make_unique<TSicherungen>(*verbindung_, datei_, wartezeitMs_, jetzt_, hinweis_)) {
     Oeffnen(heute);
 }
 
@@ -850,7 +59,11 @@ TGaerprotokoll::TGaerprotokoll(fs::path datei, TAufrufer aufrufer, std::string h
     : datei_(std::move(datei)),
       aufrufer_(aufrufer),
       wartezeitMs_(wartezeitMs),
-      jetzt_(jetzt.value_or(std::chrono::system_clock::now())) {
+      jetzt_(jetzt.value_or(std::chrono::system_clock::now())),
+      verbindung_(std::make_unique<TVerbindung>(datei_, aufrufer_, wartezeitMs_, zugang_,
+                                                hinweis_)),
+      sicherungen_(
+          std::make_unique<TSicherungen>(*verbindung_, datei_, wartezeitMs_, jetzt_, hinweis_)) {
     Oeffnen(heute);
 }
 
@@ -971,16 +184,13 @@ void TGaerprotokoll::Oeffnen(const std::string& heute) {
     }
     if (!SchreibendOeffnen(leer)) return;
     zugang_ = TZugang::Schreiben;
-    if (struct stat st {}; ::stat(datei_.c_str(), &st) == 0) {
-        geraet_ = std::uint64_t(st.st_dev);
-        inode_ = std::uint64_t(st.st_ino);
-    }
+    verbindung_->DateiMerken();
     Einengen(SicherungsOrdner(), false);
     for (const fs::path& sicherung : Sicherungen()) Einengen(sicherung, false);
-    datenVersion_ = db_->execAndGet("PRAGMA data_version").getInt64();
-    ResteEntfernen(SicherungsOrdner());
-    UhrPruefen(jetzt_);
-    TagesSicherung(heute);
+    verbindung_->DatenVersionMerken();
+    sicherungen_->ResteWeg();
+    sicherungen_->UhrPruefen(jetzt_);
+    sicherungen_->TagesSicherung(heute);
 }
 
 bool TGaerprotokoll::Oeffenbar() {
@@ -1024,7 +234,7 @@ std::optional<bool> TGaerprotokoll::NurLesendPruefen(bool unsere, bool leererKop
         }
         if (version <= kSchemaVersion) return false;
         // Shown as it changes: the newer version may be writing it.
-        db_ = ruhig ? Lesend(datei_, wartezeitMs_) : std::move(pruef);
+        verbindung_->Setzen(ruhig ? Lesend(datei_, wartezeitMs_) : std::move(pruef));
         zugang_ = TZugang::NurLesen;
         hinweis_ = "Das Gärprotokoll " + Genannt() +
                    " stammt aus einer neueren Version von Zarnikel. Es wird nur "
@@ -1042,31 +252,30 @@ bool TGaerprotokoll::SchreibendOeffnen(bool leer) {
         // thirds of the time.
         const int flags =
             SQLite::OPEN_READWRITE | (leer ? SQLite::OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-        db_ = std::make_unique<SQLite::Database>(datei_.string(), flags, wartezeitMs_);
-        WartenEinrichten();
+        verbindung_->SchreibendOeffnen(flags);
         // SQLite opens a file it may not write read-only without saying so.
-        if (sqlite3_db_readonly(db_->getHandle(), "main") == 1) {
+        if (sqlite3_db_readonly(verbindung_->Db().getHandle(), "main") == 1) {
             zugang_ = TZugang::NurLesen;
             hinweis_ = "Das Gärprotokoll " + Genannt() +
                        " kann nicht geschrieben werden: keine Schreibrechte. Es wird nur "
                        "angezeigt.";
             if (leer)
-                db_.reset();
+                verbindung_->Schliessen();
             else  // A WAL file in a folder without rights cannot even be read.
-                db_->execAndGet("SELECT count(*) FROM sqlite_schema");
+                verbindung_->Db().execAndGet("SELECT count(*) FROM sqlite_schema");
             return false;
         }
-        Einrichten();
+        verbindung_->Einrichten();
         return true;
     } catch (const SQLite::Exception& e) {
         NichtSchreibend(e, leer);
     } catch (const JournalFailure& e) {
-        db_.reset();
+        verbindung_->Schliessen();
         zugang_ = TZugang::Gesperrt;
         hinweis_ = e.what();
     } catch (const std::exception& e) {
         // The system's words, in English, only as the cause.
-        db_.reset();
+        verbindung_->Schliessen();
         zugang_ = TZugang::Gesperrt;
         hinweis_ = "Das Gärprotokoll " + Genannt() + " kann nicht geöffnet werden (" + e.what() +
                    "). Bitte prüfen, ob sein Datenträger erreichbar ist" + Erreichbar();
@@ -1075,7 +284,7 @@ bool TGaerprotokoll::SchreibendOeffnen(bool leer) {
 }
 
 void TGaerprotokoll::NichtSchreibend(const SQLite::Exception& e, bool leer) {
-    db_.reset();
+    verbindung_->Schliessen();
     zugang_ = TZugang::Gesperrt;
     const int code = Primaer(e);
     if (code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_PERM) {
@@ -1085,12 +294,12 @@ void TGaerprotokoll::NichtSchreibend(const SQLite::Exception& e, bool leer) {
         // Written by another user, but readable: shown without changes.
         if (leer) return;
         try {
-            db_ = Lesend(datei_, wartezeitMs_);
-            db_->execAndGet("PRAGMA user_version");
+            verbindung_->Setzen(Lesend(datei_, wartezeitMs_));
+            verbindung_->Db().execAndGet("PRAGMA user_version");
             zugang_ = TZugang::NurLesen;
             hinweis_ += " Es wird nur angezeigt.";
         } catch (const SQLite::Exception&) {
-            db_.reset();
+            verbindung_->Schliessen();
         }
     } else if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
         hinweis_ = GesperrtHinweis(Genannt(), Spaeter());
@@ -1103,345 +312,48 @@ void TGaerprotokoll::NichtSchreibend(const SQLite::Exception& e, bool leer) {
     }
 }
 
-namespace {
-
-// Makes the schema of `db` or brings it up to date, in one transaction; a
-// current file needs no write lock, so opening never waits for another copy.
-// `genannt` names the file when it is not a journal.
-void SchemaAufStand(SQLite::Database& db, const std::string& genannt) {
-    if (db.execAndGet("PRAGMA user_version").getInt() >= TGaerprotokoll::kSchemaVersion) return;
-    SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
-    const int version = db.execAndGet("PRAGMA user_version").getInt();
-    if (version < TGaerprotokoll::kSchemaVersion) {
-        if (version == 0 && db.execAndGet("SELECT count(*) FROM sqlite_schema").getInt() != 0)
-            throw JournalFailure("Die Datei " + genannt + " ist kein Gärprotokoll von Zarnikel.");
-        for (int v = version; v < TGaerprotokoll::kSchemaVersion; ++v) kSchritte[v](db);
-        db.exec("PRAGMA application_id = " + std::to_string(TGaerprotokoll::kApplicationId));
-        db.exec("PRAGMA user_version = " + std::to_string(TGaerprotokoll::kSchemaVersion));
-    }
-    t.commit();
-}
-
-}  // namespace
-
-void TGaerprotokoll::Einrichten() {
-    db_->exec("PRAGMA foreign_keys = ON");
-    db_->exec("PRAGMA synchronous = FULL");
-    // What is deleted or written over is zeroed in the file, so that a token
-    // taken out of a reading is not left in the page's spare room.
-    db_->exec("PRAGMA secure_delete = ON");
-    // Before the switch to WAL, so that a file cut short in between is
-    // either empty or complete.
-    SchemaAufStand(*db_, Genannt());
-    if (db_->execAndGet("PRAGMA journal_mode").getString() != "wal")
-        db_->exec("PRAGMA journal_mode = WAL");
-}
-
-void TGaerprotokoll::Schreibbar() const {
-    if (zugang_ != TZugang::Schreiben)
-        throw JournalFailure(hinweis_.empty() ? "Das Gärprotokoll " + Genannt() +
-                                                    " kann nicht geschrieben werden."
-                                              : hinweis_);
-}
-
-namespace {
-
-// The rows of both tables in the columns every version has, as text: tells
-// two states of a journal apart whatever their version.
-std::string Inhalt(SQLite::Database& db) {
-    std::string text;
-    for (const char* sql :
-         {"SELECT id, name, angesetzt_am, obst, menge_l, mostgewicht_oe, saeure_gl, hefe_name, "
-          "hefe_alk_min, hefe_alk_max, notiz, stand FROM ansatz ORDER BY id",
-          "SELECT id, ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, "
-          "so2_frei_mgl, massnahme, menge, notiz FROM eintrag ORDER BY id"}) {
-        SQLite::Statement s(db, sql);
-        while (s.executeStep()) {
-            for (int i = 0; i < s.getColumnCount(); ++i) {
-                const SQLite::Column c = s.getColumn(i);
-                text += c.isNull() ? std::string("\x01") : c.getString();
-                text += '\x1f';
-            }
-            text += '\n';
-        }
-        text += '\x1e';
-    }
-    return text;
-}
-
-// The same of a file nobody writes, such as a backup.
-std::string Inhalt(const fs::path& datei) {
-    SQLite::Database db(Uri(datei) + "?immutable=1", SQLite::OPEN_READONLY | SQLite::OPEN_URI);
-    return Inhalt(db);
-}
-
-// The whole of `von` into `nach`, in one step and so in one transaction.
-void Kopieren(SQLite::Database& von, SQLite::Database& nach) {
-    SQLite::Backup kopie(nach, von);
-    if (kopie.executeStep() != SQLITE_DONE)
-        throw SQLite::Exception("database is locked", SQLITE_BUSY);
-}
-
-// Raises the id counters of `db` to at least `vergeben`, in a transaction of its own.
-void ZaehlerHochsetzen(SQLite::Database& db, const std::map<std::string, std::int64_t>& vergeben) {
-    SQLite::Transaction t(db, SQLite::TransactionBehavior::IMMEDIATE);
-    for (const auto& [tabelle, seq] : vergeben) {
-        SQLite::Statement hoch(
-            db, "UPDATE sqlite_sequence SET seq = max(seq, :seq) WHERE name = :name");
-        hoch.bind(":seq", seq);
-        hoch.bind(":name", tabelle);
-        if (hoch.exec() == 0) {
-            SQLite::Statement neu(db,
-                                  "INSERT INTO sqlite_sequence (name, seq) VALUES (:name, :seq)");
-            neu.bind(":name", tabelle);
-            neu.bind(":seq", seq);
-            neu.exec();
-        }
-    }
-    t.commit();
-}
-
-// What an SQLite failure means for a write, as the end of a German sentence.
-std::string SchreibGrund(const SQLite::Exception& e) {
-    const int code = Primaer(e);
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        return "es ist von einem anderen Programm gesperrt. Bitte gleich noch einmal versuchen.";
-    if (code == SQLITE_FULL) return "der Datenträger ist voll.";
-    if (code == SQLITE_READONLY || code == SQLITE_PERM || code == SQLITE_CANTOPEN)
-        return "keine Schreibrechte.";
-    if (code == SQLITE_IOERR)
-        return "der Datenträger meldet einen Fehler beim Schreiben (" + std::string(e.what()) +
-               ").";
-    return "die Datenbank meldet einen Fehler (" + std::string(e.what()) +
-           "). Bitte das Fenster schließen, neu öffnen und es noch einmal versuchen.";
-}
-
-}  // namespace
-
-void TGaerprotokoll::Fehler(const std::exception& fehler) const {
-    if (const auto* e = dynamic_cast<const SQLite::Exception*>(&fehler))
-        throw JournalFailure("Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden: " +
-                             SchreibGrund(*e) + " Es wurde nichts geändert.");
-    if (const auto* e = dynamic_cast<const TGeaendertFailure*>(&fehler)) throw *e;
-    if (const auto* e = dynamic_cast<const TAbgebrochen*>(&fehler)) throw *e;
-    if (const auto* e = dynamic_cast<const JournalFailure*>(&fehler)) throw *e;
-    throw JournalFailure("Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden (" +
-                         fehler.what() + "). Es wurde nichts geändert.");
-}
-
-void TGaerprotokoll::Neuverbinden() {
-    db_.reset();
-    try {
-        db_ = std::make_unique<SQLite::Database>(
-            datei_.string(), SQLite::OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, wartezeitMs_);
-        WartenEinrichten();
-        db_->exec("PRAGMA foreign_keys = ON");
-        db_->exec("PRAGMA synchronous = FULL");
-        db_->exec("PRAGMA secure_delete = ON");
-        // What another copy wrote meanwhile is read again.
-        datenVersion_ = -1;
-    } catch (...) {
-        db_.reset();
-        zugang_ = TZugang::Gesperrt;
-        hinweis_ = "Das Gärprotokoll " + Genannt() +
-                   " lässt sich nach einem Fehler beim Schreiben nicht wieder öffnen. Bitte "
-                   "Zarnikel schließen und neu starten.";
-        throw;
-    }
-}
-
-// Marks a change under way; at its end, tells the melder if it had to wait.
-class TGaerprotokoll::TSchreibt {
-public:
-    explicit TSchreibt(TGaerprotokoll& p) : p_(p) { p_.schreibt_ = true; }
-    ~TSchreibt() {
-        p_.schreibt_ = false;
-        if (!std::exchange(p_.gewartet_, false) || !p_.melder_) return;
-        try {
-            p_.melder_(TWarteStand::Endet);
-        } catch (...) {
-            // Only a sign for the user; the change itself is decided.
-        }
-    }
-    TSchreibt(const TSchreibt&) = delete;
-    TSchreibt& operator=(const TSchreibt&) = delete;
-
-private:
-    TGaerprotokoll& p_;
-};
-
-// SQLite's own wait for a lock, in steps, telling the melder of each.
-int TGaerprotokoll::Besetzt(void* selbst, int versuche) {
-    auto& p = *static_cast<TGaerprotokoll*>(selbst);
-    constexpr int kSchrittMs = 20;
-    if (versuche * kSchrittMs >= p.wartezeitMs_) return 0;
-    if (p.schreibt_ && p.melder_) {
-        try {
-            p.melder_(p.gewartet_ ? TWarteStand::Dauert : TWarteStand::Beginnt);
-        } catch (...) {
-        }
-        p.gewartet_ = true;
-    }
-    sqlite3_sleep(kSchrittMs);
-    return 1;
-}
-
-void TGaerprotokoll::WartenEinrichten() { sqlite3_busy_handler(db_->getHandle(), &Besetzt, this); }
-
-void TGaerprotokoll::Festschreiben() {
-    // A write of the same value: its frame takes the place of what the failed
-    // commit may have left in the -wal, so that no later recovery brings back
-    // a change that was reported as not made.
-    SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-    const int version = db_->execAndGet("PRAGMA user_version").getInt();
-    db_->exec("PRAGMA user_version = " + std::to_string(version));
-    t.commit();
-}
 
 std::vector<TAnsatz> TGaerprotokoll::Ansaetze() const {
-    std::vector<TAnsatz> ansaetze;
-    if (!db_) return ansaetze;
-    SQLite::Statement s(*db_, std::string("SELECT ") + kAnsatzSpalten +
-                                  " FROM ansatz ORDER BY stand = 'abgefüllt', angesetzt_am DESC, "
-                                  "id DESC");
-    while (s.executeStep()) ansaetze.push_back(AnsatzAus(s));
-    return ansaetze;
+    if (!verbindung_->Offen()) return {};
+    return kAnsatz.Abfragen(verbindung_->Db(),
+                            "ORDER BY stand = 'abgefüllt', angesetzt_am DESC, id DESC",
+                            std::nullopt);
 }
 
 std::optional<TAnsatz> TGaerprotokoll::Ansatz(std::int64_t id) const {
-    if (!db_) return std::nullopt;
-    SQLite::Statement s(*db_,
-                        std::string("SELECT ") + kAnsatzSpalten + " FROM ansatz WHERE id = ?");
-    s.bind(1, id);
-    if (!s.executeStep()) return std::nullopt;
-    return AnsatzAus(s);
-}
-
-// The entries a query of kEintragSpalten with one bound number finds. A
-// logger's batch holds a hundred thousand entries: they are read through
-// SQLite's own calls, without a wrapper object for every column.
-std::vector<TEintrag> TGaerprotokoll::EintraegeAbfragen(const char* rest, std::int64_t wert,
-                                                        std::size_t erwartet) const {
-    std::vector<TEintrag> eintraege;
-    if (!db_) return eintraege;
-    sqlite3* const db = db_->getHandle();
-    const std::string sql = std::string("SELECT ") + kEintragSpalten + " FROM eintrag " + rest;
-    sqlite3_stmt* roh = nullptr;
-    if (const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &roh, nullptr); rc != SQLITE_OK)
-        throw SQLite::Exception(db, rc);
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> s(roh, &sqlite3_finalize);
-    sqlite3_bind_int64(roh, 1, wert);
-    eintraege.reserve(erwartet);
-    int rc = SQLITE_ROW;
-    const TEintragSpalten spalten(roh);
-    while ((rc = sqlite3_step(roh)) == SQLITE_ROW) eintraege.push_back(EintragAus(roh, spalten));
-    if (rc != SQLITE_DONE) throw SQLite::Exception(db, rc);
-    return eintraege;
+    if (!verbindung_->Offen()) return std::nullopt;
+    std::vector<TAnsatz> gefunden = kAnsatz.Abfragen(verbindung_->Db(), "WHERE id = ?", id, 1);
+    if (gefunden.empty()) return std::nullopt;
+    return std::move(gefunden.front());
 }
 
 std::vector<TEintrag> TGaerprotokoll::Eintraege(std::int64_t ansatzId) const {
-    if (!db_) return {};
+    if (!verbindung_->Offen()) return {};
     // Counted on the index first: growing the vector would move every entry
     // several times.
-    return EintraegeAbfragen("WHERE ansatz_id = ? ORDER BY zeitpunkt, id", ansatzId,
-                             std::size_t(AnzahlEintraege(ansatzId)));
+    return kEintrag.Abfragen(verbindung_->Db(), "WHERE ansatz_id = ? ORDER BY zeitpunkt, id",
+                             ansatzId, std::size_t(AnzahlEintraege(ansatzId)));
 }
 
 std::optional<TEintrag> TGaerprotokoll::Eintrag(std::int64_t id) const {
-    std::vector<TEintrag> gefunden = EintraegeAbfragen("WHERE id = ?", id, 1);
+    if (!verbindung_->Offen()) return std::nullopt;
+    std::vector<TEintrag> gefunden = kEintrag.Abfragen(verbindung_->Db(), "WHERE id = ?", id, 1);
     if (gefunden.empty()) return std::nullopt;
     return std::move(gefunden.front());
 }
 
 int TGaerprotokoll::AnzahlEintraege(std::int64_t ansatzId) const {
-    if (!db_) return 0;
-    SQLite::Statement s(*db_, "SELECT count(*) FROM eintrag WHERE ansatz_id = ?");
+    if (!verbindung_->Offen()) return 0;
+    SQLite::Statement s(verbindung_->Db(), "SELECT count(*) FROM eintrag WHERE ansatz_id = ?");
     s.bind(1, ansatzId);
     s.executeStep();
     return s.getColumn(0).getInt();
 }
 
-// Runs `aenderung` as one write transaction, committed before it returns;
-// any failure rolls it back and reaches the caller as a JournalFailure. A
-// failed commit may still have reached the disk: the journal is opened again
-// and `nachsehen` tells from the file whether the change is there, giving
-// the result it would have had.
-template <class F, class G>
-auto TGaerprotokoll::Transaktion(F&& aenderung, G&& nachsehen) -> std::invoke_result_t<F> {
-    using R = std::invoke_result_t<F>;
-    Schreibbar();
-    // A file deleted or moved away while open would take every later change
-    // with it when the program ends.
-    if (DateiErsetzt())
-        throw JournalFailure(
-            "Das Gärprotokoll " + Genannt() +
-            " ist nicht mehr da: es wurde gelöscht, verschoben oder ersetzt. Es wurde nichts "
-            "gespeichert; " +
-            NeuOeffnen("bitte das Fenster schließen und neu öffnen.",
-                       "es muss an seinem Ort neu geöffnet werden."));
-    const TSchreibt schreibt(*this);
-    std::optional<SQLite::Exception> commitFehler;
-    try {
-        SQLite::Transaction t(*db_, SQLite::TransactionBehavior::IMMEDIATE);
-        // A newer version may have taken the file up to its schema since it
-        // was opened here.
-        if (db_->execAndGet("PRAGMA user_version").getInt() > kSchemaVersion) {
-            zugang_ = TZugang::NurLesen;
-            hinweis_ = "Das Gärprotokoll " + Genannt() +
-                       " stammt inzwischen aus einer neueren Version von Zarnikel. Es wird nur "
-                       "angezeigt und nicht verändert.";
-            throw JournalFailure(hinweis_);
-        }
-        R ergebnis = aenderung();
-        try {
-            t.commit();
-            return ergebnis;
-        } catch (const SQLite::Exception& e) {
-            commitFehler = e;
-        }
-    } catch (const std::exception& e) {
-        Fehler(e);
-    }
-    const std::string anfang = "Das Gärprotokoll " + Genannt() +
-                               " kann nicht geschrieben werden: " + SchreibGrund(*commitFehler);
-    try {
-        Neuverbinden();
-        if (std::optional<R> doch = nachsehen()) return *doch;
-        Festschreiben();
-    } catch (const std::exception&) {
-        throw JournalFailure(anfang +
-                             " Ob die Änderung gespeichert ist, lässt sich nicht sagen: bitte "
-                             "Zarnikel schließen, neu starten und nachsehen.");
-    }
-    throw JournalFailure(anfang + " Nachgesehen: Es wurde nichts geändert.");
-}
-
-void TGaerprotokoll::InTransaktion(const std::function<void()>& aenderung,
-                                   const std::function<bool()>& geschrieben) {
-    Transaktion(
-        [&] {
-            aenderung();
-            return true;
-        },
-        [&]() -> std::optional<bool> {
-            if (geschrieben()) return true;
-            return std::nullopt;
-        });
-}
-
-void TGaerprotokoll::AnsatzVorhanden(std::int64_t id) {
-    SQLite::Statement pruef(*db_, "SELECT 1 FROM ansatz WHERE id = ?");
-    pruef.bind(1, id);
-    if (!pruef.executeStep())
-        throw TGeaendertFailure("Den Ansatz gibt es im Gärprotokoll " + Genannt() +
-                                    " nicht mehr; ein anderes Programm hat ihn gelöscht.",
-                                TGeaendertFailure::TArt::AnsatzGeloescht);
-}
-
 // After an update that matched no row: tells whether the row is gone or
 // holds another change than the one it was read with.
 void TGaerprotokoll::NichtGeschrieben(const char* tabelle, std::int64_t id) {
-    SQLite::Statement pruef(*db_, std::string("SELECT 1 FROM ") + tabelle + " WHERE id = ?");
+    SQLite::Statement pruef(verbindung_->Db(), std::string("SELECT 1 FROM ") + tabelle + " WHERE id = ?");
     pruef.bind(1, id);
     const bool da = pruef.executeStep();
     const std::string was = std::string(tabelle) == "ansatz" ? "Den Ansatz" : "Den Eintrag";
@@ -1455,20 +367,15 @@ void TGaerprotokoll::NichtGeschrieben(const char* tabelle, std::int64_t id) {
 }
 
 std::int64_t TGaerprotokoll::AnsatzAnlegen(const TAnsatz& ansatz) {
-    Schreibbar();
-    Pruefe(ansatz);
+    verbindung_->Schreibbar();
+    AnsatzPruefen(ansatz);
     std::optional<TAnsatz> geschrieben;  // as read back before the commit
-    return Transaktion(
+    return verbindung_->Transaktion(
         [&] {
-            SQLite::Statement s(
-                *db_,
-                "INSERT INTO ansatz (name, angesetzt_am, obst, menge_l, mostgewicht_oe, "
-                "saeure_gl, hefe_name, hefe_alk_min, hefe_alk_max, notiz, stand) "
-                "VALUES (:name, :angesetzt_am, :obst, :menge_l, :mostgewicht_oe, :saeure_gl, "
-                ":hefe_name, :hefe_alk_min, :hefe_alk_max, :notiz, :stand)");
-            BindeAnsatz(s, ansatz);
+            SQLite::Statement s(verbindung_->Db(), kAnsatz.Einfuegen(false));
+            kAnsatz.BindeInhalt(s, ansatz);
             s.exec();
-            geschrieben = Ansatz(db_->getLastInsertRowid());
+            geschrieben = Ansatz(verbindung_->Db().getLastInsertRowid());
             return geschrieben->Id;
         },
         [&]() -> std::optional<std::int64_t> {
@@ -1478,19 +385,13 @@ std::int64_t TGaerprotokoll::AnsatzAnlegen(const TAnsatz& ansatz) {
 }
 
 std::int64_t TGaerprotokoll::AnsatzAendern(const TAnsatz& ansatz) {
-    Schreibbar();
-    Pruefe(ansatz);
+    verbindung_->Schreibbar();
+    AnsatzPruefen(ansatz);
     std::optional<TAnsatz> geschrieben;
-    return Transaktion(
+    return verbindung_->Transaktion(
         [&] {
-            SQLite::Statement s(
-                *db_,
-                "UPDATE ansatz SET name = :name, angesetzt_am = :angesetzt_am, obst = :obst, "
-                "menge_l = :menge_l, mostgewicht_oe = :mostgewicht_oe, saeure_gl = :saeure_gl, "
-                "hefe_name = :hefe_name, hefe_alk_min = :hefe_alk_min, "
-                "hefe_alk_max = :hefe_alk_max, notiz = :notiz, stand = :stand, "
-                "aenderung = aenderung + 1 WHERE id = :id AND aenderung = :aenderung");
-            BindeAnsatz(s, ansatz);
+            SQLite::Statement s(verbindung_->Db(), kAnsatz.Aendern());
+            kAnsatz.BindeInhalt(s, ansatz);
             s.bind(":id", ansatz.Id);
             s.bind(":aenderung", ansatz.Aenderung);
             if (s.exec() == 0) NichtGeschrieben("ansatz", ansatz.Id);
@@ -1504,9 +405,9 @@ std::int64_t TGaerprotokoll::AnsatzAendern(const TAnsatz& ansatz) {
 }
 
 void TGaerprotokoll::AnsatzLoeschen(std::int64_t id) {
-    Transaktion(
+    verbindung_->Transaktion(
         [&] {
-            SQLite::Statement s(*db_, "DELETE FROM ansatz WHERE id = ?");
+            SQLite::Statement s(verbindung_->Db(), "DELETE FROM ansatz WHERE id = ?");
             s.bind(1, id);
             s.exec();
             return true;
@@ -1518,27 +419,27 @@ void TGaerprotokoll::AnsatzLoeschen(std::int64_t id) {
 }
 
 std::int64_t TGaerprotokoll::EintragAnlegen(const TEintrag& eintrag) {
-    Schreibbar();
-    Pruefe(eintrag);
+    verbindung_->Schreibbar();
+    EintragPruefen(eintrag);
     std::optional<TEintrag> geschrieben;
     // A key found in the file is the entry saved before, this time or an
     // earlier one whose answer was lost.
     const auto schonDa = [&]() -> std::optional<std::int64_t> {
         if (eintrag.Schluessel.empty()) return std::nullopt;
-        SQLite::Statement schon(*db_, "SELECT id FROM eintrag WHERE schluessel = ?");
+        SQLite::Statement schon(verbindung_->Db(), "SELECT id FROM eintrag WHERE schluessel = ?");
         schon.bind(1, eintrag.Schluessel);
         if (schon.executeStep()) return schon.getColumn(0).getInt64();
         return std::nullopt;
     };
-    return Transaktion(
+    return verbindung_->Transaktion(
         [&]() -> std::int64_t {
             if (const auto id = schonDa()) return *id;
-            AnsatzVorhanden(eintrag.AnsatzId);
-            SQLite::Statement s(*db_, kEintragEinfuegen);
-            BindeEintrag(s, eintrag);
-            BindeSchluessel(s, eintrag);
+            verbindung_->AnsatzVorhanden(eintrag.AnsatzId);
+            SQLite::Statement s(verbindung_->Db(), kEintrag.Einfuegen(false));
+            kEintrag.BindeInhalt(s, eintrag);
+            kEintrag.BindeNeu(s, eintrag);
             s.exec();
-            geschrieben = Eintrag(db_->getLastInsertRowid());
+            geschrieben = Eintrag(verbindung_->Db().getLastInsertRowid());
             return geschrieben->Id;
         },
         [&]() -> std::optional<std::int64_t> {
@@ -1549,20 +450,14 @@ std::int64_t TGaerprotokoll::EintragAnlegen(const TEintrag& eintrag) {
 }
 
 std::int64_t TGaerprotokoll::EintragAendern(const TEintrag& eintrag) {
-    Schreibbar();
-    Pruefe(eintrag);
+    verbindung_->Schreibbar();
+    EintragPruefen(eintrag);
     std::optional<TEintrag> geschrieben;
-    return Transaktion(
+    return verbindung_->Transaktion(
         [&] {
-            AnsatzVorhanden(eintrag.AnsatzId);
-            SQLite::Statement s(
-                *db_,
-                "UPDATE eintrag SET ansatz_id = :ansatz_id, zeitpunkt = :zeitpunkt, "
-                "mostgewicht_oe = :mostgewicht_oe, temperatur_c = :temperatur_c, "
-                "saeure_gl = :saeure_gl, ph = :ph, so2_frei_mgl = :so2_frei_mgl, "
-                "massnahme = :massnahme, menge = :menge, notiz = :notiz, "
-                "aenderung = aenderung + 1 WHERE id = :id AND aenderung = :aenderung");
-            BindeEintrag(s, eintrag);
+            verbindung_->AnsatzVorhanden(eintrag.AnsatzId);
+            SQLite::Statement s(verbindung_->Db(), kEintrag.Aendern());
+            kEintrag.BindeInhalt(s, eintrag);
             s.bind(":id", eintrag.Id);
             s.bind(":aenderung", eintrag.Aenderung);
             if (s.exec() == 0) NichtGeschrieben("eintrag", eintrag.Id);
@@ -1576,9 +471,9 @@ std::int64_t TGaerprotokoll::EintragAendern(const TEintrag& eintrag) {
 }
 
 void TGaerprotokoll::EintragLoeschen(std::int64_t id) {
-    Transaktion(
+    verbindung_->Transaktion(
         [&] {
-            SQLite::Statement s(*db_, "DELETE FROM eintrag WHERE id = ?");
+            SQLite::Statement s(verbindung_->Db(), "DELETE FROM eintrag WHERE id = ?");
             s.bind(1, id);
             s.exec();
             return true;
@@ -1590,12 +485,6 @@ void TGaerprotokoll::EintragLoeschen(std::int64_t id) {
 }
 
 namespace {
-
-constexpr const char* kEintragZurueck =
-    "INSERT INTO eintrag (id, ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, saeure_gl, ph, "
-    "so2_frei_mgl, massnahme, menge, notiz, aenderung, schluessel, unplausibel) "
-    "VALUES (:id, :ansatz_id, :zeitpunkt, :mostgewicht_oe, :temperatur_c, :saeure_gl, :ph, "
-    ":so2_frei_mgl, :massnahme, :menge, :notiz, :aenderung, :schluessel, :unplausibel)";
 
 // A row put back counts as a change: a dialog still holding it from before
 // the delete must not write over it unasked.
@@ -1614,62 +503,56 @@ void TGaerprotokoll::EintragEinsetzen(const TEintrag& eintrag) {
     if (!eintrag.Schluessel.empty()) {
         // A device's reading given to a batch again has its entry already;
         // a second one would count the reading twice.
-        SQLite::Statement schon(*db_, "SELECT 1 FROM eintrag WHERE schluessel = ?");
+        SQLite::Statement schon(verbindung_->Db(), "SELECT 1 FROM eintrag WHERE schluessel = ?");
         schon.bind(1, eintrag.Schluessel);
         if (schon.executeStep())
             throw JournalFailure(
                 "Die Messung vom " + TZeitpunkt::Lesen(eintrag.Zeitpunkt)->Deutsch() +
                 " steht schon wieder im Gärprotokoll " + Genannt() + "; es wurde nichts geändert.");
     }
-    SQLite::Statement s(*db_, kEintragZurueck);
-    BindeEintrag(s, eintrag);
-    BindeSchluessel(s, eintrag);
+    SQLite::Statement s(verbindung_->Db(), kEintrag.Einfuegen(true));
+    kEintrag.BindeInhalt(s, eintrag);
+    kEintrag.BindeNeu(s, eintrag);
     s.bind(":id", eintrag.Id);
     s.bind(":aenderung", eintrag.Aenderung + 1);
     s.exec();
 }
 
 void TGaerprotokoll::EintragZurueck(const TEintrag& eintrag) {
-    Schreibbar();
-    Pruefe(eintrag);
+    verbindung_->Schreibbar();
+    EintragPruefen(eintrag);
     if (eintrag.Id <= 0) throw JournalFailure("Der Eintrag hat keine Nummer des Gärprotokolls.");
-    InTransaktion(
+    verbindung_->InTransaktion(
         [&] {
-            AnsatzVorhanden(eintrag.AnsatzId);
+            verbindung_->AnsatzVorhanden(eintrag.AnsatzId);
             EintragEinsetzen(eintrag);
         },
         [&] { return Eintrag(eintrag.Id) == Zurueckgelegt(eintrag); });
 }
 
 void TGaerprotokoll::AnsatzZurueck(const TAnsatz& ansatz, const std::vector<TEintrag>& eintraege) {
-    Schreibbar();
-    Pruefe(ansatz);
+    verbindung_->Schreibbar();
+    AnsatzPruefen(ansatz);
     for (const TEintrag& e : eintraege) {
-        Pruefe(e);
+        EintragPruefen(e);
         if (e.AnsatzId != ansatz.Id || e.Id <= 0)
             throw JournalFailure("Ein Eintrag gehört nicht zu dem Ansatz, der zurückkommt.");
     }
     if (ansatz.Id <= 0) throw JournalFailure("Der Ansatz hat keine Nummer des Gärprotokolls.");
-    InTransaktion(
+    verbindung_->InTransaktion(
         [&] {
             if (Ansatz(ansatz.Id))
                 throw TGeaendertFailure("Den Ansatz gibt es im Gärprotokoll " + Genannt() +
                                             " schon wieder; es wurde nichts geändert.",
                                         TGeaendertFailure::TArt::Geaendert);
-            SQLite::Statement s(
-                *db_,
-                "INSERT INTO ansatz (id, name, angesetzt_am, obst, menge_l, mostgewicht_oe, "
-                "saeure_gl, hefe_name, hefe_alk_min, hefe_alk_max, notiz, stand, aenderung) "
-                "VALUES (:id, :name, :angesetzt_am, :obst, :menge_l, :mostgewicht_oe, "
-                ":saeure_gl, :hefe_name, :hefe_alk_min, :hefe_alk_max, :notiz, :stand, "
-                ":aenderung)");
-            BindeAnsatz(s, ansatz);
+            SQLite::Statement s(verbindung_->Db(), kAnsatz.Einfuegen(true));
+            kAnsatz.BindeInhalt(s, ansatz);
             s.bind(":id", ansatz.Id);
             s.bind(":aenderung", ansatz.Aenderung + 1);
             s.exec();
             // The readings the delete set free belong to the batch again,
             // unless another batch has taken them meanwhile.
-            SQLite::Statement m(*db_,
+            SQLite::Statement m(verbindung_->Db(),
                                 "UPDATE messung SET ansatz_id = :ansatz WHERE ansatz_id IS NULL "
                                 "AND 'geraet:' || geraet_id || ':' || zeit_ms = :schluessel");
             for (const TEintrag& e : eintraege) {
@@ -1691,9 +574,9 @@ void TGaerprotokoll::AnsatzZurueck(const TAnsatz& ansatz, const std::vector<TEin
 }
 
 void TGaerprotokoll::EintragAnnehmen(std::int64_t id) {
-    Transaktion(
+    verbindung_->Transaktion(
         [&] {
-            SQLite::Statement s(*db_,
+            SQLite::Statement s(verbindung_->Db(),
                                 "UPDATE eintrag SET unplausibel = 0, aenderung = aenderung + 1 "
                                 "WHERE id = ? AND unplausibel = 1");
             s.bind(1, id);
@@ -1701,7 +584,7 @@ void TGaerprotokoll::EintragAnnehmen(std::int64_t id) {
                 if (!Eintrag(id)) NichtGeschrieben("eintrag", id);
                 return true;
             }
-            MessungAngenommen(*db_, Eintrag(id)->Schluessel);
+            MessungAngenommen(verbindung_->Db(), Eintrag(id)->Schluessel);
             return true;
         },
         [&]() -> std::optional<bool> {
@@ -1714,14 +597,14 @@ void TGaerprotokoll::EintragAnnehmen(std::int64_t id) {
 int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
                                          const std::vector<TEintrag>& eintraege,
                                          const TFortschritt& fortschritt) {
-    Schreibbar();
-    for (const TEintrag& e : eintraege) Pruefe(e);
+    verbindung_->Schreibbar();
+    for (const TEintrag& e : eintraege) EintragPruefen(e);
     std::optional<TEintrag> letzter;
     int anzahl = 0;
-    return Transaktion(
+    return verbindung_->Transaktion(
         [&] {
-            AnsatzVorhanden(ansatzId);
-            SQLite::Statement s(*db_, kEintragEinfuegen);
+            verbindung_->AnsatzVorhanden(ansatzId);
+            SQLite::Statement s(verbindung_->Db(), kEintrag.Einfuegen(false));
             int& neu = anzahl;
             neu = 0;
             const std::vector<std::size_t> neue = NeueIndizes(Eintraege(ansatzId), eintraege);
@@ -1737,15 +620,15 @@ int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
                 TEintrag e = eintraege[i];
                 e.AnsatzId = ansatzId;
                 e.Schluessel.clear();
-                BindeEintrag(s, e);
-                BindeSchluessel(s, e);
+                kEintrag.BindeInhalt(s, e);
+                kEintrag.BindeNeu(s, e);
                 s.exec();
                 s.reset();
                 ++neu;
             }
             weiter(neue.size());
             // One transaction: where its last row is, all of them are.
-            if (neu > 0) letzter = Eintrag(db_->getLastInsertRowid());
+            if (neu > 0) letzter = Eintrag(verbindung_->Db().getLastInsertRowid());
             return neu;
         },
         [&]() -> std::optional<int> {
@@ -1755,187 +638,22 @@ int TGaerprotokoll::EintraegeUebernehmen(std::int64_t ansatzId,
         });
 }
 
-bool TGaerprotokoll::DateiErsetzt() const {
-    if (!db_) return false;
-    // SQLite compares the open file with the path it resolved; a link at
-    // Datei() that now leads elsewhere is told by the file found there.
-    int verschoben = 0;
-    if (sqlite3_file_control(db_->getHandle(), "main", SQLITE_FCNTL_HAS_MOVED, &verschoben) ==
-            SQLITE_OK &&
-        verschoben)
-        return true;
-    if (inode_ == 0) return false;  // opened read-only: nothing is saved into it anyway
-    struct stat st {};
-    if (::stat(datei_.c_str(), &st) != 0) return true;
-    return std::uint64_t(st.st_dev) != geraet_ || std::uint64_t(st.st_ino) != inode_;
+bool TGaerprotokoll::DateiErsetzt() const { return verbindung_->DateiErsetzt(); }
+
+bool TGaerprotokoll::VonAussenGeaendert() { return verbindung_->VonAussenGeaendert(); }
+
+void TGaerprotokoll::WartenMelden(TWarteMelder melder) {
+    verbindung_->WartenMelden(std::move(melder));
 }
 
-bool TGaerprotokoll::VonAussenGeaendert() {
-    if (!db_ || schreibt_) return false;
-    try {
-        const std::int64_t version = db_->execAndGet("PRAGMA data_version").getInt64();
-        const bool geaendert = version != datenVersion_;
-        datenVersion_ = version;
-        return geaendert;
-    } catch (const SQLite::Exception&) {
-        return false;  // locked for the moment: looked at again at the next activation
-    }
+fs::path TGaerprotokoll::SicherungsOrdner() const { return sicherungen_->Ordner(); }
+
+std::vector<fs::path> TGaerprotokoll::Sicherungen() const { return sicherungen_->Alle(); }
+
+void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung,
+                                               const std::string& jetzt) {
+    sicherungen_->Wiederherstellen(sicherung, jetzt);
 }
-
-fs::path TGaerprotokoll::SicherungsOrdner() const { return datei_.parent_path() / "Sicherungen"; }
-
-std::vector<fs::path> TGaerprotokoll::Sicherungen() const {
-    struct TGefunden {
-        fs::path pfad;
-        fs::file_time_type zeit;
-    };
-    std::vector<TGefunden> gefunden;
-    std::error_code fehler;
-    for (const auto& eintrag : fs::directory_iterator(SicherungsOrdner(), fehler)) {
-        std::error_code egal;
-        if (eintrag.is_regular_file(egal) &&
-            SicherungsArt(eintrag.path().filename().native()) != TSicherungsArt::Keine)
-            gefunden.push_back({eintrag.path(), eintrag.last_write_time(egal)});
-    }
-    // By when they were made, not by the name: a clock that was wrong names a
-    // copy with a day it was not made on.
-    std::sort(gefunden.begin(), gefunden.end(), [](const TGefunden& a, const TGefunden& b) {
-        return a.zeit != b.zeit ? a.zeit > b.zeit : a.pfad.filename() > b.pfad.filename();
-    });
-    std::vector<fs::path> sicherungen;
-    for (TGefunden& g : gefunden) sicherungen.push_back(std::move(g.pfad));
-    return sicherungen;
-}
-
-void TGaerprotokoll::SichernNach(const fs::path& ziel, TZeit zeit) {
-    OrdnerAnlegen(ziel.parent_path());
-    if (const std::optional<fs::path> aussen = VerweisNachAussen(ziel))
-        throw JournalFailure("„" + ziel.string() + "“ ist ein Verweis auf „" + aussen->string() +
-                             "“ außerhalb des Ordners der Sicherungen; dorthin wird nichts "
-                             "geschrieben");
-    // Written under a temporary name, so that a backup cut short is never
-    // taken for one; left over, it is removed at a later opening.
-    const fs::path vorlaeufig = Vorlaeufig(ziel);
-    fs::remove(vorlaeufig);
-    try {
-        LeerAnlegen(vorlaeufig);
-        {
-            SQLite::Database kopie(vorlaeufig.string(),
-                                   SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            {
-                SQLite::Backup sicherung(kopie, *db_);
-                if (sicherung.executeStep() != SQLITE_DONE)
-                    throw SQLite::Exception("database is locked", SQLITE_BUSY);
-            }
-            // A single file that reads anywhere, also from a read-only place.
-            kopie.exec("PRAGMA journal_mode = DELETE");
-        }
-        // Kept by when it was made, as the clock says.
-        fs::last_write_time(vorlaeufig, Dateizeit(zeit));
-    } catch (...) {
-        std::error_code egal;
-        fs::remove(vorlaeufig, egal);
-        throw;
-    }
-    // The other copy was quicker: its backup of the same day stands.
-    std::error_code egal;
-    if (fs::exists(fs::symlink_status(ziel, egal))) {
-        fs::remove(vorlaeufig, egal);
-        return;
-    }
-    fs::rename(vorlaeufig, ziel);
-}
-
-void TGaerprotokoll::Aufraeumen(const fs::path& neu) {
-    // While the clock is behind the copies, their age says nothing.
-    if (uhrZurueck_) return;
-    std::map<TSicherungsArt, int> behalten{
-        {TSicherungsArt::Taeglich, kSicherungenBehalten},
-        {TSicherungsArt::VorWiederherstellung, kVorWiederherstellungBehalten},
-        {TSicherungsArt::VorWal, kVorWalBehalten}};
-    // The copy just made is never the one deleted.
-    const TSicherungsArt neueArt = SicherungsArt(neu.filename().native());
-    if (behalten.contains(neueArt)) --behalten[neueArt];
-    std::error_code fehler;
-    for (const fs::path& sicherung : Sicherungen()) {
-        if (sicherung == neu) continue;
-        const auto rest = behalten.find(SicherungsArt(sicherung.filename().native()));
-        if (rest == behalten.end()) continue;
-        if (rest->second > 0)
-            --rest->second;
-        else
-            fs::remove(sicherung, fehler);
-    }
-}
-
-void TGaerprotokoll::UhrPruefen(TZeit jetzt) {
-    uhrZurueck_ = false;
-    std::error_code fehler;
-    std::optional<fs::file_time_type> neueste;
-    for (const fs::path& sicherung : Sicherungen()) {
-        const fs::file_time_type zeit = fs::last_write_time(sicherung, fehler);
-        if (!fehler && (!neueste || zeit > *neueste)) neueste = zeit;
-    }
-    // Some leeway for file systems and clocks that are set right by a little.
-    if (!neueste || *neueste <= Dateizeit(jetzt + std::chrono::minutes(10))) return;
-    uhrZurueck_ = true;
-    const std::string text =
-        "Die Uhr des Rechners geht hinter der neuesten Sicherung vom " +
-        Angezeigt(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-            fs::file_time_type::clock::to_sys(*neueste))) +
-        " zurück (sie zeigt " + Angezeigt(jetzt) +
-        "). Bitte Datum und Uhrzeit des Rechners prüfen; bis dahin werden keine Sicherungen "
-        "gelöscht.";
-    if (hinweis_.find("Die Uhr des Rechners") == std::string::npos)
-        hinweis_ += (hinweis_.empty() ? "" : " ") + text;
-}
-
-void TGaerprotokoll::TagesSicherung(const std::string& heute) {
-    const fs::path ziel = SicherungsOrdner() / ("gaerprotokoll-" + heute + ".sqlite");
-    std::error_code fehler;
-    // A link is looked at, not followed: one leading out is refused below.
-    if (fs::exists(ziel, fehler) && !VerweisNachAussen(ziel)) return;
-    try {
-        SichernNach(ziel, jetzt_);
-        Aufraeumen(ziel);
-    } catch (const std::exception& e) {
-        // The journal itself is fine; only the day's copy is missing.
-        hinweis_ += std::string(hinweis_.empty() ? "" : " ") + "Die tägliche Sicherung " +
-                    ("„" + ziel.string() + "“") + " konnte nicht angelegt werden (" + e.what() +
-                    "). Bitte Platz auf dem Datenträger schaffen oder die Rechte des Ordners "
-                    "prüfen.";
-    }
-}
-
-namespace {
-
-// The -shm a killed copy leaves behind holds, in its header, the salts of
-// the -wal it was writing: where they match, the -wal was written to this
-// very file. Both copies of the header must agree, as SQLite reads it.
-bool ShmPasstZuWal(const fs::path& shm, const fs::path& wal) {
-    const auto lies = [](const fs::path& p, unsigned char* puffer, std::size_t n) {
-        const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
-        if (fd < 0) return false;
-        std::size_t gelesen = 0;
-        while (gelesen < n) {
-            const ssize_t r = ::pread(fd, puffer + gelesen, n - gelesen, off_t(gelesen));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            gelesen += std::size_t(r);
-        }
-        ::close(fd);
-        return gelesen == n;
-    };
-    unsigned char kopf[96], walKopf[32];
-    if (!lies(shm, kopf, sizeof kopf) || !lies(wal, walKopf, sizeof walKopf)) return false;
-    std::uint32_t version = 0;
-    std::memcpy(&version, kopf, 4);  // in the machine's own byte order
-    constexpr std::uint32_t kWalIndexVersion = 3007000;
-    return version == kWalIndexVersion && kopf[12] == 1 && std::memcmp(kopf, kopf + 48, 48) == 0 &&
-           std::memcmp(kopf + 32, walKopf + 16, 8) == 0;
-}
-
-}  // namespace
 
 bool TGaerprotokoll::WalIstUnsere(const fs::path& wal) const {
     if (!ShmPasstZuWal(Daneben(datei_, "-shm"), wal)) return false;
@@ -1967,164 +685,7 @@ bool TGaerprotokoll::WalSichern() {
     // Left by a program that ended, perhaps of another journal: SQLite would
     // take it in on opening. The file's own bytes are copied first, so that
     // its state is never gone.
-    const fs::path ziel =
-        SicherungsOrdner() / ("gaerprotokoll-vor-wal-" + Stempel(jetzt_) + ".sqlite");
-    const fs::path vorlaeufig = Vorlaeufig(ziel);
-    try {
-        OrdnerAnlegen(ziel.parent_path());
-        if (const std::optional<fs::path> aussen = VerweisNachAussen(ziel))
-            throw JournalFailure("„" + ziel.string() + "“ ist ein Verweis auf „" +
-                                 aussen->string() + "“ außerhalb des Ordners der Sicherungen");
-        fs::remove(vorlaeufig);
-        DateiKopieren(datei_, vorlaeufig);
-        fs::last_write_time(vorlaeufig, Dateizeit(jetzt_));
-        if (fs::exists(fs::symlink_status(ziel)))
-            fs::remove(vorlaeufig);  // made this very second from the same file
-        else
-            fs::rename(vorlaeufig, ziel);
-    } catch (const std::exception& e) {
-        fs::remove(vorlaeufig, fehler);
-        hinweis_ = "Neben dem Gärprotokoll " + Genannt() + " liegt „" + wal.string() +
-                   "“ mit Änderungen, die noch nicht in der Datei stehen. Der Stand davor "
-                   "lässt sich nicht sichern (" +
-                   e.what() +
-                   "), darum wird das Gärprotokoll nicht geöffnet. Bitte Platz schaffen oder die "
-                   "Rechte des Ordners prüfen" +
-                   Erreichbar();
-        return false;
-    }
-    // Never more than the newest few, however often it crashed; not by
-    // age while the clock is behind them.
-    try {
-        UhrPruefen(jetzt_);
-        Aufraeumen(ziel);
-    } catch (const std::exception&) {
-    }
-    return true;
-}
-
-// Checks that `sicherung` is a complete, sound journal of ours, before the
-// journal is touched, and opens it to be read.
-std::unique_ptr<SQLite::Database> TGaerprotokoll::SicherungOeffnen(
-    const fs::path& sicherung) const {
-    const auto keine = [&](const std::string& grund) {
-        return JournalFailure("Die Datei „" + sicherung.string() +
-                              "“ ist keine lesbare Sicherung eines Gärprotokolls: " + grund +
-                              ". Es wurde nichts geändert.");
-    };
-    // Everything is checked before the journal is touched; a pipe is never opened.
-    if (const std::string art = KeineDateiArt(sicherung); !art.empty())
-        throw keine("sie ist " + art + ", keine gewöhnliche Datei");
-    const TKopf kopf = KopfLesen(sicherung);
-    if (kopf.art == TKopf::Fehlt) throw keine("es gibt sie nicht");
-    if (kopf.art != TKopf::Unsere) throw keine("sie ist kein Gärprotokoll von Zarnikel");
-    if (kopf.version > kSchemaVersion)
-        throw keine("sie stammt aus einer neueren Version von Zarnikel");
-    if (kopf.version < 1) throw keine("sie ist unvollständig");
-    std::unique_ptr<SQLite::Database> quelle;
-    try {
-        // A backup is a single file: read as it lies, with nothing created beside it.
-        quelle = HatBegleiter(sicherung)
-                     ? std::make_unique<SQLite::Database>(sicherung.string(), SQLite::OPEN_READONLY,
-                                                          wartezeitMs_)
-                     : std::make_unique<SQLite::Database>(Uri(sicherung) + "?immutable=1",
-                                                          SQLite::OPEN_READONLY | SQLite::OPEN_URI);
-        const int version = quelle->execAndGet("PRAGMA user_version").getInt();
-        const bool unsere =
-            quelle->execAndGet("PRAGMA application_id").getInt() == kApplicationId &&
-            version >= 1 && version <= kSchemaVersion && HatUnsereTabellen(*quelle, version);
-        if (!unsere) throw keine("ihr fehlen Tabellen oder Spalten eines Gärprotokolls");
-        if (quelle->execAndGet("PRAGMA quick_check").getString() != "ok")
-            throw keine("sie ist beschädigt");
-    } catch (const JournalFailure&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw keine(std::string("sie lässt sich nicht lesen (") + e.what() + ")");
-    }
-    return quelle;
-}
-
-// After a restore whose commit failed, which may still have reached the
-// disk: the journal is opened again and compared with the backup and with
-// the copy of its state before. Throws unless the backup is back.
-void TGaerprotokoll::Zurueckgeholt(const SQLite::Exception& e, const fs::path& davor,
-                                   const fs::path& sicherung) {
-    const std::string anfang =
-        "Das Gärprotokoll " + Genannt() + " kann nicht geschrieben werden: " + SchreibGrund(e);
-    bool zurueckgeholt = false;
-    try {
-        Neuverbinden();
-        const std::string jetzt = Inhalt(*db_);
-        if (jetzt == Inhalt(davor)) {
-            Festschreiben();
-            throw JournalFailure(anfang + " Nachgesehen: Es wurde nichts geändert.");
-        }
-        // The backup came with its raised counters, in the same commit.
-        if (jetzt == Inhalt(sicherung)) {
-            Einrichten();
-            zurueckgeholt = true;
-        }
-    } catch (const JournalFailure&) {
-        throw;
-    } catch (const std::exception&) {
-    }
-    if (!zurueckgeholt)
-        throw JournalFailure(anfang +
-                             " Ob die Sicherung zurückgeholt ist, lässt sich nicht sagen: bitte "
-                             "Zarnikel schließen, neu starten und nachsehen.");
-}
-
-void TGaerprotokoll::SicherungWiederherstellen(const fs::path& sicherung,
-                                               const std::string& jetzt) {
-    Schreibbar();
-    std::unique_ptr<SQLite::Database> quelle = SicherungOeffnen(sicherung);
-    const TSchreibt schreibt(*this);
-    const TZeit zeit = AusStempel(jetzt);
-    UhrPruefen(zeit);
-    const fs::path davor = SicherungsOrdner() / ("gaerprotokoll-" + jetzt + ".sqlite");
-    try {
-        SichernNach(davor, zeit);
-    } catch (const std::exception& e) {
-        throw JournalFailure("Der jetzige Stand von " + Genannt() +
-                             " lässt sich nicht sichern, darum wurde nichts wiederhergestellt (" +
-                             e.what() + ").");
-    }
-    // The ids given out so far: a backup knows only those of its day, and a
-    // later id given again could let another copy's dialog write into the
-    // wrong row.
-    std::map<std::string, std::int64_t> vergeben;
-    try {
-        {
-            SQLite::Statement s(*db_, "SELECT name, seq FROM sqlite_sequence");
-            while (s.executeStep())
-                vergeben[s.getColumn(0).getString()] = s.getColumn(1).getInt64();
-        }
-        // The backup with the counters raised, put together in memory, so
-        // that the journal takes rows and counters in its one write
-        // transaction: the other copies see the old or the restored state,
-        // never a mixture, and a crash cannot leave the backup's rows with
-        // its lower counters.
-        SQLite::Database wieder(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        wieder.exec("PRAGMA page_size = " +
-                    std::to_string(quelle->execAndGet("PRAGMA page_size").getInt()));
-        // Each copy is finished before its source is closed: a connection
-        // with a backup still attached cannot close.
-        Kopieren(*quelle, wieder);
-        quelle.reset();
-        // An older backup gets the current schema first: its counters may
-        // only come with it.
-        wieder.exec("PRAGMA foreign_keys = ON");
-        SchemaAufStand(wieder, "„" + sicherung.string() + "“");
-        ZaehlerHochsetzen(wieder, vergeben);
-        Kopieren(wieder, *db_);
-        Einrichten();
-    } catch (const SQLite::Exception& e) {
-        quelle.reset();
-        Zurueckgeholt(e, davor, sicherung);
-    } catch (const std::exception& e) {
-        Fehler(e);
-    }
-    Aufraeumen(davor);
+    return sicherungen_->VorWalSichern(wal);
 }
 
 }  // namespace zarnikel

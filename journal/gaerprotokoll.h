@@ -21,7 +21,8 @@ class Exception;
 
 namespace zarnikel {
 
-struct TEmpfangsStand;
+class TSicherungen;
+class TVerbindung;
 
 // A failure of the journal file; what() is the German message, naming the file.
 class JournalFailure : public std::runtime_error {
@@ -273,7 +274,7 @@ public:
     // that the user sees why nothing happens. It may let other events be
     // handled; meanwhile VonAussenGeaendert answers false, and nothing else
     // of this journal may be called.
-    void WartenMelden(TWarteMelder melder) { melder_ = std::move(melder); }
+    void WartenMelden(TWarteMelder melder);
 
     std::filesystem::path SicherungsOrdner() const;
     // The daily copies, those made before a restore and those made before a
@@ -285,16 +286,12 @@ public:
     void SicherungWiederherstellen(const std::filesystem::path& sicherung,
                                    const std::string& jetzt);
 
-private:
-    // The wireless hydrometers' tables share the connection and its transactions.
-    friend class TGeraete;
-    friend void EmpfangsStandSchreiben(TGaerprotokoll&, const TEmpfangsStand&);
-    friend std::optional<TEmpfangsStand> EmpfangsStandLesen(const TGaerprotokoll&);
-    // As Transaktion: `geschrieben` tells, after a failed commit, whether the
-    // change is in the file nevertheless.
-    void InTransaktion(const std::function<void()>& aenderung,
-                       const std::function<bool()>& geschrieben);
+    // The connection with its transactions, for the journal's other tables
+    // (devices, the receiver's state). Its Db() only while Offen().
+    TVerbindung& Verbindung() { return *verbindung_; }
+    const TVerbindung& Verbindung() const { return *verbindung_; }
 
+private:
     void Oeffnen(const std::string& heute);
     // The steps of opening; each false or nothing, with Hinweis() set, stops it.
     bool Oeffenbar();
@@ -307,46 +304,20 @@ private:
     std::string NeuOeffnen(const char* fenster, const char* ohneFenster) const;
     std::string Spaeter() const;     // what to do about a lock, as a sentence
     std::string Erreichbar() const;  // the end of "Bitte prüfen, ob … erreichbar ist"
-    void UhrPruefen(TZeit jetzt);
     void Anlegen();
-    void Einrichten();
-    void TagesSicherung(const std::string& heute);
-    void SichernNach(const std::filesystem::path& ziel, TZeit zeit);
-    void Aufraeumen(const std::filesystem::path& neu);
-    void Schreibbar() const;
-    template <class F, class G>
-    auto Transaktion(F&& aenderung, G&& nachsehen) -> std::invoke_result_t<F>;
-    std::vector<TEintrag> EintraegeAbfragen(const char* rest, std::int64_t wert,
-                                            std::size_t erwartet) const;
-    std::unique_ptr<SQLite::Database> SicherungOeffnen(const std::filesystem::path&) const;
-    void Zurueckgeholt(const SQLite::Exception& e, const std::filesystem::path& davor,
-                       const std::filesystem::path& sicherung);
-    void Neuverbinden();
-    void Festschreiben();
-    void WartenEinrichten();
-    static int Besetzt(void* selbst, int versuche);
-    class TSchreibt;
-    void AnsatzVorhanden(std::int64_t id);
     // The checks and inserts of EintragZurueck, inside a transaction.
     void EintragEinsetzen(const TEintrag&);
     [[noreturn]] void NichtGeschrieben(const char* tabelle, std::int64_t id);
-    [[noreturn]] void Fehler(const std::exception& e) const;
     std::string Genannt() const;
 
     std::filesystem::path datei_;
     TAufrufer aufrufer_ = TAufrufer::Fenster;
     int wartezeitMs_;
     TZeit jetzt_;
-    bool uhrZurueck_ = false;  // nothing is deleted by age while the clock is wrong
     TZugang zugang_ = TZugang::Gesperrt;
     std::string hinweis_;
-    std::unique_ptr<SQLite::Database> db_;
-    std::int64_t datenVersion_ = -1;
-    TWarteMelder melder_;
-    bool schreibt_ = false;  // inside a change
-    bool gewartet_ = false;  // the change has waited for a lock
-    // The file opened, as found at Datei() then.
-    std::uint64_t geraet_ = 0, inode_ = 0;
+    std::unique_ptr<TVerbindung> verbindung_;
+    std::unique_ptr<TSicherungen> sicherungen_;
 };
 
 }  // namespace zarnikel

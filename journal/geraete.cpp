@@ -1,4 +1,5 @@
 #include "journal/geraete.h"
+#include "journal/verbindung.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -66,18 +67,20 @@ void EintragAusMessung(SQLite::Database& db, std::int64_t messungId, std::int64_
     if (!r.executeStep()) return;
     const std::string geraetId = r.getColumn(0).getString();
     const TZeit zeit = AusMillisekunden(r.getColumn(2).getInt64());
-    SQLite::Statement e(
-        db,
-        "INSERT INTO eintrag (ansatz_id, zeitpunkt, mostgewicht_oe, temperatur_c, "
-        "notiz, schluessel, unplausibel) VALUES (:ansatz, :zeitpunkt, :mostgewicht, "
-        ":temperatur, :notiz, :schluessel, :unplausibel) ON CONFLICT (schluessel) DO NOTHING");
-    e.bind(":ansatz", ansatzId);
-    e.bind(":zeitpunkt", Zeitpunkt(zeit));
-    e.bind(":mostgewicht", r.getColumn(3).getDouble());
-    e.bind(":temperatur", r.getColumn(4).getDouble());
-    e.bind(":notiz", GeraeteNotiz(r.getColumn(1).getString()));
-    e.bind(":schluessel", GeraeteSchluessel(geraetId, zeit));
-    e.bind(":unplausibel", r.getColumn(5).getInt());
+    TEintrag eintrag;
+    eintrag.AnsatzId = ansatzId;
+    eintrag.Zeitpunkt = Zeitpunkt(zeit);
+    eintrag.Mostgewicht = r.getColumn(3).getDouble();
+    eintrag.Temperatur = r.getColumn(4).getDouble();
+    eintrag.Notiz = GeraeteNotiz(r.getColumn(1).getString());
+    eintrag.Schluessel = GeraeteSchluessel(geraetId, zeit);
+    eintrag.Unplausibel = r.getColumn(5).getInt() != 0;
+    // Written through the journal's own entry columns, so that a column
+    // added to entries is written here as well.
+    SQLite::Statement e(db, spalten::kEintrag.Einfuegen(false) +
+                                " ON CONFLICT (schluessel) DO NOTHING");
+    spalten::kEintrag.BindeInhalt(e, eintrag);
+    spalten::kEintrag.BindeNeu(e, eintrag);
     e.exec();
     SQLite::Statement m(db, "UPDATE messung SET ansatz_id = :ansatz WHERE id = :id");
     m.bind(":ansatz", ansatzId);
@@ -609,13 +612,13 @@ std::string Zeitpunkt(TZeit zeit) {
 }
 
 TGeraete::TAnnahme TGeraete::Speichern(const TMessung& messung, std::chrono::milliseconds abstand) {
-    journal_.Schreibbar();
+    journal_.Verbindung().Schreibbar();
     Pruefe(messung);
     const std::int64_t ms = Millisekunden(messung.Zeit);
     TAnnahme annahme = TAnnahme::Gespeichert;
-    journal_.InTransaktion(
+    journal_.Verbindung().InTransaktion(
         [&] {
-            SQLite::Database& db = *journal_.db_;
+            SQLite::Database& db = journal_.Verbindung().Db();
             SQLite::Statement geraet(
                 db, "SELECT zuletzt_ms, ansatz_id, ansatz_ab_ms FROM geraet WHERE id = :id");
             geraet.bind(":id", messung.GeraetId);
@@ -646,7 +649,7 @@ TGeraete::TAnnahme TGeraete::Speichern(const TMessung& messung, std::chrono::mil
         [&] {
             // The reading and the entry made from it are written together.
             SQLite::Statement da(
-                *journal_.db_,
+                journal_.Verbindung().Db(),
                 "SELECT 1 FROM messung WHERE geraet_id = :geraet AND zeit_ms = :zeit");
             da.bind(":geraet", messung.GeraetId);
             da.bind(":zeit", ms);
@@ -657,8 +660,8 @@ TGeraete::TAnnahme TGeraete::Speichern(const TMessung& messung, std::chrono::mil
 
 std::vector<TGeraet> TGeraete::Geraete() const {
     std::vector<TGeraet> geraete;
-    if (!journal_.db_) return geraete;
-    SQLite::Statement s(*journal_.db_,
+    if (!journal_.Verbindung().Offen()) return geraete;
+    SQLite::Statement s(journal_.Verbindung().Db(),
                         std::string("SELECT ") + kGeraetSpalten +
                             " FROM geraet ORDER BY coalesce(anzeige_name, name), id");
     while (s.executeStep()) geraete.push_back(GeraetAus(s));
@@ -666,8 +669,8 @@ std::vector<TGeraet> TGeraete::Geraete() const {
 }
 
 std::optional<TGeraet> TGeraete::Geraet(const std::string& id) const {
-    if (!journal_.db_) return std::nullopt;
-    SQLite::Statement s(*journal_.db_,
+    if (!journal_.Verbindung().Offen()) return std::nullopt;
+    SQLite::Statement s(journal_.Verbindung().Db(),
                         std::string("SELECT ") + kGeraetSpalten + " FROM geraet WHERE id = :id");
     s.bind(":id", id);
     if (!s.executeStep()) return std::nullopt;
@@ -705,8 +708,8 @@ TMessung MessungAus(const SQLite::Statement& s) {
 
 std::vector<TMessung> TGeraete::Messungen(const std::string& geraetId) const {
     std::vector<TMessung> messungen;
-    if (!journal_.db_) return messungen;
-    SQLite::Statement s(*journal_.db_,
+    if (!journal_.Verbindung().Offen()) return messungen;
+    SQLite::Statement s(journal_.Verbindung().Db(),
                         std::string("SELECT ") + kMessungSpalten +
                             " FROM messung WHERE geraet_id = :geraet ORDER BY zeit_ms, id");
     s.bind(":geraet", geraetId);
@@ -715,8 +718,8 @@ std::vector<TMessung> TGeraete::Messungen(const std::string& geraetId) const {
 }
 
 std::optional<TMessung> TGeraete::LetzteMessung(const std::string& geraetId) const {
-    if (!journal_.db_) return std::nullopt;
-    SQLite::Statement s(*journal_.db_, std::string("SELECT ") + kMessungSpalten +
+    if (!journal_.Verbindung().Offen()) return std::nullopt;
+    SQLite::Statement s(journal_.Verbindung().Db(), std::string("SELECT ") + kMessungSpalten +
                                            " FROM messung WHERE geraet_id = :geraet "
                                            "ORDER BY zeit_ms DESC, id DESC LIMIT 1");
     s.bind(":geraet", geraetId);
@@ -737,12 +740,12 @@ std::optional<TZeit> AusZeitpunkt(const std::string& text) {
 
 std::vector<TVerlaufPunkt> TGeraete::Verlauf(std::int64_t ansatzId) const {
     std::vector<TVerlaufPunkt> verlauf;
-    if (!journal_.db_) return verlauf;
+    if (!journal_.Verbindung().Offen()) return verlauf;
     // Newest first along the batch's index, and only as far back as the
     // state can look: past the quiet window, the first reading that breaks
     // the quiet ends both the quiet run and the walk. A logger's batch of
     // many thousand readings is so read in a few rows.
-    SQLite::Statement s(*journal_.db_,
+    SQLite::Statement s(journal_.Verbindung().Db(),
                         "SELECT zeitpunkt, mostgewicht_oe FROM eintrag "
                         "WHERE ansatz_id = :ansatz AND mostgewicht_oe IS NOT NULL "
                         "AND unplausibel = 0 ORDER BY zeitpunkt DESC, id DESC");
@@ -766,7 +769,7 @@ std::vector<TVerlaufPunkt> TGeraete::Verlauf(std::int64_t ansatzId) const {
 
 std::map<std::int64_t, TGaerstand> TGeraete::Gaerstaende(TZeit jetzt) const {
     std::map<std::int64_t, TGaerstand> staende;
-    if (!journal_.db_) return staende;
+    if (!journal_.Verbindung().Offen()) return staende;
     std::map<std::int64_t, std::vector<TStandGeraet>> geraete;
     for (const TGeraet& g : Geraete()) {
         if (!g.AnsatzId) continue;
@@ -776,7 +779,7 @@ std::map<std::int64_t, TGaerstand> TGeraete::Gaerstaende(TZeit jetzt) const {
     }
     // Every batch, typed entries and devices' alike; each is a short walk
     // along its index.
-    SQLite::Statement s(*journal_.db_, "SELECT id FROM ansatz");
+    SQLite::Statement s(journal_.Verbindung().Db(), "SELECT id FROM ansatz");
     while (s.executeStep()) {
         const std::int64_t id = s.getColumn(0).getInt64();
         const auto verlauf = Verlauf(id);
@@ -790,16 +793,16 @@ std::map<std::int64_t, TGaerstand> TGeraete::Gaerstaende(TZeit jetzt) const {
 
 int TGeraete::Zuordnen(const std::string& geraetId, std::optional<std::int64_t> ansatzId,
                        TZeit ab) {
-    journal_.Schreibbar();
+    journal_.Verbindung().Schreibbar();
     const std::int64_t abMs = Millisekunden(ab);
     int gegeben = 0;
-    journal_.InTransaktion(
+    journal_.Verbindung().InTransaktion(
         [&] {
-            SQLite::Database& db = *journal_.db_;
+            SQLite::Database& db = journal_.Verbindung().Db();
             SQLite::Statement g(
                 db, "UPDATE geraet SET ansatz_id = :ansatz, ansatz_ab_ms = :ab WHERE id = :id");
             if (ansatzId) {
-                journal_.AnsatzVorhanden(*ansatzId);
+                journal_.Verbindung().AnsatzVorhanden(*ansatzId);
                 g.bind(":ansatz", *ansatzId);
                 g.bind(":ab", abMs);
             } else {
@@ -809,7 +812,7 @@ int TGeraete::Zuordnen(const std::string& geraetId, std::optional<std::int64_t> 
             g.bind(":id", geraetId);
             if (g.exec() == 0)
                 throw JournalFailure("Das Messgerät „" + geraetId + "“ kennt das Gärprotokoll " +
-                                     journal_.Genannt() + " nicht.");
+                                     journal_.Verbindung().Genannt() + " nicht.");
             if (!ansatzId) return;
             SQLite::Statement frei(db,
                                    "SELECT id FROM messung WHERE geraet_id = :geraet AND "
@@ -824,7 +827,7 @@ int TGeraete::Zuordnen(const std::string& geraetId, std::optional<std::int64_t> 
         },
         [&] {
             SQLite::Statement g(
-                *journal_.db_,
+                journal_.Verbindung().Db(),
                 "SELECT ansatz_id IS :ansatz AND ansatz_ab_ms IS :ab FROM geraet WHERE id = :id");
             if (ansatzId) {
                 g.bind(":ansatz", *ansatzId);
@@ -844,17 +847,17 @@ int TGeraete::Zuordnen(const std::string& geraetId, std::optional<std::int64_t> 
 namespace zarnikel {
 
 int TGeraete::EinheitSetzen(const std::string& geraetId, TGeraeteEinheit einheit) {
-    journal_.Schreibbar();
+    journal_.Verbindung().Schreibbar();
     int geaendert = 0;
-    journal_.InTransaktion(
+    journal_.Verbindung().InTransaktion(
         [&] {
-            SQLite::Database& db = *journal_.db_;
+            SQLite::Database& db = journal_.Verbindung().Db();
             SQLite::Statement g(db, "UPDATE geraet SET einheit = :einheit WHERE id = :id");
             g.bind(":einheit", std::string(EinheitText(einheit)));
             g.bind(":id", geraetId);
             if (g.exec() == 0)
                 throw JournalFailure("Das Messgerät „" + geraetId + "“ kennt das Gärprotokoll " +
-                                     journal_.Genannt() + " nicht.");
+                                     journal_.Verbindung().Genannt() + " nicht.");
             const std::optional<TGeraet> geraet = Geraet(geraetId);
             geaendert = Umlesen(db, geraetId, geraet->Leseeinheit(), false);
             MarkenNeu(db, geraetId);
@@ -867,14 +870,14 @@ int TGeraete::EinheitSetzen(const std::string& geraetId, TGeraeteEinheit einheit
 }
 
 void TGeraete::MessungAnnehmen(std::int64_t messungId) {
-    journal_.Schreibbar();
-    journal_.InTransaktion(
+    journal_.Verbindung().Schreibbar();
+    journal_.Verbindung().InTransaktion(
         [&] {
-            SQLite::Database& db = *journal_.db_;
+            SQLite::Database& db = journal_.Verbindung().Db();
             SQLite::Statement s(db, "SELECT geraet_id, zeit_ms FROM messung WHERE id = :id");
             s.bind(":id", messungId);
             if (!s.executeStep())
-                throw JournalFailure("Den Messwert gibt es im Gärprotokoll " + journal_.Genannt() +
+                throw JournalFailure("Den Messwert gibt es im Gärprotokoll " + journal_.Verbindung().Genannt() +
                                      " nicht mehr.");
             const std::string geraetId = s.getColumn(0).getString();
             const std::int64_t ms = s.getColumn(1).getInt64();
@@ -889,7 +892,7 @@ void TGeraete::MessungAnnehmen(std::int64_t messungId) {
             e.exec();
         },
         [&] {
-            SQLite::Statement s(*journal_.db_, "SELECT unplausibel FROM messung WHERE id = :id");
+            SQLite::Statement s(journal_.Verbindung().Db(), "SELECT unplausibel FROM messung WHERE id = :id");
             s.bind(":id", messungId);
             return s.executeStep() && s.getColumn(0).getInt() == 0;
         });
@@ -900,7 +903,7 @@ void TGeraete::MessungAnnehmen(std::int64_t messungId) {
 namespace zarnikel {
 
 void TGeraete::Umbenennen(const std::string& geraetId, const std::string& name) {
-    journal_.Schreibbar();
+    journal_.Verbindung().Schreibbar();
     const auto anfang = name.find_first_not_of(" \t\r\n");
     const std::string ohne =
         anfang == std::string::npos
@@ -914,15 +917,15 @@ void TGeraete::Umbenennen(const std::string& geraetId, const std::string& name) 
     if (std::size_t(zeichen) > kGeraeteNameLaenge)
         throw JournalFailure("Der Name des Messgeräts ist zu lang: höchstens " +
                              std::to_string(kGeraeteNameLaenge) + " Zeichen.");
-    journal_.InTransaktion(
+    journal_.Verbindung().InTransaktion(
         [&] {
-            SQLite::Statement g(*journal_.db_,
+            SQLite::Statement g(journal_.Verbindung().Db(),
                                 "UPDATE geraet SET anzeige_name = :name WHERE id = :id");
             g.bind(":name", ohne);
             g.bind(":id", geraetId);
             if (g.exec() == 0)
                 throw JournalFailure("Das Messgerät „" + geraetId + "“ kennt das Gärprotokoll " +
-                                     journal_.Genannt() + " nicht.");
+                                     journal_.Verbindung().Genannt() + " nicht.");
         },
         [&] {
             const std::optional<TGeraet> geraet = Geraet(geraetId);
@@ -931,10 +934,10 @@ void TGeraete::Umbenennen(const std::string& geraetId, const std::string& name) 
 }
 
 void TGeraete::Entfernen(const std::string& geraetId) {
-    journal_.Schreibbar();
-    journal_.InTransaktion(
+    journal_.Verbindung().Schreibbar();
+    journal_.Verbindung().InTransaktion(
         [&] {
-            SQLite::Database& db = *journal_.db_;
+            SQLite::Database& db = journal_.Verbindung().Db();
             // The readings by hand, whether or not foreign keys are on; the
             // entries made from them are the batch's and stay.
             SQLite::Statement m(db, "DELETE FROM messung WHERE geraet_id = :id");
@@ -944,7 +947,7 @@ void TGeraete::Entfernen(const std::string& geraetId) {
             g.bind(":id", geraetId);
             if (g.exec() == 0)
                 throw JournalFailure("Das Messgerät „" + geraetId + "“ kennt das Gärprotokoll " +
-                                     journal_.Genannt() + " nicht.");
+                                     journal_.Verbindung().Genannt() + " nicht.");
         },
         [&] { return !Geraet(geraetId).has_value(); });
 }
