@@ -170,6 +170,14 @@ void ZeigeMeldung(QWidget* parent, const QString& text, const QString& caption,
     box.exec();
 }
 
+bool JaNeinFrage(QWidget* parent, const QString& text, const QString& caption) {
+    QMessageBox frage(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                      parent);
+    frage.setObjectName("Frage");
+    frage.setDefaultButton(QMessageBox::No);
+    return frage.exec() == QMessageBox::Yes;
+}
+
 QString ProgrammTitel(const QString& programPath) {
     // Without a regular expression: compiling one costs start-up half a megabyte.
     const qsizetype ordner =

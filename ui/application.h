@@ -42,6 +42,9 @@ void BeendenBeiSignal();
 void ZeigeMeldung(QWidget* parent, const QString& text, const QString& caption,
                   QMessageBox::Icon icon = QMessageBox::NoIcon);
 
+// The program's yes/no question, "Nein" the default: whether the user said yes.
+bool JaNeinFrage(QWidget* parent, const QString& text, const QString& caption);
+
 // The file name without folders, cut before its first ".", with every
 // character after the first in lower case.
 QString ProgrammTitel(const QString& programPath);

@@ -250,13 +250,7 @@ void TGaerprotokollFenster::MenueVerbinden() {
 
 // The questions and choosers that tests replace.
 void TGaerprotokollFenster::RueckfragenEinrichten() {
-    Fragen = [this](const QString& text) {
-        QMessageBox frage(QMessageBox::Question, "Gärprotokoll", text,
-                          QMessageBox::Yes | QMessageBox::No, this);
-        frage.setObjectName("Frage");
-        frage.setDefaultButton(QMessageBox::No);
-        return frage.exec() == QMessageBox::Yes;
-    };
+    Fragen = [this](const QString& text) { return JaNeinFrage(this, text, "Gärprotokoll"); };
     Entscheiden = [this](const QString& text, bool neuladen) {
         QMessageBox frage(
             QMessageBox::Warning, "Gärprotokoll", text,

@@ -1,7 +1,6 @@
 #include "ui/geraete_dialog.h"
 
 #include <QDateTime>
-#include <QMessageBox>
 #include <QInputDialog>
 #include <QHeaderView>
 #include <QPushButton>
@@ -71,13 +70,7 @@ TGeraeteDialog::TGeraeteDialog(QWidget* parent, TGaerprotokoll& journal,
                                                    QLineEdit::Normal, bisher, &ok);
         return ok ? std::optional<QString>(name) : std::nullopt;
     };
-    Fragen = [this](const QString& text) {
-        QMessageBox frage(QMessageBox::Question, "Geräte", text,
-                          QMessageBox::Yes | QMessageBox::No, this);
-        frage.setObjectName("Frage");
-        frage.setDefaultButton(QMessageBox::No);
-        return frage.exec() == QMessageBox::Yes;
-    };
+    Fragen = [this](const QString& text) { return JaNeinFrage(this, text, "Geräte"); };
     connect(btLoesen, &QPushButton::clicked, this, &TGeraeteDialog::LoesenClick);
     connect(TabelleGeraete->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TGeraeteDialog::EinheitZeigen);
